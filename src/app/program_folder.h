@@ -1,0 +1,37 @@
+#pragma once
+// The program folder: the settings file, the working folders and the files the program keeps.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace tovi {
+
+class ProgramFolder {
+ public:
+  explicit ProgramFolder(std::filesystem::path root) : root_(std::move(root)) {}
+
+  // --home, else $TOVI_HOME, else the executable's folder when it holds a "tovi.ini", else
+  // $XDG_CONFIG_HOME/tovi (~/.config/tovi).
+  static ProgramFolder Resolve(const std::optional<std::filesystem::path>& home_option,
+                               const std::filesystem::path& executable);
+
+  const std::filesystem::path& root() const { return root_; }
+  // On this platform the settings file and the updater's instruction file are one file.
+  std::filesystem::path settings_file() const { return root_ / "tovi.ini"; }
+  std::filesystem::path update_file() const { return settings_file(); }
+  std::filesystem::path script_dir() const { return root_ / "Script"; }
+  std::filesystem::path web_dir() const { return root_ / "Web"; }
+  std::filesystem::path form_dir() const { return root_ / "Form"; }
+  std::filesystem::path template_file() const { return root_ / "Template.Txt"; }
+  std::filesystem::path development_key() const { return root_ / "development.key"; }
+  std::filesystem::path lock_file() const { return root_ / ".tovi.lock"; }
+
+ private:
+  std::filesystem::path root_;
+};
+
+// Creates the folder when missing; false when it cannot be created.
+bool EnsureFolder(const std::filesystem::path& folder);
+
+}  // namespace tovi

@@ -1,0 +1,126 @@
+#pragma once
+// The program's one owner of state: the settings, the monitor, the relay's run state and timers,
+// start-up (window creation and first show), start and stop of the relay, and shutdown. The
+// desktop window and the headless runner both hold a Tovi& and call it; nothing here is a widget.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/monitor_log.h"
+#include "app/program_folder.h"
+#include "app/relay_parts.h"
+#include "app/relay_state.h"
+#include "app/settings_store.h"
+#include "platform/event_loop.h"
+#include "platform/instance_lock.h"
+#include "platform/secret_store.h"
+#include "platform/timer.h"
+#include "platform/ui.h"
+
+namespace tovi {
+
+enum class FirstShowResult {
+  kReady,           // settings loaded, the program runs
+  kSecondInstance,  // another instance owns the program folder: close without saving
+  kUpdaterGuard,    // the updater-folder guard ended the first show (the program still runs)
+};
+
+class Tovi {
+ public:
+  Tovi(ProgramFolder folder, EventLoop& loop, Ui& ui, SecretStore& secrets);
+  ~Tovi();
+  Tovi(const Tovi&) = delete;
+  Tovi& operator=(const Tovi&) = delete;
+
+  void AttachParts(RelayParts parts) { parts_ = parts; }
+
+  // Window creation: the working folders, the development marker, the counters, the first
+  // monitor line. Returns the error message when a folder cannot be created (exit code 1).
+  std::optional<std::string> Create();
+  // The first show: single instance, settings, start-up checks, first-run registration, the
+  // updater's instructions, auto-start.
+  FirstShowResult FirstShow();
+  // For the command-line tools: the delivered files and the settings, without the start-up
+  // steps. With `exclusive` it holds the single-instance lock as the program does, and fails
+  // (false) while another instance runs, so that its save at exit cannot undo the tool's.
+  bool OpenSettingsForTool(bool exclusive);
+  // Window close: saves everything unless this is a second instance. False when saving failed.
+  bool Shutdown();
+
+  void StartRelay();
+  // The stop button: stops a running relay; when the relay is not running it closes the
+  // program (on_close_requested).
+  void StopRelay();
+  bool ValidateSettings();
+  void ApplyReceiveInterval();
+  void ResetReadPosition() { state_.next_message_no = 1; }
+  void EndReceive();
+  void TickRunningTime();
+  std::string ShowRunningTime() const { return running_time_.Text(); }
+
+  // "処理したメールは削除" toggled by the user: refused while the receive timer runs. Returns
+  // the value the box shows afterwards.
+  bool SetDeleteProcessedMail(bool on);
+
+  // "(" + start character + "@を除いたもの)", the hint beside the start character.
+  std::string CommandCharacterHint() const;
+  // The distribution server: the development address while "development.key" is present.
+  std::string DistributionServerAddress() const;
+
+  // Called when the program should close (the stop button while stopped).
+  std::function<void()> on_close_requested;
+
+  const ProgramFolder& folder() const { return folder_; }
+  EventLoop& loop() { return loop_; }
+  Ui& ui() { return ui_; }
+  SecretStore& secrets() { return secrets_; }
+  MonitorLog& monitor() { return monitor_; }
+  SettingsStore& settings() { return settings_; }
+  RelayState& state() { return state_; }
+  RunningTime& running_time() { return running_time_; }
+  Timer& receive_timer() { return receive_timer_; }
+  Timer& minute_timer() { return minute_timer_; }
+  Timer& fast_poll_end_timer() { return fast_poll_end_timer_; }
+  bool is_second_instance() const { return second_instance_; }
+  bool development_mode() const { return development_mode_; }
+  std::chrono::system_clock::time_point start_time() const { return start_time_; }
+
+ private:
+  void LoadAllSettings();
+  void OnReceiveTimer();
+  void OnMinuteTimer();
+  // Steps of the first show after the settings are loaded; false when the updater guard ends it.
+  bool ProcessUpdateFile();
+  void RegisterUpdatedScripts(const std::vector<std::string>& names);
+  void AddRepeatedStrings(const std::vector<std::string>& entries);
+  // False when the first show must end (the updater guard).
+  bool HandleUpdaterDir(const std::string& dir);
+  bool RefuseManyPieces();
+
+  ProgramFolder folder_;
+  EventLoop& loop_;
+  Ui& ui_;
+  SecretStore& secrets_;
+  MonitorLog monitor_;
+  SettingsStore settings_;
+  RelayState state_;
+  RunningTime running_time_;
+  Timer receive_timer_;
+  Timer minute_timer_;
+  Timer fast_poll_end_timer_;
+  RelayParts parts_;
+  std::unique_ptr<InstanceLock> instance_lock_;
+  bool second_instance_ = false;
+  bool settings_loaded_ = false;
+  bool development_mode_ = false;
+  bool auto_start_pending_ = false;
+  std::chrono::system_clock::time_point start_time_{};
+};
+
+// The minute tick's period; the first show warns when the timer has another.
+inline constexpr Milliseconds kMinuteTick{60000};
+
+}  // namespace tovi

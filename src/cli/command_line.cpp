@@ -1,0 +1,131 @@
+#include "cli/command_line.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+
+#include "platform/files.h"
+#include "text/code_page.h"
+
+namespace tovi::cli {
+
+CommandLine::CommandLine(int argc, char** argv)
+    : executable_(argc > 0 ? argv[0] : "tovi") {
+  std::error_code error;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) executable_ = self;
+  for (int i = 1; i < argc; ++i) {
+    std::string word = argv[i];
+    if (word == "--sjis") {
+      sjis_ = true;
+    } else if (word == "--home" || word.rfind("--home=", 0) == 0) {
+      if (word == "--home") {
+        if (i + 1 >= argc) throw UsageError("--home needs a folder");
+        home_ = argv[++i];
+      } else {
+        home_ = word.substr(7);
+      }
+    } else {
+      words_.push_back(std::move(word));
+    }
+  }
+}
+
+void CommandLine::Parse(const OptionSpec& spec) {
+  std::vector<std::string> positional;
+  bool only_positional = false;
+  for (std::size_t i = 0; i < words_.size(); ++i) {
+    const std::string& word = words_[i];
+    if (only_positional || word.size() < 3 || word.compare(0, 2, "--") != 0) {
+      positional.push_back(word);
+      continue;
+    }
+    if (word == "--") {
+      only_positional = true;
+      continue;
+    }
+    std::string name = word.substr(2);
+    std::optional<std::string> inline_value;
+    if (auto eq = name.find('='); eq != std::string::npos) {
+      inline_value = name.substr(eq + 1);
+      name.resize(eq);
+    }
+    if (spec.flags.count(name) && !inline_value) {
+      flags_.insert(name);
+    } else if (spec.with_value.count(name)) {
+      if (!inline_value && i + 1 >= words_.size()) throw UsageError("--" + name + " needs a value");
+      options_[name] = inline_value ? *inline_value : words_[++i];
+    } else {
+      throw UsageError("unknown option --" + name);
+    }
+  }
+  words_ = std::move(positional);
+}
+
+std::optional<std::string> CommandLine::option(const std::string& name) const {
+  auto it = options_.find(name);
+  if (it == options_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string CommandLine::Internal(std::string_view text) const {
+  return sjis_ ? std::string(text) : Utf8ToSjis(text);
+}
+
+std::string CommandLine::External(std::string_view sjis) const {
+  return sjis_ ? std::string(sjis) : SjisToUtf8(sjis);
+}
+
+std::string CommandLine::ReadTextFile(const std::optional<std::string>& name, bool raw) const {
+  std::string content;
+  if (!name || *name == "-") {
+    content.assign(std::istreambuf_iterator<char>(std::cin), {});
+  } else {
+    auto read = ReadWholeFile(*name);
+    if (!read) throw UsageError(Utf8ToSjis("cannot read " + *name));
+    content = std::move(*read);
+  }
+  return raw ? content : Internal(content);
+}
+
+void CommandLine::Print(std::string_view sjis_text) const {
+  std::string out = External(sjis_text);
+  std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+void CommandLine::PrintLine(std::string_view sjis_line) const {
+  Print(sjis_line);
+  std::fputc('\n', stdout);
+}
+
+void CommandLine::PrintError(std::string_view sjis_line) const {
+  std::fflush(stdout);
+  std::string out = External(sjis_line) + "\n";
+  std::fwrite(out.data(), 1, out.size(), stderr);
+}
+
+std::string ReadSecretLine(const CommandLine& command_line, std::string_view prompt) {
+  const bool terminal = ::isatty(STDIN_FILENO);
+  termios saved{};
+  if (terminal) {
+    std::fprintf(stderr, "%.*s", static_cast<int>(prompt.size()), prompt.data());
+    std::fflush(stderr);
+    ::tcgetattr(STDIN_FILENO, &saved);
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+  }
+  std::string line;
+  std::getline(std::cin, line);
+  if (terminal) {
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    std::fputc('\n', stderr);
+  }
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  return command_line.Internal(line);
+}
+
+}  // namespace tovi::cli

@@ -1,0 +1,74 @@
+#pragma once
+// The command line as the subcommands see it: global options taken off, texts converted at this
+// edge (UTF-8 on the command line and in files unless --sjis; Shift_JIS inside), and the errors
+// that end a command with its exit code.
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovi::cli {
+
+// Exit code 2: a usage error or an unreadable file. The message is Shift_JIS.
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+// Exit code 1: the work itself failed. The message is Shift_JIS.
+struct WorkError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// What a subcommand accepts besides its positional words.
+struct OptionSpec {
+  std::set<std::string> with_value;  // "--url" → "url"
+  std::set<std::string> flags;       // "--once" → "once"
+};
+
+class CommandLine {
+ public:
+  // Takes the global options (--home DIR, --sjis) from anywhere in argv.
+  CommandLine(int argc, char** argv);
+
+  // Splits the words after the global options by `spec`; throws UsageError for an unknown
+  // option or a missing value.
+  void Parse(const OptionSpec& spec);
+
+  const std::filesystem::path& executable() const { return executable_; }
+  const std::optional<std::filesystem::path>& home() const { return home_; }
+  bool sjis() const { return sjis_; }
+
+  // Raw words (before Parse: every word; after: the positional ones).
+  const std::vector<std::string>& words() const { return words_; }
+  bool flag(const std::string& name) const { return flags_.count(name) > 0; }
+  std::optional<std::string> option(const std::string& name) const;
+
+  // A command-line text as the program holds it (Shift_JIS).
+  std::string Internal(std::string_view text) const;
+  // A program text as the terminal expects it.
+  std::string External(std::string_view sjis) const;
+
+  // The content of a file (or stdin for "-" / no name) converted to Shift_JIS unless raw.
+  std::string ReadTextFile(const std::optional<std::string>& name, bool raw = false) const;
+
+  void Print(std::string_view sjis_text) const;      // stdout, no line break added
+  void PrintLine(std::string_view sjis_line) const;  // stdout, with "\n"
+  void PrintError(std::string_view sjis_line) const; // stderr, with "\n"
+
+ private:
+  std::filesystem::path executable_;
+  std::optional<std::filesystem::path> home_;
+  bool sjis_ = false;
+  std::vector<std::string> words_;
+  std::map<std::string, std::string> options_;
+  std::set<std::string> flags_;
+};
+
+// Reads one line from stdin without echo when stdin is a terminal (passwords).
+std::string ReadSecretLine(const CommandLine& command_line, std::string_view prompt);
+
+}  // namespace tovi::cli

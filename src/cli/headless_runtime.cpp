@@ -1,0 +1,19 @@
+#include "cli/headless_runtime.h"
+
+namespace tovi::cli {
+
+HeadlessRuntime::HeadlessRuntime(const CommandLine& command_line)
+    : log_(command_line.sjis()),
+      ui_(log_),
+      tovi_(std::make_unique<Tovi>(
+          ProgramFolder::Resolve(command_line.home(), command_line.executable()), loop_, ui_,
+          secrets_)),
+      monitor_view_(log_, loop_) {}
+
+void HeadlessRuntime::Create() {
+  if (auto error = tovi_->Create()) throw WorkError(*error);
+}
+
+void HeadlessRuntime::ShowMonitor() { tovi_->monitor().AddView(&monitor_view_); }
+
+}  // namespace tovi::cli

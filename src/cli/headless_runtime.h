@@ -1,0 +1,39 @@
+#pragma once
+// What every headless command runs on: the real-time loop, the logging Ui, the password
+// protection and the Tovi object for the program folder the command line names.
+
+#include <memory>
+
+#include "app/tovi.h"
+#include "cli/command_line.h"
+#include "cli/stderr_monitor_view.h"
+#include "platform/headless_ui.h"
+#include "platform/log_sink.h"
+#include "platform/secret_store.h"
+#include "platform/system_event_loop.h"
+
+namespace tovi::cli {
+
+class HeadlessRuntime {
+ public:
+  explicit HeadlessRuntime(const CommandLine& command_line);
+
+  // Window creation; throws WorkError with the folder message when it fails.
+  void Create();
+  // Sends the monitor's lines to stderr (the relay does; the tools keep quiet).
+  void ShowMonitor();
+
+  SystemEventLoop& loop() { return loop_; }
+  HeadlessUi& ui() { return ui_; }
+  Tovi& tovi() { return *tovi_; }
+
+ private:
+  SystemEventLoop loop_;
+  StderrLogSink log_;
+  HeadlessUi ui_;
+  SodiumSecretStore secrets_;
+  std::unique_ptr<Tovi> tovi_;
+  StderrMonitorView monitor_view_;
+};
+
+}  // namespace tovi::cli

@@ -1,0 +1,58 @@
+// `tovi`: the subcommand dispatch. Every failure ends with one "error: MESSAGE" line on stderr.
+
+#include <array>
+#include <exception>
+#include <string>
+
+#include "cli/command_line.h"
+#include "cli/commands.h"
+#include "text/code_page.h"
+
+namespace {
+
+using tovi::cli::Command;
+
+constexpr std::array kCommands = {
+    Command{"config", "config list | config get KEY | config set KEY VALUE",
+            tovi::cli::RunConfigCommand},
+};
+
+int PrintUsage(const tovi::cli::CommandLine& command_line) {
+  command_line.PrintError("usage: tovi [--home DIR] [--sjis] COMMAND ...");
+  for (const Command& command : kCommands) {
+    command_line.PrintError("  tovi " + std::string(command.usage));
+  }
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<tovi::cli::CommandLine> command_line;
+  try {
+    command_line.emplace(argc, argv);
+    if (command_line->words().empty()) {
+      // The desktop window comes with its own build; without it there is nothing to open.
+      PrintUsage(*command_line);
+      command_line->PrintError("error: this build has no window; give a command");
+      return 2;
+    }
+    for (const Command& command : kCommands) {
+      if (command_line->words()[0] == command.name) return command.run(*command_line);
+    }
+    PrintUsage(*command_line);
+    command_line->PrintError("error: unknown command " +
+                             command_line->Internal(command_line->words()[0]));
+    return 2;
+  } catch (const tovi::cli::UsageError& error) {
+    if (command_line) command_line->PrintError(std::string("error: ") + error.what());
+    else std::fprintf(stderr, "error: %s\n", error.what());
+    return 2;
+  } catch (const tovi::cli::WorkError& error) {
+    command_line->PrintError(std::string("error: ") + error.what());
+    return 1;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "error: %s\n", tovi::SjisToUtf8(error.what()).c_str());
+    return 1;
+  }
+}

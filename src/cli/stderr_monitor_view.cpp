@@ -1,0 +1,41 @@
+#include "cli/stderr_monitor_view.h"
+
+#include <ctime>
+
+namespace tovi::cli {
+
+std::string_view ColourClassName(NaviColour colour) {
+  switch (colour) {
+    case NaviColour::kSys: return "sys";
+    case NaviColour::kErr: return "ERR";
+    case NaviColour::kMsg: return "msg";
+    case NaviColour::kServerAction: return "srv";
+  }
+  return "sys";
+}
+
+std::string StderrMonitorView::Stamp() const {
+  std::time_t seconds = std::chrono::system_clock::to_time_t(clock_.WallNow());
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+void StderrMonitorView::OnText(std::string_view line, NaviColour colour) {
+  // Errors stand out in a plain log: a mark that survives grep and colourless terminals.
+  std::string mark = colour == NaviColour::kErr ? "!! " : "";
+  log_.WriteLine(Stamp() + " [" + std::string(ColourClassName(colour)) + "] " + mark +
+                 std::string(line));
+}
+
+void StderrMonitorView::OnRow(std::size_t, const MonitorRow& row) {
+  log_.WriteLine(Stamp() + " [row] " + row.action + ": " + row.content);
+}
+
+void StderrMonitorView::OnRowChanged(std::size_t index, const MonitorRow& row) {
+  OnRow(index, row);
+}
+
+}  // namespace tovi::cli

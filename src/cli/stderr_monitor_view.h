@@ -1,0 +1,31 @@
+#pragma once
+// The monitor without a window: every text line and row goes to the log with a timestamp and
+// its colour class; red lines carry a visible mark.
+
+#include "app/monitor_log.h"
+#include "platform/event_loop.h"
+#include "platform/log_sink.h"
+
+namespace tovi::cli {
+
+class StderrMonitorView : public MonitorView {
+ public:
+  StderrMonitorView(LogSink& log, const EventLoop& clock) : log_(log), clock_(clock) {}
+
+  void OnText(std::string_view line, NaviColour colour) override;
+  void OnRow(std::size_t index, const MonitorRow& row) override;
+  void OnRowChanged(std::size_t index, const MonitorRow& row) override;
+  void OnTextCleared() override {}
+  void OnRowsCleared() override {}
+
+ private:
+  std::string Stamp() const;
+
+  LogSink& log_;
+  const EventLoop& clock_;
+};
+
+// "sys", "ERR", "msg" or "srv".
+std::string_view ColourClassName(NaviColour colour);
+
+}  // namespace tovi::cli

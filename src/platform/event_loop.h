@@ -1,0 +1,54 @@
+#pragma once
+// The one loop that delivers timers and posted work on the state thread. Every wait in the relay
+// (send delay, page loads, script pauses, network calls) pumps this loop through PumpUntil, so
+// timer events and user actions re-enter exactly as the relay's flags expect.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace tovi {
+
+using Milliseconds = std::chrono::milliseconds;
+
+class EventLoop {
+ public:
+  using TimerId = int;
+  using Clock = std::chrono::steady_clock;
+
+  virtual ~EventLoop() = default;
+
+  // Calls `callback` on the state thread after `interval`, and again every `interval` when
+  // `repeating`. Ids are never reused.
+  virtual TimerId StartTimer(Milliseconds interval, bool repeating,
+                             std::function<void()> callback) = 0;
+  // Harmless for an id that already fired (one-shot) or was stopped.
+  virtual void StopTimer(TimerId id) = 0;
+
+  // Runs posted work and the timers that are due now, then returns.
+  virtual void ProcessPending() = 0;
+
+  // Runs timers and posted work until `done()` holds (true) or `limit` has passed (false).
+  // `done` is tested before anything runs, so a condition that already holds costs nothing.
+  virtual bool PumpUntil(const std::function<bool()>& done, Milliseconds limit) = 0;
+
+  // Queues `work` to run on the state thread; the only member safe to call from other threads.
+  virtual void Post(std::function<void()> work) = 0;
+
+  // Monotonic time of this loop (virtual time for the manual loop).
+  virtual Clock::time_point Now() const = 0;
+  // The local wall clock as this loop sees it (schedules, monitor time texts).
+  virtual std::chrono::system_clock::time_point WallNow() const = 0;
+
+  // Runs `work` on a worker thread while this loop pumps; true when it finished within `limit`.
+  // When the limit passes first the worker is left to finish on its own and whatever it
+  // produces is dropped, so `work` must own (or share) everything it touches.
+  bool RunInBackground(std::function<void()> work, Milliseconds limit);
+
+ protected:
+  // Lets the manual loop hold virtual time still while real work is in flight.
+  virtual void BackgroundWorkStarted() {}
+  virtual void BackgroundWorkFinished() {}
+};
+
+}  // namespace tovi

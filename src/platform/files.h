@@ -1,0 +1,18 @@
+#pragma once
+// Whole-file reading and writing. Writes go to a temporary file that is renamed over the target,
+// so a crash or a full disk never leaves a half-written settings or list file behind.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tovi {
+
+// nullopt when the file does not exist or cannot be read.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+
+// False when the file could not be written; the old content is then untouched.
+bool WriteWholeFile(const std::filesystem::path& path, std::string_view content);
+
+}  // namespace tovi

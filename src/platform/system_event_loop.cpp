@@ -1,0 +1,48 @@
+#include "platform/system_event_loop.h"
+
+#include <algorithm>
+
+namespace tovi {
+namespace {
+// A signal handler cannot notify a condition variable, so waits are cut into slices this long
+// to notice an interrupt.
+constexpr Milliseconds kInterruptSlice{100};
+}  // namespace
+
+EventLoop::TimerId SystemEventLoop::StartTimer(Milliseconds interval, bool repeating,
+                                               std::function<void()> callback) {
+  return timers_.Add(Now(), interval, repeating, std::move(callback));
+}
+
+void SystemEventLoop::StopTimer(TimerId id) { timers_.Remove(id); }
+
+void SystemEventLoop::ProcessPending() {
+  posted_.RunAll();
+  timers_.RunDue(Now());
+}
+
+bool SystemEventLoop::PumpUntil(const std::function<bool()>& done, Milliseconds limit) {
+  const auto deadline = Now() + limit;
+  for (;;) {
+    if (done()) return true;
+    posted_.RunAll();
+    if (done()) return true;
+    timers_.RunDue(Now());
+    if (done()) return true;
+    auto now = Now();
+    if (now >= deadline || interrupted()) return false;
+    auto wake = std::min(deadline, now + kInterruptSlice);
+    if (auto next = timers_.NextDue()) wake = std::min(wake, *next);
+    posted_.WaitUntil(wake);
+  }
+}
+
+void SystemEventLoop::Post(std::function<void()> work) { posted_.Push(std::move(work)); }
+
+EventLoop::Clock::time_point SystemEventLoop::Now() const { return Clock::now(); }
+
+std::chrono::system_clock::time_point SystemEventLoop::WallNow() const {
+  return std::chrono::system_clock::now();
+}
+
+}  // namespace tovi

@@ -1,0 +1,66 @@
+#include "platform/timer_queue.h"
+
+namespace tovi {
+
+EventLoop::TimerId TimerQueue::Add(TimePoint now, Milliseconds interval, bool repeating,
+                                   std::function<void()> callback) {
+  EventLoop::TimerId id = next_id_++;
+  timers_[id] = Entry{now + interval, interval, repeating, std::move(callback)};
+  return id;
+}
+
+void TimerQueue::Remove(EventLoop::TimerId id) { timers_.erase(id); }
+
+std::optional<TimerQueue::TimePoint> TimerQueue::NextDue() const {
+  std::optional<TimePoint> next;
+  for (const auto& [id, entry] : timers_) {
+    if (!next || entry.due < *next) next = entry.due;
+  }
+  return next;
+}
+
+bool TimerQueue::RunDue(TimePoint now) {
+  bool ran = false;
+  for (;;) {
+    auto earliest = timers_.end();
+    for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+      if (it->second.due <= now && (earliest == timers_.end() || it->second.due < earliest->second.due)) {
+        earliest = it;
+      }
+    }
+    if (earliest == timers_.end()) return ran;
+    std::function<void()> callback = earliest->second.callback;
+    if (earliest->second.repeating) {
+      earliest->second.due = now + earliest->second.interval;
+    } else {
+      timers_.erase(earliest);
+    }
+    callback();
+    ran = true;
+  }
+}
+
+void PostQueue::Push(std::function<void()> work) {
+  {
+    std::lock_guard lock(mutex_);
+    work_.push_back(std::move(work));
+  }
+  wake_.notify_all();
+}
+
+bool PostQueue::RunAll() {
+  std::deque<std::function<void()>> batch;
+  {
+    std::lock_guard lock(mutex_);
+    batch.swap(work_);
+  }
+  for (auto& work : batch) work();
+  return !batch.empty();
+}
+
+void PostQueue::WaitUntil(std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock lock(mutex_);
+  wake_.wait_until(lock, deadline, [this] { return !work_.empty(); });
+}
+
+}  // namespace tovi

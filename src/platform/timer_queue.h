@@ -1,0 +1,55 @@
+#pragma once
+// The timer and posted-work bookkeeping shared by the event loops; the loops differ only in how
+// time passes (real or virtual) and how they wait.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include "platform/event_loop.h"
+
+namespace tovi {
+
+class TimerQueue {
+ public:
+  using TimePoint = EventLoop::Clock::time_point;
+
+  EventLoop::TimerId Add(TimePoint now, Milliseconds interval, bool repeating,
+                         std::function<void()> callback);
+  void Remove(EventLoop::TimerId id);
+  std::optional<TimePoint> NextDue() const;
+  // Runs every timer due at `now`, earliest first. A timer is rescheduled (or dropped, when it
+  // is one-shot) before its callback runs, so a callback that pumps the loop re-enters cleanly.
+  // Returns true when a timer ran.
+  bool RunDue(TimePoint now);
+
+ private:
+  struct Entry {
+    TimePoint due;
+    Milliseconds interval;
+    bool repeating;
+    std::function<void()> callback;
+  };
+  std::map<EventLoop::TimerId, Entry> timers_;
+  EventLoop::TimerId next_id_ = 1;
+};
+
+// Work posted from any thread, run on the state thread.
+class PostQueue {
+ public:
+  void Push(std::function<void()> work);
+  // Runs what was queued; returns true when something ran.
+  bool RunAll();
+  // Blocks until work is queued or `deadline` passes (real time).
+  void WaitUntil(std::chrono::steady_clock::time_point deadline);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> work_;
+};
+
+}  // namespace tovi

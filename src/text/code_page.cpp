@@ -1,0 +1,135 @@
+#include "text/code_page.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <string>
+
+namespace tovi {
+namespace {
+
+constexpr const char* kCodePage932 = "CP932";
+
+// One conversion descriptor per call keeps the helpers usable from worker threads.
+class Iconv {
+ public:
+  Iconv(const std::string& to, const std::string& from)
+      : cd_(iconv_open(to.c_str(), from.c_str())) {}
+  ~Iconv() {
+    if (ok()) iconv_close(cd_);
+  }
+  Iconv(const Iconv&) = delete;
+  Iconv& operator=(const Iconv&) = delete;
+
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Converts all of `in`; `on_bad` is called for an input byte sequence that cannot be
+  // converted and returns how many input bytes to skip after appending its replacement.
+  template <typename OnBad>
+  void Run(std::string_view in, std::string& out, OnBad on_bad) {
+    char* src = const_cast<char*>(in.data());
+    std::size_t src_left = in.size();
+    char buffer[4096];
+    while (src_left > 0) {
+      char* dst = buffer;
+      std::size_t dst_left = sizeof buffer;
+      std::size_t rc = iconv(cd_, &src, &src_left, &dst, &dst_left);
+      out.append(buffer, dst - buffer);
+      if (rc != static_cast<std::size_t>(-1)) continue;
+      if (errno == E2BIG) continue;
+      // EILSEQ or EINVAL (a truncated sequence at the end): replace and skip.
+      std::size_t skip = on_bad(std::string_view(src, src_left), out);
+      src += skip;
+      src_left -= skip;
+      iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    }
+    char* dst = buffer;
+    std::size_t dst_left = sizeof buffer;
+    iconv(cd_, nullptr, nullptr, &dst, &dst_left);
+    out.append(buffer, dst - buffer);
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+// Bytes of the UTF-8 sequence starting the text (1 for a stray byte).
+std::size_t Utf8SequenceLength(std::string_view text) {
+  unsigned char lead = static_cast<unsigned char>(text[0]);
+  std::size_t len = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  if (len > text.size()) return text.size();
+  for (std::size_t i = 1; i < len; ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return i;
+  }
+  return len;
+}
+
+std::size_t SjisSequenceLength(std::string_view text) {
+  unsigned char lead = static_cast<unsigned char>(text[0]);
+  bool double_byte = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
+  return double_byte && text.size() >= 2 ? 2 : 1;
+}
+
+constexpr std::string_view kUtf8Geta = "\xE3\x80\x93";
+
+}  // namespace
+
+std::string Utf8ToSjis(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  Iconv conv(kCodePage932, "UTF-8");
+  conv.Run(utf8, out, [](std::string_view rest, std::string& o) {
+    o.append(kSjisGeta);
+    return Utf8SequenceLength(rest);
+  });
+  return out;
+}
+
+std::string SjisToUtf8(std::string_view sjis) {
+  std::string out;
+  out.reserve(sjis.size() * 3 / 2);
+  Iconv conv("UTF-8", kCodePage932);
+  conv.Run(sjis, out, [](std::string_view rest, std::string& o) {
+    o.append(kUtf8Geta);
+    return SjisSequenceLength(rest);
+  });
+  return out;
+}
+
+bool ConvertToSjis(std::string_view charset, std::string_view text, std::string& out) {
+  Iconv conv(kCodePage932, std::string(charset));
+  if (!conv.ok()) {
+    out.assign(text);
+    return false;
+  }
+  out.clear();
+  conv.Run(text, out, [](std::string_view, std::string& o) {
+    o.append(kSjisGeta);
+    return std::size_t{1};
+  });
+  return true;
+}
+
+bool ConvertFromSjis(std::string_view charset, std::string_view sjis, std::string& out) {
+  Iconv conv(std::string(charset), kCodePage932);
+  if (!conv.ok()) {
+    out.assign(sjis);
+    return false;
+  }
+  std::string geta;
+  {
+    Iconv geta_conv(std::string(charset), kCodePage932);
+    geta_conv.Run(kSjisGeta, geta, [](std::string_view, std::string& o) {
+      o.push_back('?');
+      return std::size_t{2};
+    });
+  }
+  out.clear();
+  conv.Run(sjis, out, [&geta](std::string_view rest, std::string& o) {
+    o.append(geta);
+    return SjisSequenceLength(rest);
+  });
+  return true;
+}
+
+}  // namespace tovi

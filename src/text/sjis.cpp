@@ -1,0 +1,146 @@
+#include "text/sjis.h"
+
+#include <algorithm>
+
+namespace tovi {
+namespace {
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+template <typename MapChar>
+std::string MapAsciiLetters(std::string_view text, MapChar map) {
+  std::string out(text);
+  for (std::size_t i = 0; i < out.size();) {
+    std::size_t len = SjisCharLength(out, i);
+    if (len == 1) out[i] = map(out[i]);
+    i += len;
+  }
+  return out;
+}
+
+bool MatchesAt(std::string_view haystack, std::size_t pos, std::string_view needle,
+               bool ignore_case) {
+  if (!ignore_case) return haystack.compare(pos, needle.size(), needle) == 0;
+  for (std::size_t k = 0; k < needle.size(); ++k) {
+    if (AsciiUpper(haystack[pos + k]) != AsciiUpper(needle[k])) return false;
+  }
+  return true;
+}
+
+std::size_t FindOnBoundary(std::string_view haystack, std::string_view needle, std::size_t from,
+                           bool ignore_case) {
+  if (from > haystack.size()) return std::string_view::npos;
+  // Walk from the text's start so that `from` itself is judged against true boundaries.
+  std::size_t pos = 0;
+  while (pos < from) pos += SjisCharLength(haystack, pos);
+  if (needle.empty()) return pos <= haystack.size() ? pos : std::string_view::npos;
+  while (pos + needle.size() <= haystack.size()) {
+    if (MatchesAt(haystack, pos, needle, ignore_case)) return pos;
+    pos += SjisCharLength(haystack, pos);
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+std::size_t SjisCharLength(std::string_view text, std::size_t pos) {
+  if (pos + 1 < text.size() && IsSjisLeadByte(static_cast<unsigned char>(text[pos]))) return 2;
+  return 1;
+}
+
+std::size_t SjisSafeCutLength(std::string_view text, std::size_t n) {
+  if (n >= text.size()) return text.size();
+  std::size_t pos = 0;
+  while (pos < n) {
+    std::size_t len = SjisCharLength(text, pos);
+    if (pos + len > n) return pos;
+    pos += len;
+  }
+  return pos;
+}
+
+std::string SjisSafeCut(std::string_view text, std::size_t n) {
+  return std::string(text.substr(0, SjisSafeCutLength(text, n)));
+}
+
+bool IsSjisCharBoundary(std::string_view text, std::size_t pos) {
+  if (pos > text.size()) return false;
+  std::size_t at = 0;
+  while (at < pos) at += SjisCharLength(text, at);
+  return at == pos;
+}
+
+std::size_t SjisFind(std::string_view haystack, std::string_view needle, std::size_t from) {
+  return FindOnBoundary(haystack, needle, from, false);
+}
+
+std::size_t SjisFindNoCase(std::string_view haystack, std::string_view needle,
+                           std::size_t from) {
+  return FindOnBoundary(haystack, needle, from, true);
+}
+
+std::string SjisReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
+  if (from.empty()) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    if (pos + from.size() <= text.size() && text.compare(pos, from.size(), from) == 0) {
+      out.append(to);
+      pos += from.size();
+      continue;
+    }
+    std::size_t len = SjisCharLength(text, pos);
+    out.append(text.substr(pos, len));
+    pos += len;
+  }
+  return out;
+}
+
+std::string SjisToUpper(std::string_view text) { return MapAsciiLetters(text, AsciiUpper); }
+std::string SjisToLower(std::string_view text) { return MapAsciiLetters(text, AsciiLower); }
+
+bool SjisEqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && MatchesAt(a, 0, b, true);
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    char c = text[pos];
+    if (c == '\r' || c == '\n') {
+      lines.emplace_back(text.substr(start, pos - start));
+      pos += (c == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
+      start = pos;
+      continue;
+    }
+    // CR and LF never occur as trail bytes, so stepping by bytes is safe here.
+    ++pos;
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::size_t size = 0;
+  for (const auto& line : lines) size += line.size() + 2;
+  std::string out;
+  out.reserve(size);
+  for (const auto& line : lines) {
+    out += line;
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  auto blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace tovi

@@ -1,0 +1,60 @@
+#pragma once
+// Shift_JIS (code page 932) helpers. Every std::string inside the program holds Shift_JIS, and
+// its trail bytes overlap ASCII (0x40-0x7E, including '\\', '[', '|' and the letters), so no
+// byte-wise find, cut or case mapping may be applied to such text directly: use these.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovi {
+
+// True for a byte that starts a double-byte character (0x81-0x9F, 0xE0-0xFC).
+constexpr bool IsSjisLeadByte(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+// Length in bytes of the character starting at `pos` (1 or 2; 1 for a lead byte at the end).
+std::size_t SjisCharLength(std::string_view text, std::size_t pos);
+
+// The largest length <= n that does not split a character: n - 1 when byte n would be the first
+// byte of a double-byte character, found by walking the text from its start.
+std::size_t SjisSafeCutLength(std::string_view text, std::size_t n);
+
+// The first n bytes of text, cut on a character boundary (see SjisSafeCutLength).
+std::string SjisSafeCut(std::string_view text, std::size_t n);
+
+// True when pos is a character boundary (the start of a character, or the end of the text).
+bool IsSjisCharBoundary(std::string_view text, std::size_t pos);
+
+// Position of the first occurrence of needle at or after from that starts on a character
+// boundary; npos when there is none. An empty needle matches at from.
+std::size_t SjisFind(std::string_view haystack, std::string_view needle, std::size_t from = 0);
+
+// As SjisFind, comparing ASCII letters without regard to case.
+std::size_t SjisFindNoCase(std::string_view haystack, std::string_view needle,
+                           std::size_t from = 0);
+
+// Replaces every occurrence (SjisFind rules, left to right, non-overlapping).
+std::string SjisReplaceAll(std::string_view text, std::string_view from, std::string_view to);
+
+// ASCII-only case mapping: single-byte letters change, double-byte characters (both bytes)
+// are copied untouched.
+std::string SjisToUpper(std::string_view text);
+std::string SjisToLower(std::string_view text);
+
+// Case-insensitive (ASCII letters only) equality.
+bool SjisEqualsNoCase(std::string_view a, std::string_view b);
+
+// Splits a text into lines at CR LF, LF or a lone CR. A line break at the very end does not
+// start another line, so "a\r\n" is one line and "" is no line at all.
+std::vector<std::string> SplitLines(std::string_view text);
+
+// Joins lines, each followed by CR LF ("a", "b" -> "a\r\nb\r\n").
+std::string JoinLines(const std::vector<std::string>& lines);
+
+// Removes leading and trailing spaces, tabs, CR and LF (and any other control byte <= 0x20).
+std::string_view TrimBlanks(std::string_view text);
+
+}  // namespace tovi
