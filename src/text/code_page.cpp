@@ -56,12 +56,12 @@ class Iconv {
 // Bytes of the UTF-8 sequence starting the text (1 for a stray byte).
 std::size_t Utf8SequenceLength(std::string_view text) {
   unsigned char lead = static_cast<unsigned char>(text[0]);
-  std::size_t len = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  if (len > text.size()) return text.size();
-  for (std::size_t i = 1; i < len; ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return i;
-  }
-  return len;
+  if (lead < 0xC0 || lead >= 0xF8) return 1;
+  std::size_t len = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  // Skip the lead and the continuation bytes that follow it, never a byte of the next character.
+  std::size_t i = 1;
+  while (i < len && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+  return i;
 }
 
 std::size_t SjisSequenceLength(std::string_view text) {

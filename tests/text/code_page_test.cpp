@@ -1,0 +1,41 @@
+#include "text/code_page.h"
+
+#include <gtest/gtest.h>
+
+#include "text/sjis_literal.h"
+
+namespace tovi {
+namespace {
+
+TEST(CodePageTest, RoundTripsJapaneseAndCodePage932Extensions) {
+  // "①" and "㈱" exist only in code page 932, not in plain JIS X 0208.
+  const std::string utf8 = "メール①㈱ｶﾞ～abc";
+  const std::string sjis = Utf8ToSjis(utf8);
+  EXPECT_EQ(sjis.substr(0, 6), "\x83\x81\x81\x5B\x83\x8B");
+  EXPECT_EQ(SjisToUtf8(sjis), utf8);
+}
+
+TEST(CodePageTest, CharactersWithoutShiftJisFormBecomeGeta) {
+  EXPECT_EQ(Utf8ToSjis("a😀b"), "a" + std::string(kSjisGeta) + "b");
+  EXPECT_EQ(Utf8ToSjis("a\xFF" "b"), "a" + std::string(kSjisGeta) + "b");
+  EXPECT_EQ(SjisToUtf8("a\x81"), "a〓");  // a lead byte cut off by the end
+}
+
+TEST(CodePageTest, SjisLiteralIsConvertedOnceAndStable) {
+  const std::string& first = Sjis("開始");
+  EXPECT_EQ(first, "\x8A\x4A\x8E\x6E");
+  EXPECT_EQ(&Sjis("開始"), &first);
+}
+
+TEST(CodePageTest, ConvertsFromAndToOtherCharsets) {
+  std::string out;
+  ASSERT_TRUE(ConvertToSjis("EUC-JP", "\xA4\xA2", out));
+  EXPECT_EQ(out, Sjis("あ"));
+  ASSERT_TRUE(ConvertFromSjis("UTF-8", Sjis("あ"), out));
+  EXPECT_EQ(out, "あ");
+  EXPECT_FALSE(ConvertToSjis("NO-SUCH-CHARSET", "x", out));
+  EXPECT_EQ(out, "x");
+}
+
+}  // namespace
+}  // namespace tovi
