@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/current_item.h"
 #include "app/monitor_log.h"
 #include "app/program_folder.h"
 #include "app/relay_parts.h"
@@ -80,6 +81,7 @@ class Tovi {
   MonitorLog& monitor() { return monitor_; }
   SettingsStore& settings() { return settings_; }
   RelayState& state() { return state_; }
+  CurrentItem& current() { return current_; }
   RunningTime& running_time() { return running_time_; }
   Timer& receive_timer() { return receive_timer_; }
   Timer& minute_timer() { return minute_timer_; }
@@ -107,6 +109,7 @@ class Tovi {
   MonitorLog monitor_;
   SettingsStore settings_;
   RelayState state_;
+  CurrentItem current_;
   RunningTime running_time_;
   Timer receive_timer_;
   Timer minute_timer_;
