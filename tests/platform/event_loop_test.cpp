@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "platform/manual_event_loop.h"
+#include "platform/system_event_loop.h"
+#include "platform/timer.h"
+
+namespace tovi {
+namespace {
+
+using std::chrono::milliseconds;
+
+TEST(ManualEventLoopTest, TimersFireInVirtualTimeOrder) {
+  ManualEventLoop loop;
+  std::vector<std::string> fired;
+  loop.StartTimer(milliseconds(300), false, [&] { fired.push_back("once@300"); });
+  loop.StartTimer(milliseconds(100), true, [&] { fired.push_back("every100"); });
+  loop.AdvanceBy(milliseconds(350));
+  EXPECT_EQ(fired, (std::vector<std::string>{"every100", "every100", "once@300", "every100"}));
+  EXPECT_EQ(loop.Now().time_since_epoch(), milliseconds(350));
+}
+
+TEST(ManualEventLoopTest, PumpUntilRunsTimersAndStopsAtTheConditionOrTheLimit) {
+  ManualEventLoop loop;
+  int ticks = 0;
+  loop.StartTimer(milliseconds(1000), true, [&] { ++ticks; });
+  EXPECT_TRUE(loop.PumpUntil([&] { return ticks == 3; }, milliseconds(10000)));
+  EXPECT_EQ(loop.Now().time_since_epoch(), milliseconds(3000));
+  // A ten-second wait costs no real time and ends at its limit.
+  EXPECT_FALSE(loop.PumpUntil([] { return false; }, milliseconds(10000)));
+  EXPECT_EQ(loop.Now().time_since_epoch(), milliseconds(13000));
+  EXPECT_EQ(ticks, 13);
+}
+
+TEST(ManualEventLoopTest, CallbacksMayPumpAndStopTimersReentrantly) {
+  ManualEventLoop loop;
+  int outer = 0;
+  int inner = 0;
+  EventLoop::TimerId inner_id = loop.StartTimer(milliseconds(10), true, [&] { ++inner; });
+  loop.StartTimer(milliseconds(100), false, [&] {
+    ++outer;
+    // A wait inside a timer event lets other timers run, as the relay's send delay does.
+    loop.PumpUntil([&] { return inner >= 20; }, milliseconds(1000));
+    loop.StopTimer(inner_id);
+  });
+  loop.AdvanceBy(milliseconds(500));
+  EXPECT_EQ(outer, 1);
+  EXPECT_EQ(inner, 20);
+}
+
+TEST(ManualEventLoopTest, WallClockAdvancesWithVirtualTime) {
+  auto start = std::chrono::system_clock::from_time_t(1'800'000'000);
+  ManualEventLoop loop(start);
+  loop.AdvanceBy(milliseconds(60000));
+  EXPECT_EQ(loop.WallNow() - start, std::chrono::seconds(60));
+}
+
+TEST(ManualEventLoopTest, BackgroundWorkHoldsVirtualTimeUntilItFinishes) {
+  ManualEventLoop loop;
+  std::atomic<int> result{0};
+  EXPECT_TRUE(loop.RunInBackground(
+      [&] {
+        std::this_thread::sleep_for(milliseconds(20));
+        result = 42;
+      },
+      milliseconds(100)));
+  EXPECT_EQ(result.load(), 42);
+  EXPECT_LT(loop.Now().time_since_epoch(), milliseconds(100));
+}
+
+TEST(ManualEventLoopTest, BackgroundWorkThatOutlivesItsLimitIsAbandoned) {
+  ManualEventLoop loop;
+  loop.set_background_grace(milliseconds(10));
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  EXPECT_FALSE(loop.RunInBackground(
+      [release] {
+        while (!release->load()) std::this_thread::sleep_for(milliseconds(1));
+      },
+      milliseconds(30000)));
+  EXPECT_EQ(loop.Now().time_since_epoch(), milliseconds(30000));
+  release->store(true);
+}
+
+TEST(TimerTest, IntervalChangeRestartsAndDisableCancels) {
+  ManualEventLoop loop;
+  int ticks = 0;
+  Timer timer(loop, [&] { ++ticks; });
+  timer.SetInterval(milliseconds(1000));
+  timer.SetEnabled(true);
+  loop.AdvanceBy(milliseconds(900));
+  timer.SetInterval(milliseconds(500));  // the period starts again from now
+  loop.AdvanceBy(milliseconds(400));
+  EXPECT_EQ(ticks, 0);
+  loop.AdvanceBy(milliseconds(100));
+  EXPECT_EQ(ticks, 1);
+  timer.SetEnabled(false);
+  loop.AdvanceBy(milliseconds(5000));
+  EXPECT_EQ(ticks, 1);
+  EXPECT_FALSE(timer.enabled());
+}
+
+TEST(TimerTest, ATimerMayDisableItselfFromItsOwnTick) {
+  ManualEventLoop loop;
+  int ticks = 0;
+  Timer timer(loop, [&] {});
+  Timer self(loop, [&] {
+    ++ticks;
+    timer.SetEnabled(false);
+  });
+  self.SetInterval(milliseconds(10));
+  self.SetEnabled(true);
+  loop.AdvanceBy(milliseconds(25));
+  EXPECT_EQ(ticks, 2);
+}
+
+TEST(SystemEventLoopTest, PostedWorkFromAnotherThreadWakesThePump) {
+  SystemEventLoop loop;
+  bool done = false;
+  std::thread worker([&] { loop.Post([&] { done = true; }); });
+  EXPECT_TRUE(loop.PumpUntil([&] { return done; }, milliseconds(5000)));
+  worker.join();
+}
+
+TEST(SystemEventLoopTest, RunInBackgroundReturnsTheWorkersResult) {
+  SystemEventLoop loop;
+  int ticks = 0;
+  loop.StartTimer(milliseconds(1), true, [&] { ++ticks; });
+  std::atomic<bool> ran{false};
+  EXPECT_TRUE(loop.RunInBackground(
+      [&] {
+        std::this_thread::sleep_for(milliseconds(30));
+        ran = true;
+      },
+      milliseconds(5000)));
+  EXPECT_TRUE(ran.load());
+  EXPECT_GT(ticks, 0);  // the state thread kept delivering timers while it waited
+}
+
+TEST(SystemEventLoopTest, InterruptEndsAWait) {
+  SystemEventLoop loop;
+  loop.Interrupt();
+  EXPECT_FALSE(loop.PumpUntil([] { return false; }, milliseconds(60000)));
+}
+
+}  // namespace
+}  // namespace tovi
