@@ -51,8 +51,7 @@ std::size_t IniDocument::SectionEnd(std::size_t head) const {
   return end;
 }
 
-std::optional<std::string> IniDocument::Get(std::string_view section,
-                                            std::string_view name) const {
+std::optional<std::string> IniDocument::Get(std::string_view section, std::string_view name) const {
   std::size_t head = FindSection(section);
   if (head == kNone) return std::nullopt;
   std::size_t at = FindEntry(head, name);

@@ -19,10 +19,10 @@ enum class ValueType {
 };
 
 enum class Storage {
-  kStored,       // read at load, written at save
-  kWrittenEmpty, // declared, never read; written with an empty value at every save
-  kUnused,       // declared, never read nor written
-  kSessionOnly,  // not in the file; starts at its default at every program start
+  kStored,        // read at load, written at save
+  kWrittenEmpty,  // declared, never read; written with an empty value at every save
+  kUnused,        // declared, never read nor written
+  kSessionOnly,   // not in the file; starts at its default at every program start
 };
 
 struct KeyItem {

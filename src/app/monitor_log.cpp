@@ -52,9 +52,7 @@ void MonitorLog::ClearRows() {
   for (MonitorView* view : views_) view->OnRowsCleared();
 }
 
-int MonitorTrimLimit(std::string_view setting_text) {
-  return ParseIntOr(setting_text, 1000);
-}
+int MonitorTrimLimit(std::string_view setting_text) { return ParseIntOr(setting_text, 1000); }
 
 std::string MonitorTimeText(std::chrono::system_clock::time_point when) {
   std::time_t seconds = std::chrono::system_clock::to_time_t(when);

@@ -7,8 +7,8 @@
 
 #include "app/ini_document.h"
 #include "platform/files.h"
-#include "text/code_page.h"
 #include "text/base64.h"
+#include "text/code_page.h"
 #include "text/lenient_number.h"
 #include "text/sjis.h"
 #include "text/sjis_literal.h"
@@ -147,11 +147,19 @@ void SettingsStore::SetText(std::string_view key, std::string_view value) {
   const KeyItem* item = Lookup(key);
   if (!item) return;
   switch (item->type) {
-    case ValueType::kBool: values_[item] = StoredBool(value); break;
-    case ValueType::kInt: values_[item] = ParseIntOr(value, 0); break;
-    case ValueType::kLines: values_[item] = SplitLines(value); break;
-    case ValueType::kListControl: break;
-    default: values_[item] = std::string(value);
+    case ValueType::kBool:
+      values_[item] = StoredBool(value);
+      break;
+    case ValueType::kInt:
+      values_[item] = ParseIntOr(value, 0);
+      break;
+    case ValueType::kLines:
+      values_[item] = SplitLines(value);
+      break;
+    case ValueType::kListControl:
+      break;
+    default:
+      values_[item] = std::string(value);
   }
 }
 
@@ -207,10 +215,10 @@ std::string SettingsStore::ReadPassword(const KeyItem& item, const std::string& 
   try {
     if (secrets_.IsProtected(stored)) {
       if (auto plain = secrets_.Unprotect(stored)) return *plain;
-      monitor_.AddText(Sjis(item.key_name) +
-                           Sjis("を復元できませんでした（別のユーザーまたは別のコンピュータで"
-                                "保存されています）。設定し直してください"),
-                       false, NaviColour::kErr);
+      monitor_.AddText(
+          Sjis(item.key_name) + Sjis("を復元できませんでした（別のユーザーまたは別のコンピュータで"
+                                     "保存されています）。設定し直してください"),
+          false, NaviColour::kErr);
       return "";
     }
   } catch (const std::exception&) {
@@ -288,7 +296,8 @@ void SettingsStore::ApplyLoadSpecialCases() {
     repeated.erase(zero);
     SetLines("繰り返し文字列の削除リスト", repeated);
     monitor_.AddText(
-        Sjis("メールフィルターの設定で、繰り返し文字の削除の登録で\r\n00が入っていたので削除しました。"
+        Sjis("メールフィルターの設定で、繰り返し文字の削除の登録で\r\n00が入っていたので削除しまし"
+             "た。"
              "\r\nこの文字を削除してしまうと金額等で不具合がおきます\r\n　（例）　\\10,000 →　"
              "\\10,0 になってしまいます"),
         true, NaviColour::kErr);

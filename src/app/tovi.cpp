@@ -39,10 +39,6 @@ std::optional<std::string> Tovi::Create() {
   state_.first_run = false;
   std::error_code error;
   development_mode_ = std::filesystem::exists(folder_.development_key(), error);
-  if (development_mode_) {
-    monitor_.AddText(Sjis("ファイルdevelopment.keyを検出しました。FTPサーバーを") +
-                     settings_.GetText("DevelopmentServer") + Sjis("に設定します"));
-  }
   if (!EnsureFolder(folder_.script_dir())) return Sjis("Scriptフォルダを作ることができません");
   if (!std::filesystem::is_directory(folder_.web_dir(), error)) {
     state_.first_run = true;
@@ -62,6 +58,11 @@ FirstShowResult Tovi::FirstShow() {
     return FirstShowResult::kSecondInstance;
   }
   LoadAllSettings();
+  // The development address is a setting here, so it is named once the settings are loaded.
+  if (development_mode_) {
+    monitor_.AddText(Sjis("ファイルdevelopment.keyを検出しました。FTPサーバーを") +
+                     settings_.GetText("DevelopmentServer") + Sjis("に設定します"));
+  }
   if (minute_timer_.interval() != kMinuteTick) {
     monitor_.AddText(Sjis("KPX用のタイマー値が異常です"), false, NaviColour::kErr);
   }
@@ -187,9 +188,10 @@ bool Tovi::HandleUpdaterDir(const std::string& dir) {
 bool Tovi::ValidateSettings() {
   if (settings_.GetBool("送信Noを送信者のメールアドレスに割り込ませる") &&
       settings_.GetText("ドメイン名").empty()) {
-    monitor_.AddText(Sjis("分割番号をメールアドレスに割り込ませる指定がされていますが、\rドメイン名が"
-                          "記入されていません。設定し直してください。\r"),
-                     true, NaviColour::kSys);
+    monitor_.AddText(
+        Sjis("分割番号をメールアドレスに割り込ませる指定がされていますが、\rドメイン名が"
+             "記入されていません。設定し直してください。\r"),
+        true, NaviColour::kSys);
     return false;
   }
   struct Required {

@@ -11,12 +11,12 @@ namespace tovi {
 
 struct UpdateInstructions {
   bool has_update = false;
-  std::vector<std::string> script_names;    // [UPDATE] lines, as written
-  std::vector<std::string> new_repeated;    // [ExtAdd] lines after "<NewContChar>"
-  bool new_repeated_marked = false;         // "<NewContChar>" occurred in [ExtAdd]
-  std::optional<std::string> updater_dir;   // the line after [UpdaterDir]
-  std::vector<std::string> remaining_lines; // the file without the recognised sections
-  bool changed = false;                     // some section was taken out
+  std::vector<std::string> script_names;     // [UPDATE] lines, as written
+  std::vector<std::string> new_repeated;     // [ExtAdd] lines after "<NewContChar>"
+  bool new_repeated_marked = false;          // "<NewContChar>" occurred in [ExtAdd]
+  std::optional<std::string> updater_dir;    // the line after [UpdaterDir]
+  std::vector<std::string> remaining_lines;  // the file without the recognised sections
+  bool changed = false;                      // some section was taken out
 };
 
 // Lines compare exactly (case-sensitive, whole line). A section whose "END" is missing runs to

@@ -12,8 +12,7 @@
 
 namespace tovi::cli {
 
-CommandLine::CommandLine(int argc, char** argv)
-    : executable_(argc > 0 ? argv[0] : "tovi") {
+CommandLine::CommandLine(int argc, char** argv) : executable_(argc > 0 ? argv[0] : "tovi") {
   std::error_code error;
   auto self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (!error) executable_ = self;

@@ -55,9 +55,9 @@ class CommandLine {
   // The content of a file (or stdin for "-" / no name) converted to Shift_JIS unless raw.
   std::string ReadTextFile(const std::optional<std::string>& name, bool raw = false) const;
 
-  void Print(std::string_view sjis_text) const;      // stdout, no line break added
-  void PrintLine(std::string_view sjis_line) const;  // stdout, with "\n"
-  void PrintError(std::string_view sjis_line) const; // stderr, with "\n"
+  void Print(std::string_view sjis_text) const;       // stdout, no line break added
+  void PrintLine(std::string_view sjis_line) const;   // stdout, with "\n"
+  void PrintError(std::string_view sjis_line) const;  // stderr, with "\n"
 
  private:
   std::filesystem::path executable_;

@@ -45,8 +45,10 @@ int main(int argc, char** argv) {
                              command_line->Internal(command_line->words()[0]));
     return 2;
   } catch (const tovi::cli::UsageError& error) {
-    if (command_line) command_line->PrintError(std::string("error: ") + error.what());
-    else std::fprintf(stderr, "error: %s\n", error.what());
+    if (command_line)
+      command_line->PrintError(std::string("error: ") + error.what());
+    else
+      std::fprintf(stderr, "error: %s\n", error.what());
     return 2;
   } catch (const tovi::cli::WorkError& error) {
     command_line->PrintError(std::string("error: ") + error.what());

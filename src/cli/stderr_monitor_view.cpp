@@ -6,10 +6,14 @@ namespace tovi::cli {
 
 std::string_view ColourClassName(NaviColour colour) {
   switch (colour) {
-    case NaviColour::kSys: return "sys";
-    case NaviColour::kErr: return "ERR";
-    case NaviColour::kMsg: return "msg";
-    case NaviColour::kServerAction: return "srv";
+    case NaviColour::kSys:
+      return "sys";
+    case NaviColour::kErr:
+      return "ERR";
+    case NaviColour::kMsg:
+      return "msg";
+    case NaviColour::kServerAction:
+      return "srv";
   }
   return "sys";
 }

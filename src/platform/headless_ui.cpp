@@ -8,13 +8,20 @@ namespace tovi {
 
 std::string_view ChoiceName(Choice choice) {
   switch (choice) {
-    case Choice::kOk: return "OK";
-    case Choice::kCancel: return "Cancel";
-    case Choice::kYes: return "Yes";
-    case Choice::kNo: return "No";
-    case Choice::kAbort: return "Abort";
-    case Choice::kRetry: return "Retry";
-    case Choice::kIgnore: return "Ignore";
+    case Choice::kOk:
+      return "OK";
+    case Choice::kCancel:
+      return "Cancel";
+    case Choice::kYes:
+      return "Yes";
+    case Choice::kNo:
+      return "No";
+    case Choice::kAbort:
+      return "Abort";
+    case Choice::kRetry:
+      return "Retry";
+    case Choice::kIgnore:
+      return "Ignore";
   }
   return "?";
 }

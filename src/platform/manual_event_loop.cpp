@@ -44,8 +44,8 @@ bool ManualEventLoop::PumpUntil(const std::function<bool()>& done, Milliseconds 
 void ManualEventLoop::Post(std::function<void()> work) { posted_.Push(std::move(work)); }
 
 std::chrono::system_clock::time_point ManualEventLoop::WallNow() const {
-  return wall_start_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                           now_.time_since_epoch());
+  return wall_start_ +
+         std::chrono::duration_cast<std::chrono::system_clock::duration>(now_.time_since_epoch());
 }
 
 void ManualEventLoop::AdvanceBy(Milliseconds span) {

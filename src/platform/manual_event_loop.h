@@ -14,8 +14,8 @@ namespace tovi {
 class ManualEventLoop : public EventLoop {
  public:
   // The wall clock starts at `wall_start` (local time as the relay sees it).
-  explicit ManualEventLoop(std::chrono::system_clock::time_point wall_start =
-                               std::chrono::system_clock::time_point{});
+  explicit ManualEventLoop(
+      std::chrono::system_clock::time_point wall_start = std::chrono::system_clock::time_point{});
 
   TimerId StartTimer(Milliseconds interval, bool repeating,
                      std::function<void()> callback) override;

@@ -94,8 +94,8 @@ std::string SodiumSecretStore::Protect(std::string_view secret) {
   auto* nonce = reinterpret_cast<unsigned char*>(box.data());
   randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
   crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
-                        reinterpret_cast<const unsigned char*>(secret.data()), secret.size(),
-                        nonce, reinterpret_cast<const unsigned char*>(key.data()));
+                        reinterpret_cast<const unsigned char*>(secret.data()), secret.size(), nonce,
+                        reinterpret_cast<const unsigned char*>(key.data()));
   return std::string(kPrefix) +
          ToBase64(reinterpret_cast<const unsigned char*>(box.data()), box.size());
 }

@@ -24,7 +24,8 @@ bool TimerQueue::RunDue(TimePoint now) {
   for (;;) {
     auto earliest = timers_.end();
     for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-      if (it->second.due <= now && (earliest == timers_.end() || it->second.due < earliest->second.due)) {
+      if (it->second.due <= now &&
+          (earliest == timers_.end() || it->second.due < earliest->second.due)) {
         earliest = it;
       }
     }

@@ -29,8 +29,8 @@ std::optional<double> ParseDecimal(std::string_view text) {
   text = WithoutPlus(TrimBlanks(text));
   if (text.empty()) return std::nullopt;
   double value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                      std::chars_format::fixed);
+  auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
 }

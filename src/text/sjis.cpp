@@ -75,8 +75,7 @@ std::size_t SjisFind(std::string_view haystack, std::string_view needle, std::si
   return FindOnBoundary(haystack, needle, from, false);
 }
 
-std::size_t SjisFindNoCase(std::string_view haystack, std::string_view needle,
-                           std::size_t from) {
+std::size_t SjisFindNoCase(std::string_view haystack, std::string_view needle, std::size_t from) {
   return FindOnBoundary(haystack, needle, from, true);
 }
 
