@@ -1,5 +1,6 @@
 #include "app/list_control_data.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string_view>
@@ -31,11 +32,13 @@ std::optional<long> ParseCount(std::string_view text) {
   return value;
 }
 
+constexpr int kDefaultWidth = 30;
+
 int ParseWidth(std::string_view text) {
   text = TrimBlanks(text);
   int value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return (error == std::errc() && end == text.data() + text.size()) ? value : 30;
+  return (error == std::errc() && end == text.data() + text.size()) ? value : kDefaultWidth;
 }
 
 class LineReader {
@@ -54,10 +57,15 @@ class LineReader {
 std::vector<std::string> EncodeListFile(const ListControlData& data, ListFileLayout layout) {
   std::vector<std::string> lines;
   lines.emplace_back(kListFileMarker);
-  const std::size_t columns = data.column_widths.size();
+  // A row with more texts than the list has columns widens the list rather than lose them.
+  std::size_t columns = data.column_widths.size();
+  for (const ListRow& row : data.rows) columns = std::max(columns, row.texts.size() + 1);
   lines.push_back(std::to_string(columns));
   lines.emplace_back(data.check_boxes ? "-1" : "0");
-  for (int width : data.column_widths) lines.push_back(std::to_string(width));
+  for (std::size_t c = 0; c < columns; ++c) {
+    lines.push_back(std::to_string(c < data.column_widths.size() ? data.column_widths[c]
+                                                                 : kDefaultWidth));
+  }
   lines.push_back(std::to_string(data.rows.size()));
   for (const ListRow& row : data.rows) {
     lines.push_back(EscapeBreaks(row.caption));

@@ -1,0 +1,20 @@
+#pragma once
+// Runs a program as a user would from a shell: arguments, optional stdin text and environment
+// additions in; exit code, stdout and stderr out. For tests of the `tovi` command line.
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tovi::testing {
+
+struct ProcessResult {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& stdin_text = "",
+                         const std::map<std::string, std::string>& extra_env = {});
+
+}  // namespace tovi::testing
