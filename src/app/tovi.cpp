@@ -44,6 +44,9 @@ std::optional<std::string> Tovi::Create() {
     state_.first_run = true;
     if (!EnsureFolder(folder_.web_dir())) return Sjis("Webフォルダを作ることができません");
   }
+  // The list and editor files are written only at shutdown; a folder that cannot hold them
+  // must stop the program now, not lose the user's lists at its end.
+  if (!EnsureFolder(folder_.form_dir())) return Sjis("Formフォルダを作ることができません");
   state_ = RelayState{.first_run = state_.first_run};
   running_time_ = RunningTime{};
   monitor_.AddText(Sjis("★★　動作モニター開始しました　★★"));
@@ -304,6 +307,18 @@ void Tovi::EndReceive() {
   state_.receiving = false;
   receive_timer_.SetEnabled(true);
   state_.idle = true;
+}
+
+bool Tovi::ResetForUploadAsked() {
+  // Without a window the factory reset is never done: it empties every account setting.
+  Choice answer = ui_.Ask({.title = "",
+                           .text = Sjis("アップロード用にすべての設定をデフォルトに戻します。\r"
+                                        "実行していいですか？"),
+                           .choices = {Choice::kOk, Choice::kCancel},
+                           .headless_answer = Choice::kCancel});
+  if (answer != Choice::kOk) return false;
+  settings_.ResetForUpload();
+  return true;
 }
 
 void Tovi::TickRunningTime() {

@@ -66,6 +66,11 @@ class Tovi {
   // the value the box shows afterwards.
   bool SetDeleteProcessedMail(bool on);
 
+  // The debug button "設定ｸﾘｱ": asks, then sets the factory values. True when they were set.
+  bool ResetForUploadAsked();
+  // The debug button "初期値を設定": only the next item goes without detail information.
+  void SkipDetailForNextItem() { current_.switches.detail_flag = false; }
+
   // "(" + start character + "@を除いたもの)", the hint beside the start character.
   std::string CommandCharacterHint() const;
   // The distribution server: the development address while "development.key" is present.

@@ -157,6 +157,15 @@ TEST_F(ToviStartStopTest, RunningTimeRollsOverAndWarnsAtTheLargestDayCount) {
   EXPECT_TRUE(Logged("すでに５００万年を経過している計算になります。"));
 }
 
+TEST_F(ToviStartStopTest, FactoryResetWaitsForConfirmation) {
+  Start();
+  EXPECT_FALSE(tovi->ResetForUploadAsked());  // headless: cancelled
+  EXPECT_EQ(tovi->settings().GetText("POPサーバー"), "pop.example.jp");
+  ui.set_affirmative(true);
+  EXPECT_TRUE(tovi->ResetForUploadAsked());
+  EXPECT_EQ(tovi->settings().GetText("POPサーバー"), "");
+}
+
 TEST_F(ToviStartStopTest, ShutdownSavesTheSettings) {
   Start();
   tovi->settings().SetText("POPサーバー", "new.example.jp");
