@@ -3,6 +3,8 @@
 #include <array>
 #include <exception>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
@@ -16,6 +18,35 @@ constexpr std::array kCommands = {
     Command{"config", "config list | config get KEY | config set KEY VALUE",
             tovi::cli::RunConfigCommand},
 };
+
+// How many leading words of the command line the command's name covers; 0 when it does not
+// match. A name may be two words ("scripts update"), so one area can own part of another's
+// command word.
+std::size_t MatchedWords(const Command& command, const std::vector<std::string>& words) {
+  std::size_t matched = 0;
+  std::string_view name = command.name;
+  while (!name.empty()) {
+    std::size_t space = name.find(' ');
+    std::string_view word = name.substr(0, space);
+    if (matched >= words.size() || words[matched] != word) return 0;
+    ++matched;
+    name = space == std::string_view::npos ? "" : name.substr(space + 1);
+  }
+  return matched;
+}
+
+const Command* FindCommand(const std::vector<std::string>& words) {
+  const Command* best = nullptr;
+  std::size_t best_words = 0;
+  for (const Command& command : kCommands) {
+    std::size_t matched = MatchedWords(command, words);
+    if (matched > best_words) {
+      best = &command;
+      best_words = matched;
+    }
+  }
+  return best;
+}
 
 int PrintUsage(const tovi::cli::CommandLine& command_line) {
   command_line.PrintError("usage: tovi [--home DIR] [--sjis] COMMAND ...");
@@ -37,8 +68,8 @@ int main(int argc, char** argv) {
       command_line->PrintError("error: this build has no window; give a command");
       return 2;
     }
-    for (const Command& command : kCommands) {
-      if (command_line->words()[0] == command.name) return command.run(*command_line);
+    if (const Command* command = FindCommand(command_line->words())) {
+      return command->run(*command_line);
     }
     PrintUsage(*command_line);
     command_line->PrintError("error: unknown command " +
