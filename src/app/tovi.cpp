@@ -75,8 +75,8 @@ FirstShowResult Tovi::FirstShow() {
     monitor_.AddText(Sjis("FTPホスト設定がローカルネットワークを示しています"), false,
                      NaviColour::kErr);
   }
-  if (state_.first_run || settings_.registration_list_needs_rebuild()) {
-    if (parts_.registrar) parts_.registrar->RegisterScriptFolder();
+  if ((state_.first_run || settings_.registration_list_needs_rebuild()) && parts_.registrar) {
+    parts_.registrar->RegisterScriptFolder();
     if (state_.first_run) ui_.ShowMessage(Sjis("KPX(フィルター用言語)をセットアップしました"));
   }
   if (!ProcessUpdateFile()) return FirstShowResult::kUpdaterGuard;

@@ -27,9 +27,10 @@ void Timer::SetEnabled(bool enabled) {
 }
 
 void Timer::Arm() {
-  // A zero interval would spin; the shortest period is one millisecond.
-  Milliseconds period = interval_.count() > 0 ? interval_ : Milliseconds(1);
-  id_ = loop_.StartTimer(period, true, [this] { on_tick_(); });
+  // A timer with no interval never ticks (rather than spinning), as a zero-interval window
+  // timer does.
+  if (interval_.count() <= 0) return;
+  id_ = loop_.StartTimer(interval_, true, [this] { on_tick_(); });
 }
 
 void Timer::Disarm() {

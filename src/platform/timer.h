@@ -1,6 +1,7 @@
 #pragma once
 // A timer with an interval and an enabled switch, as the relay's timers are described: changing
-// the interval of an enabled timer restarts its period, disabling it cancels a pending tick.
+// the interval of an enabled timer restarts its period, disabling it cancels a pending tick, and
+// an interval of zero (an empty or unreadable receive interval) means no ticks at all.
 
 #include <functional>
 

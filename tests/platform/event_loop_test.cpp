@@ -102,6 +102,20 @@ TEST(TimerTest, IntervalChangeRestartsAndDisableCancels) {
   EXPECT_FALSE(timer.enabled());
 }
 
+TEST(TimerTest, ZeroIntervalNeverTicks) {
+  ManualEventLoop loop;
+  int ticks = 0;
+  Timer timer(loop, [&] { ++ticks; });
+  timer.SetInterval(milliseconds(0));
+  timer.SetEnabled(true);
+  loop.AdvanceBy(milliseconds(1000));
+  EXPECT_EQ(ticks, 0);
+  EXPECT_TRUE(timer.enabled());
+  timer.SetInterval(milliseconds(100));
+  loop.AdvanceBy(milliseconds(100));
+  EXPECT_EQ(ticks, 1);
+}
+
 TEST(TimerTest, ATimerMayDisableItselfFromItsOwnTick) {
   ManualEventLoop loop;
   int ticks = 0;
