@@ -9,6 +9,8 @@
 
 namespace tovi {
 
+class PostQueue;
+
 using Milliseconds = std::chrono::milliseconds;
 
 class EventLoop {
@@ -16,7 +18,8 @@ class EventLoop {
   using TimerId = int;
   using Clock = std::chrono::steady_clock;
 
-  virtual ~EventLoop() = default;
+  EventLoop();
+  virtual ~EventLoop();
 
   // Calls `callback` on the state thread after `interval`, and again every `interval` when
   // `repeating`. Ids are never reused.
@@ -33,7 +36,7 @@ class EventLoop {
   virtual bool PumpUntil(const std::function<bool()>& done, Milliseconds limit) = 0;
 
   // Queues `work` to run on the state thread; the only member safe to call from other threads.
-  virtual void Post(std::function<void()> work) = 0;
+  void Post(std::function<void()> work);
 
   // Monotonic time of this loop (virtual time for the manual loop).
   virtual Clock::time_point Now() const = 0;
@@ -46,9 +49,15 @@ class EventLoop {
   bool RunInBackground(std::function<void()> work, Milliseconds limit);
 
  protected:
+  // Work posted from other threads; the loops run it and wait on it.
+  PostQueue& posted() { return *posted_; }
+
   // Lets the manual loop hold virtual time still while real work is in flight.
   virtual void BackgroundWorkStarted() {}
   virtual void BackgroundWorkFinished() {}
+
+ private:
+  std::shared_ptr<PostQueue> posted_;
 };
 
 }  // namespace tovi

@@ -15,7 +15,7 @@ EventLoop::TimerId ManualEventLoop::StartTimer(Milliseconds interval, bool repea
 void ManualEventLoop::StopTimer(TimerId id) { timers_.Remove(id); }
 
 void ManualEventLoop::RunNow() {
-  posted_.RunAll();
+  posted().RunAll();
   timers_.RunDue(now_);
 }
 
@@ -30,8 +30,8 @@ bool ManualEventLoop::PumpUntil(const std::function<bool()>& done, Milliseconds 
     if (in_flight_ > 0) {
       auto real_deadline = std::chrono::steady_clock::now() + background_grace_;
       while (in_flight_ > 0 && !done() && std::chrono::steady_clock::now() < real_deadline) {
-        posted_.WaitUntil(real_deadline);
-        posted_.RunAll();
+        posted().WaitUntil(real_deadline);
+        posted().RunAll();
       }
       if (done()) return true;
     }
@@ -40,8 +40,6 @@ bool ManualEventLoop::PumpUntil(const std::function<bool()>& done, Milliseconds 
     now_ = next ? std::clamp(*next, now_, deadline) : deadline;
   }
 }
-
-void ManualEventLoop::Post(std::function<void()> work) { posted_.Push(std::move(work)); }
 
 std::chrono::system_clock::time_point ManualEventLoop::WallNow() const {
   return wall_start_ +

@@ -22,7 +22,6 @@ class ManualEventLoop : public EventLoop {
   void StopTimer(TimerId id) override;
   void ProcessPending() override;
   bool PumpUntil(const std::function<bool()>& done, Milliseconds limit) override;
-  void Post(std::function<void()> work) override;
   Clock::time_point Now() const override { return now_; }
   std::chrono::system_clock::time_point WallNow() const override;
 
@@ -40,7 +39,6 @@ class ManualEventLoop : public EventLoop {
   void RunNow();
 
   TimerQueue timers_;
-  PostQueue posted_;
   Clock::time_point now_{};
   std::chrono::system_clock::time_point wall_start_;
   Milliseconds background_grace_{5000};

@@ -17,7 +17,7 @@ EventLoop::TimerId SystemEventLoop::StartTimer(Milliseconds interval, bool repea
 void SystemEventLoop::StopTimer(TimerId id) { timers_.Remove(id); }
 
 void SystemEventLoop::ProcessPending() {
-  posted_.RunAll();
+  posted().RunAll();
   timers_.RunDue(Now());
 }
 
@@ -25,7 +25,7 @@ bool SystemEventLoop::PumpUntil(const std::function<bool()>& done, Milliseconds 
   const auto deadline = Now() + limit;
   for (;;) {
     if (done()) return true;
-    posted_.RunAll();
+    posted().RunAll();
     if (done()) return true;
     timers_.RunDue(Now());
     if (done()) return true;
@@ -33,11 +33,9 @@ bool SystemEventLoop::PumpUntil(const std::function<bool()>& done, Milliseconds 
     if (now >= deadline || interrupted()) return false;
     auto wake = std::min(deadline, now + kInterruptSlice);
     if (auto next = timers_.NextDue()) wake = std::min(wake, *next);
-    posted_.WaitUntil(wake);
+    posted().WaitUntil(wake);
   }
 }
-
-void SystemEventLoop::Post(std::function<void()> work) { posted_.Push(std::move(work)); }
 
 EventLoop::Clock::time_point SystemEventLoop::Now() const { return Clock::now(); }
 

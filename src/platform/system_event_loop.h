@@ -15,7 +15,6 @@ class SystemEventLoop : public EventLoop {
   void StopTimer(TimerId id) override;
   void ProcessPending() override;
   bool PumpUntil(const std::function<bool()>& done, Milliseconds limit) override;
-  void Post(std::function<void()> work) override;
   Clock::time_point Now() const override;
   std::chrono::system_clock::time_point WallNow() const override;
 
@@ -25,7 +24,6 @@ class SystemEventLoop : public EventLoop {
 
  private:
   TimerQueue timers_;
-  PostQueue posted_;
   std::atomic<bool> interrupted_{false};
 };
 

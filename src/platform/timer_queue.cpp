@@ -44,9 +44,16 @@ bool TimerQueue::RunDue(TimePoint now) {
 void PostQueue::Push(std::function<void()> work) {
   {
     std::lock_guard lock(mutex_);
+    if (closed_) return;
     work_.push_back(std::move(work));
   }
   wake_.notify_all();
+}
+
+void PostQueue::Close() {
+  std::lock_guard lock(mutex_);
+  closed_ = true;
+  work_.clear();
 }
 
 bool PostQueue::RunAll() {

@@ -37,10 +37,14 @@ class TimerQueue {
   EventLoop::TimerId next_id_ = 1;
 };
 
-// Work posted from any thread, run on the state thread.
+// Work posted from any thread, run on the state thread. Shared with the workers, so a worker
+// that outlives its loop (abandoned at its limit, finishing at program exit) posts into a closed
+// queue instead of freed memory.
 class PostQueue {
  public:
+  // Dropped once the queue is closed.
   void Push(std::function<void()> work);
+  void Close();
   // Runs what was queued; returns true when something ran.
   bool RunAll();
   // Blocks until work is queued or `deadline` passes (real time).
@@ -50,6 +54,7 @@ class PostQueue {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> work_;
+  bool closed_ = false;
 };
 
 }  // namespace tovi
