@@ -17,6 +17,13 @@ struct ItemSwitches {
   bool mail_filter_flag = true;            // false: the built-in filter skips the next text once
   bool detail_flag = true;                 // false: no detail, numbering line or numbered sender
 
+  // What the receive cycle does before every mail: the filters of the last mail are on again
+  // and detail information is added. The menu call and a pending filter skip are kept.
+  void ResetForMail() {
+    disabled_filters.clear();
+    detail_flag = true;
+  }
+
   bool IsFilterDisabled(int number) const {
     const std::string text = std::to_string(number);
     return std::find(disabled_filters.begin(), disabled_filters.end(), text) !=

@@ -83,17 +83,23 @@ std::string SjisReplaceAll(std::string_view text, std::string_view from, std::st
   if (from.empty()) return std::string(text);
   std::string out;
   out.reserve(text.size());
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    if (pos + from.size() <= text.size() && text.compare(pos, from.size(), from) == 0) {
+  // Byte matches are found with find(); only those that start on a character boundary count.
+  // `boundary` walks forward once over the whole text, so the pass stays linear.
+  std::size_t copied = 0;
+  std::size_t boundary = 0;
+  std::size_t hit = text.find(from);
+  while (hit != std::string_view::npos) {
+    while (boundary < hit) boundary += SjisCharLength(text, boundary);
+    if (boundary == hit) {
+      out.append(text.substr(copied, hit - copied));
       out.append(to);
-      pos += from.size();
-      continue;
+      copied = boundary = hit + from.size();
+      hit = text.find(from, copied);
+    } else {
+      hit = text.find(from, hit + 1);
     }
-    std::size_t len = SjisCharLength(text, pos);
-    out.append(text.substr(pos, len));
-    pos += len;
   }
+  out.append(text.substr(copied));
   return out;
 }
 

@@ -1,0 +1,351 @@
+#include "text/jconvert.h"
+
+#include <algorithm>
+
+namespace tovi {
+namespace {
+
+using Byte = unsigned char;
+
+constexpr Byte kEsc = 0x1B;
+
+// Cells of the full-width JIS X 0208 characters for the half-width kana 0xA0-0xDF (JIS X 0201),
+// indexed by byte - 0xA0. 0xA1-0xA5, 0xB0, 0xDE and 0xDF live in row 0x21; the letters in row
+// 0x25. Entry 0xA0 is never used.
+constexpr std::array<Byte, 64> kHalfKanaCells = {
+    0x00, 0x23, 0x56, 0x57, 0x22, 0x26, 0x72, 0x21, 0x23, 0x25, 0x27, 0x29, 0x63, 0x65, 0x67, 0x43,
+    0x3C, 0x22, 0x24, 0x26, 0x28, 0x2A, 0x2B, 0x2D, 0x2F, 0x31, 0x33, 0x35, 0x37, 0x39, 0x3B, 0x3D,
+    0x3F, 0x41, 0x44, 0x46, 0x48, 0x4A, 0x4B, 0x4C, 0x4D, 0x4E, 0x4F, 0x52, 0x55, 0x58, 0x5B, 0x5E,
+    0x5F, 0x60, 0x61, 0x62, 0x64, 0x66, 0x68, 0x69, 0x6A, 0x6B, 0x6C, 0x6D, 0x6F, 0x73, 0x2B, 0x2C,
+};
+
+constexpr Byte kVoicedMark = 0xDE;      // ﾞ
+constexpr Byte kSemiVoicedMark = 0xDF;  // ﾟ
+
+Byte At(std::string_view text, std::size_t i) { return static_cast<Byte>(text[i]); }
+
+bool InRange(Byte b, Byte low, Byte high) { return b >= low && b <= high; }
+
+bool IsBinaryByte(Byte b) { return b <= 0x07 || b == 0xFF; }
+
+void AppendPair(std::string& out, std::array<Byte, 2> pair) {
+  out += static_cast<char>(pair[0]);
+  out += static_cast<char>(pair[1]);
+}
+
+// The look-ahead after a byte 0xA1-0xDF followed by 0xE0-0xEF: runs of high bytes that decide
+// between EUC-JP and Shift_JIS. Returns the position of the byte that stopped it.
+std::size_t LookAhead(std::string_view text, std::size_t q, CodeKind& result) {
+  while (q < text.size() && At(text, q) >= 0x40 && result == kcEucOrSjis) {
+    Byte b = At(text, q);
+    if (InRange(b, 0x81, 0x8D) || InRange(b, 0x8F, 0x9C)) {
+      result = kcSjis;
+    } else if (InRange(b, 0xFD, 0xFE)) {
+      result = kcEuc;
+    }
+    ++q;
+  }
+  return q;
+}
+
+// One step of the main scan at byte p (p + 1 < size). Returns the position after the last byte
+// consumed.
+std::size_t ScanStep(std::string_view text, std::size_t p, CodeKind& result) {
+  const std::size_t n = text.size();
+  Byte b = At(text, p);
+  if (b == kEsc) {
+    if (At(text, p + 1) != '$') return p + 2;
+    if (p + 2 >= n) return n;
+    Byte c = At(text, p + 2);
+    if (c == 'B') result = kcJis;
+    if (c == '@') result = kcOldJis;
+    return p + 3;
+  }
+  if (IsBinaryByte(b)) {
+    result = kcBinary;
+    return p + 1;
+  }
+  if (b <= 0x7F || b == 0x80 || b == 0xA0) return p + 1;
+  if (InRange(b, 0x81, 0x8D) || InRange(b, 0x8F, 0x9F)) {
+    result = kcSjis;
+    return p + 1;
+  }
+  if (InRange(b, 0xF0, 0xFE)) {
+    result = kcEuc;
+    return p + 1;
+  }
+  Byte c = At(text, p + 1);
+  if (b == 0x8E) {
+    if (InRange(c, 0x40, 0x7E) || InRange(c, 0x80, 0xA0) || InRange(c, 0xE0, 0xFC)) {
+      result = kcSjis;
+    } else if (InRange(c, 0xA1, 0xDF)) {
+      result = kcEucOrSjis;
+    }
+    return p + 2;
+  }
+  if (InRange(b, 0xA1, 0xDF)) {
+    if (InRange(c, 0xF0, 0xFE)) {
+      result = kcEuc;
+    } else if (InRange(c, 0xA1, 0xDF)) {
+      result = kcEucOrSjis;
+    } else if (InRange(c, 0xE0, 0xEF)) {
+      result = kcEucOrSjis;
+      std::size_t stop = LookAhead(text, p + 1, result);
+      return stop < n ? stop + 1 : n;
+    } else if (c <= 0x9F) {
+      result = kcSjis;
+    }
+    return p + 2;
+  }
+  // b is 0xE0-0xEF.
+  if (InRange(c, 0x40, 0x7E) || InRange(c, 0x80, 0xA0)) {
+    result = kcSjis;
+  } else if (InRange(c, 0xFD, 0xFE)) {
+    result = kcEuc;
+  } else if (InRange(c, 0xA1, 0xFC)) {
+    result = kcEucOrSjis;
+  }
+  return p + 2;
+}
+
+// Walks a JIS text, calling `single(byte)` for bytes outside two-byte mode and
+// `two_byte(text, i)` (returning the next position) inside it. Escapes are dropped.
+template <typename Single, typename TwoByte>
+void WalkJis(std::string_view text, Single single, TwoByte two_byte) {
+  bool two_byte_mode = false;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (At(text, i) == kEsc) {
+      if (i + 2 >= text.size()) return;  // an escape cut off by the end
+      Byte kind = At(text, i + 1);
+      if (kind == '$') two_byte_mode = true;
+      if (kind == '(') two_byte_mode = false;
+      i += 3;
+      continue;
+    }
+    if (two_byte_mode) {
+      i = two_byte(i);
+    } else {
+      single(At(text, i));
+      ++i;
+    }
+  }
+}
+
+// The shared shape of SjisToJis and EucToJis: `lead(i, out)` converts the character that starts
+// with a byte 0x80 or above and returns the next position, or text.size() + 1 when the
+// character is cut off by the end.
+template <typename Lead>
+std::string ToJis(std::string_view text, Lead lead) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 4);
+  bool two_byte_mode = false;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    Byte b = At(text, i);
+    if (b < 0x80) {
+      if (two_byte_mode) {
+        out += "\x1B(J";
+        two_byte_mode = false;
+      }
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    if (!two_byte_mode) {
+      out += "\x1B$B";
+      two_byte_mode = true;
+    }
+    i = lead(i, out);
+  }
+  if (two_byte_mode) out += "\x1B(J";
+  return out;
+}
+
+}  // namespace
+
+std::string_view CodeKindName(int kind) {
+  switch (kind) {
+    case kcAscii: return "kcAscii";
+    case kcBinary: return "kcBinary";
+    case kcJis: return "kcJis";
+    case kcOldJis: return "kcOldJis";
+    case kcEuc: return "kcEuc";
+    case kcSjis: return "kcSjis";
+    case kcEucOrSjis: return "kcEucOrSjis";
+    default: return "";
+  }
+}
+
+CodeKind DetectCode(std::string_view text) {
+  const std::size_t n = text.size();
+  if (n == 0) return kcAscii;
+  const std::size_t prescan = std::min(kBinaryPrescanLength, n - 1);
+  for (std::size_t i = 0; i < prescan; ++i) {
+    if (IsBinaryByte(At(text, i))) return kcBinary;
+  }
+  CodeKind result = kcAscii;
+  std::size_t p = 0;
+  // The last byte never starts a test.
+  while ((result == kcAscii || result == kcEucOrSjis) && p + 1 < n) {
+    p = ScanStep(text, p, result);
+  }
+  return result;
+}
+
+std::string ConvertCode(std::string_view text, int target) {
+  if (target != kcJis && target != kcEuc && target != kcSjis) return std::string(text);
+  CodeKind source = DetectCode(text);
+  const bool jis_source = source == kcJis || source == kcOldJis;
+  if (jis_source && target == kcJis) return std::string(text);
+  if (jis_source) return target == kcEuc ? JisToEuc(text) : JisToSjis(text);
+  if (source == kcEuc && target == kcJis) return EucToJis(text);
+  if (source == kcEuc && target == kcSjis) return EucToSjis(text);
+  if (source == kcSjis && target == kcJis) return SjisToJis(text);
+  if (source == kcSjis && target == kcEuc) return SjisToEuc(text);
+  return std::string(text);
+}
+
+std::array<Byte, 2> JisToSjisPair(Byte j1, Byte j2) {
+  Byte s1 = static_cast<Byte>(((j1 + 1) >> 1) + (j1 < 0x5F ? 0x70 : 0xB0));
+  Byte s2 = static_cast<Byte>(j2 + ((j1 & 1) == 0 ? 0x7E : (j2 < 0x60 ? 0x1F : 0x20)));
+  return {s1, s2};
+}
+
+std::array<Byte, 2> SjisToJisPair(Byte s1, Byte s2) {
+  int adjust = s2 < 0x9F ? 1 : 0;
+  Byte j1 = static_cast<Byte>(((s1 - (s1 < 0xA0 ? 0x70 : 0xB0)) << 1) - adjust);
+  Byte j2 = static_cast<Byte>(s2 - (adjust == 0 ? 0x7E : (s2 >= 0x80 ? 0x20 : 0x1F)));
+  return {j1, j2};
+}
+
+std::array<Byte, 2> HalfKanaToJis(std::string_view text, std::size_t& position,
+                                  KanaSource source) {
+  const std::size_t width = source == KanaSource::kEuc ? 2 : 1;  // bytes of one half-width kana
+  Byte k = At(text, position + width - 1);
+  position += width;
+  Byte cell = kHalfKanaCells[k - 0xA0];
+  if (InRange(k, 0xA1, 0xA5) || k == 0xB0 || k == kVoicedMark || k == kSemiVoicedMark) {
+    return {0x21, cell};
+  }
+  Byte mark = 0;
+  if (position + width <= text.size() &&
+      (source == KanaSource::kSjis || At(text, position) == 0x8E)) {
+    mark = At(text, position + width - 1);
+  }
+  if (mark == kVoicedMark) {
+    if (k == 0xB3) {
+      cell = 0x74;
+      position += width;
+    } else if (InRange(k, 0xB6, 0xC4) || InRange(k, 0xCA, 0xCE)) {
+      cell = static_cast<Byte>(cell + 1);
+      position += width;
+    }
+  } else if (mark == kSemiVoicedMark && InRange(k, 0xCA, 0xCE)) {
+    cell = static_cast<Byte>(cell + 2);
+    position += width;
+  }
+  return {0x25, cell};
+}
+
+std::string JisToEuc(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  WalkJis(
+      text, [&](Byte b) { out += static_cast<char>(b); },
+      [&](std::size_t i) {
+        Byte b = At(text, i);
+        out += static_cast<char>(InRange(b, 0x21, 0x7E) ? (b | 0x80) : b);
+        return i + 1;
+      });
+  return out;
+}
+
+std::string JisToSjis(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  WalkJis(
+      text, [&](Byte b) { out += static_cast<char>(b); },
+      [&](std::size_t i) {
+        if (i + 1 >= text.size()) return text.size();
+        AppendPair(out, JisToSjisPair(At(text, i), At(text, i + 1)));
+        return i + 2;
+      });
+  std::size_t nul = out.find('\0');
+  if (nul != std::string::npos) out.resize(nul);
+  return out;
+}
+
+std::string EucToSjis(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    Byte b = At(text, i);
+    if (b <= 0x80 || b == 0xFF) {
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    if (i + 1 >= text.size()) break;
+    Byte c = At(text, i + 1);
+    if (b == 0x8E) {
+      out += static_cast<char>(c);
+    } else {
+      AppendPair(out, JisToSjisPair(b & 0x7F, c & 0x7F));
+    }
+    i += 2;
+  }
+  return out;
+}
+
+std::string SjisToEuc(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (std::size_t i = 0; i < text.size();) {
+    Byte b = At(text, i);
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+      ++i;
+    } else if (InRange(b, 0xA1, 0xDF)) {
+      out += '\x8E';
+      out += static_cast<char>(b);
+      ++i;
+    } else {
+      if (i + 1 >= text.size()) break;
+      auto pair = SjisToJisPair(b, At(text, i + 1));
+      AppendPair(out, {static_cast<Byte>(pair[0] | 0x80), static_cast<Byte>(pair[1] | 0x80)});
+      i += 2;
+    }
+  }
+  return out;
+}
+
+std::string SjisToJis(std::string_view text) {
+  return ToJis(text, [&](std::size_t i, std::string& out) {
+    Byte b = At(text, i);
+    if (InRange(b, 0xA1, 0xDF)) {
+      AppendPair(out, HalfKanaToJis(text, i, KanaSource::kSjis));
+      return i;
+    }
+    if (i + 1 >= text.size()) return text.size();
+    AppendPair(out, SjisToJisPair(b, At(text, i + 1)));
+    return i + 2;
+  });
+}
+
+std::string EucToJis(std::string_view text) {
+  return ToJis(text, [&](std::size_t i, std::string& out) {
+    if (i + 1 >= text.size()) return text.size();
+    Byte b = At(text, i);
+    // Only 0x8E before a kana byte is a half-width kana; anything else pairs like a kanji.
+    if (b == 0x8E && InRange(At(text, i + 1), 0xA1, 0xDF)) {
+      AppendPair(out, HalfKanaToJis(text, i, KanaSource::kEuc));
+      return i;
+    }
+    out += static_cast<char>(b & 0x7F);
+    out += static_cast<char>(At(text, i + 1) & 0x7F);
+    return i + 2;
+  });
+}
+
+}  // namespace tovi
