@@ -1,0 +1,187 @@
+#include "platform/page_fetcher.h"
+
+#include <curl/curl.h>
+
+#include <array>
+#include <cctype>
+#include <mutex>
+
+#include "text/code_page.h"
+#include "text/sjis.h"
+
+namespace tovi {
+namespace {
+
+constexpr long kMaxRedirects = 20;
+// How far into a page a charset declaration is looked for (it belongs in the head).
+constexpr std::size_t kCharsetScanLength = 4096;
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Byte-wise ASCII search without case: used on pages before their code is known, for needles
+// that start with a byte that no Japanese code uses inside a character.
+std::size_t FindAsciiNoCase(std::string_view text, std::string_view needle, std::size_t from) {
+  for (std::size_t pos = from; pos + needle.size() <= text.size(); ++pos) {
+    std::size_t k = 0;
+    while (k < needle.size() && Lower(text[pos + k]) == Lower(needle[k])) ++k;
+    if (k == needle.size()) return pos;
+  }
+  return std::string_view::npos;
+}
+
+// The charset named after "charset=" in the text, lower-cased; empty when none.
+std::string CharsetIn(std::string_view text) {
+  std::size_t at = FindAsciiNoCase(text, "charset=", 0);
+  if (at == std::string_view::npos) return {};
+  at += 8;
+  while (at < text.size() && (text[at] == '"' || text[at] == '\'' || text[at] == ' ')) ++at;
+  std::string name;
+  while (at < text.size() && (std::isalnum(static_cast<unsigned char>(text[at])) ||
+                              text[at] == '-' || text[at] == '_')) {
+    name += Lower(text[at++]);
+  }
+  return name;
+}
+
+bool IsUtf8Name(std::string_view name) { return name == "utf-8" || name == "utf8"; }
+
+bool IsValidUtf8WithHighBytes(std::string_view text) {
+  bool high = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 1;
+    if (lead >= 0x80) {
+      high = true;
+      if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+      } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+      } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+      } else {
+        return false;
+      }
+      if (i + length > text.size()) return false;
+      for (std::size_t k = 1; k < length; ++k) {
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+      }
+    }
+    i += length;
+  }
+  return high;
+}
+
+std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* target) {
+  static_cast<std::string*>(target)->append(data, size * count);
+  return size * count;
+}
+
+int Progress(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(cancelled)->load() ? 1 : 0;
+}
+
+class CurlPageFetcher : public PageFetcher {
+ public:
+  CurlPageFetcher() : share_(curl_share_init()) {
+    curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &Lock);
+    curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &Unlock);
+    curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+  }
+  ~CurlPageFetcher() override { curl_share_cleanup(share_); }
+
+  FetchedPage Fetch(const PageFetchRequest& request,
+                    std::shared_ptr<const std::atomic<bool>> cancelled) override {
+    FetchedPage page;
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+      page.error = "the transfer could not be set up";
+      return page;
+    }
+    std::array<char, CURL_ERROR_SIZE> error{};
+    curl_easy_setopt(curl, CURLOPT_URL, request.address.c_str());
+    curl_easy_setopt(curl, CURLOPT_SHARE, share_);
+    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // the cookie engine, in memory only
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    // An address from a mail must never reach a local file or another protocol.
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Mozilla/5.0 (compatible; Tovi)");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error.data());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &page.source);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, cancelled.get());
+    if (!request.post_body.empty()) {
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.post_body.size()));
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.post_body.c_str());
+    }
+    const CURLcode result = curl_easy_perform(curl);
+    char* effective = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
+    page.address = effective ? effective : request.address;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &page.status);
+    char* content_type = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &content_type);
+    if (result == CURLE_OK) {
+      page.completed = true;
+      if (PageIsUtf8(content_type ? content_type : "", page.source)) {
+        std::string_view body = page.source;
+        if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+        page.source = Utf8ToSjis(body);
+      }
+      page.title = PageTitle(page.source);
+    } else {
+      page.source.clear();
+      page.error = error[0] ? error.data() : curl_easy_strerror(result);
+    }
+    curl_easy_cleanup(curl);
+    return page;
+  }
+
+ private:
+  static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+    static_cast<CurlPageFetcher*>(self)->locks_[data % kLocks].lock();
+  }
+  static void Unlock(CURL*, curl_lock_data data, void* self) {
+    static_cast<CurlPageFetcher*>(self)->locks_[data % kLocks].unlock();
+  }
+
+  static constexpr int kLocks = CURL_LOCK_DATA_LAST;
+  CURLSH* share_;
+  std::array<std::mutex, kLocks> locks_;
+};
+
+}  // namespace
+
+std::shared_ptr<PageFetcher> MakeCurlPageFetcher() {
+  static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  (void)initialised;
+  return std::make_shared<CurlPageFetcher>();
+}
+
+bool PageIsUtf8(std::string_view content_type, std::string_view source) {
+  if (std::string declared = CharsetIn(content_type); !declared.empty()) {
+    return IsUtf8Name(declared);
+  }
+  if (std::string declared = CharsetIn(source.substr(0, kCharsetScanLength)); !declared.empty()) {
+    return IsUtf8Name(declared);
+  }
+  return IsValidUtf8WithHighBytes(source);
+}
+
+std::string PageTitle(std::string_view source) {
+  const std::size_t open = FindAsciiNoCase(source, "<title", 0);
+  if (open == std::string_view::npos) return {};
+  const std::size_t gt = source.find('>', open);
+  if (gt == std::string_view::npos) return {};
+  const std::size_t close = FindAsciiNoCase(source, "</title", gt + 1);
+  const std::size_t end = close == std::string_view::npos ? source.size() : close;
+  return std::string(TrimBlanks(source.substr(gt + 1, end - gt - 1)));
+}
+
+}  // namespace tovi

@@ -1,0 +1,46 @@
+#pragma once
+// Loads one web page over HTTP or HTTPS as a browser would: redirects followed, cookies kept
+// for the life of the fetcher, the document's source and title handed over. A page declared
+// or detected as UTF-8 comes back in Shift_JIS; any other page comes back as it was sent, for
+// the Japanese code conversion to recognise.
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+namespace tovi {
+
+struct FetchedPage {
+  bool completed = false;  // a document arrived (whatever its HTTP status)
+  long status = 0;         // the HTTP status of the last response
+  std::string address;     // the document's address after redirects
+  std::string source;      // the document
+  std::string title;       // the text of its <title>, blanks trimmed; same code as `source`
+  std::string error;       // why no document arrived (the transport's words)
+};
+
+struct PageFetchRequest {
+  std::string address;
+  std::string post_body;  // non-empty: sent as a form POST instead of a GET
+};
+
+class PageFetcher {
+ public:
+  virtual ~PageFetcher() = default;
+  // Blocks until the page is in or the transfer failed; runs on a worker thread. Once
+  // `cancelled` is set (the caller stopped waiting) the transfer ends at its next progress.
+  virtual FetchedPage Fetch(const PageFetchRequest& request,
+                            std::shared_ptr<const std::atomic<bool>> cancelled) = 0;
+};
+
+// The libcurl fetcher. Only http and https are spoken, on the first request and on redirects.
+std::shared_ptr<PageFetcher> MakeCurlPageFetcher();
+
+// Whether the page is UTF-8: its Content-Type charset, else a charset named in the page's
+// head, else valid UTF-8 holding non-ASCII bytes.
+bool PageIsUtf8(std::string_view content_type, std::string_view source);
+
+// The trimmed text between "<title…>" and "</title", any case; empty without one.
+std::string PageTitle(std::string_view source);
+
+}  // namespace tovi

@@ -1,0 +1,77 @@
+#include "web/text_scan.h"
+
+#include <algorithm>
+
+#include "text/sjis.h"
+
+namespace tovi::web {
+namespace {
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool MatchesNoCase(std::string_view text, std::size_t pos, std::string_view needle) {
+  for (std::size_t k = 0; k < needle.size(); ++k) {
+    if (AsciiUpper(text[pos + k]) != AsciiUpper(needle[k])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::size_t FindNoCaseFrom(std::string_view text, std::string_view needle, std::size_t from) {
+  if (from > text.size()) return std::string_view::npos;
+  if (needle.empty()) return from;
+  for (std::size_t pos = from; pos + needle.size() <= text.size();
+       pos += SjisCharLength(text, pos)) {
+    if (MatchesNoCase(text, pos, needle)) return pos;
+  }
+  return std::string_view::npos;
+}
+
+bool ContainsNoCase(std::string_view text, std::string_view needle) {
+  return FindNoCaseFrom(text, needle, 0) != std::string_view::npos;
+}
+
+std::string ReplaceAllNoCase(std::string_view text, std::string_view from, std::string_view to) {
+  if (from.empty()) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    if (pos + from.size() <= text.size() && MatchesNoCase(text, pos, from)) {
+      out.append(to);
+      pos += from.size();
+      continue;
+    }
+    const std::size_t length = SjisCharLength(text, pos);
+    out.append(text.substr(pos, length));
+    pos += length;
+  }
+  return out;
+}
+
+std::string RemoveQuotes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  // Quotes lie below the range of trail bytes, so no character is split here.
+  std::copy_if(text.begin(), text.end(), std::back_inserter(out),
+               [](char c) { return c != '"' && c != '\''; });
+  return out;
+}
+
+std::size_t SchemeEnd(std::string_view address) {
+  const std::size_t plain = FindNoCaseFrom(address, "HTTP://", 0);
+  const std::size_t secure = FindNoCaseFrom(address, "HTTPS://", 0);
+  if (plain == std::string_view::npos && secure == std::string_view::npos) {
+    return std::string_view::npos;
+  }
+  if (secure < plain) return secure + 8;
+  return plain + 7;
+}
+
+std::string CompleteAddress(std::string_view address) {
+  if (SchemeEnd(address) != std::string_view::npos) return std::string(address);
+  return "Http://" + std::string(address);
+}
+
+}  // namespace tovi::web
