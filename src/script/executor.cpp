@@ -1,0 +1,398 @@
+// The executor: Run, blocks, statement splitting, branches and every statement kind.
+
+#include "script/depth_guard.h"
+#include "script/messages.h"
+#include "script/poor_pascal.h"
+
+namespace tovi::script {
+
+namespace {
+
+bool IsSymbol(const TPPAParser& p, char c) {
+  const std::string& t = p.TokenText();
+  return p.Kind() == tkSymbol && t.size() == 1 && t[0] == c;
+}
+
+// BEGIN, REPEAT and CASE open a level; END and UNTIL close one.
+int DepthChange(const TPPAParser& p) {
+  if (p.Kind() != tkIdent) return 0;
+  const std::string& u = p.TokenUpper();
+  if (u == "BEGIN" || u == "REPEAT" || u == "CASE") return 1;
+  if (u == "END" || u == "UNTIL") return -1;
+  return 0;
+}
+
+// Sets the flag for as long as the object lives, whatever way the run ends.
+class RunningScope {
+ public:
+  RunningScope(bool& running, std::shared_ptr<const TokenList>& program)
+      : running_(running), program_(program) {
+    running_ = true;
+  }
+  ~RunningScope() {
+    running_ = false;
+    program_.reset();
+  }
+  RunningScope(const RunningScope&) = delete;
+  RunningScope& operator=(const RunningScope&) = delete;
+
+ private:
+  bool& running_;
+  std::shared_ptr<const TokenList>& program_;
+};
+
+}  // namespace
+
+void TPoorPascal::Run() {
+  if (running_) Fail(msg::AlreadyRunning());
+  stop_ = break_ = continue_ = pause_ = exit_ = false;
+  statements_run_ = 0;
+  depth_ = 0;
+  split_cache_.clear();
+  ResetTables();
+  program_ = Tokenize(NormalizeSource(Source));
+  RunningScope scope(running_, program_);
+  RunProgram();
+}
+
+void TPoorPascal::RunProgram() {
+  const TokenSpan whole{program_.get(), 0, static_cast<std::uint32_t>(program_->tokens.size())};
+  TPPAParser p(whole);
+  if (!p.Accept("VAR")) {
+    ExecBlock(whole);
+    return;
+  }
+  ReadVarSection(p);
+  const std::uint32_t begin = p.position();
+  std::uint32_t end = begin;
+  bool found_end = false;
+  for (; !p.AtEnd(); p.NextToken()) {
+    if (p.Is("END")) {
+      end = p.position();
+      found_end = true;
+    }
+  }
+  if (!found_end) Fail(msg::NoEnd(), "Block");
+  ExecBlock({program_.get(), begin, end});
+}
+
+void TPoorPascal::Stop() {
+  if (!running_) return;
+  pause_ = false;
+  stop_ = true;
+  Fail(msg::Interrupted());
+}
+
+void TPoorPascal::CountStatement() {
+  if (statement_limit_ != 0 && ++statements_run_ > statement_limit_) stop_ = true;
+}
+
+void TPoorPascal::ExecBlock(TokenSpan block) {
+  DepthGuard guard(*this);
+  ProcessMessages();
+  std::vector<TokenSpan> scratch;
+  const std::vector<TokenSpan>& statements = SplitStatements(block, scratch);
+  for (const TokenSpan& statement : statements) {
+    if (Leaving()) return;
+    ExecStatement(statement);
+  }
+}
+
+const std::vector<TokenSpan>& TPoorPascal::SplitStatements(TokenSpan block,
+                                                           std::vector<TokenSpan>& scratch) {
+  if (caches_enabled_ && block.list == program_.get()) {
+    const auto cached = split_cache_.find(block);
+    if (cached != split_cache_.end()) return cached->second;
+  }
+  scratch.clear();
+  TPPAParser p(block);
+  int depth = 0;
+  std::uint32_t start = p.position();
+  for (; !p.AtEnd(); p.NextToken()) {
+    depth += DepthChange(p);
+    if (depth == 0 && IsSymbol(p, ';')) {
+      const TokenSpan statement = p.SpanFrom(start);
+      if (!statement.empty()) scratch.push_back(statement);
+      start = p.position() + 1;
+    }
+  }
+  const TokenSpan last = p.SpanFrom(start);
+  if (!last.empty()) scratch.push_back(last);
+  if (caches_enabled_ && block.list == program_.get()) {
+    return split_cache_.emplace(block, scratch).first->second;
+  }
+  return scratch;
+}
+
+TokenSpan TPoorPascal::CutUntil(TPPAParser& p, std::initializer_list<std::string_view> stops) {
+  const std::uint32_t start = p.position();
+  if (p.AtEnd()) return p.SpanFrom(start);
+  p.NextToken();  // at least one token is always taken
+  for (; !p.AtEnd(); p.NextToken()) {
+    bool stop = false;
+    for (std::string_view word : stops) stop = stop || p.Is(word);
+    if (stop) break;
+  }
+  return p.SpanFrom(start);
+}
+
+TokenSpan TPoorPascal::ExtractBranch(TPPAParser& p) {
+  std::string_view closing;
+  if (p.Is("BEGIN") || p.Is("ELSE")) {
+    closing = "END";
+  } else if (p.Is("REPEAT")) {
+    closing = "UNTIL";
+  }
+  if (!closing.empty()) {
+    p.NextToken();
+    const std::uint32_t start = p.position();
+    if (p.Is("END") || p.Is("UNTIL")) return p.SpanFrom(start);
+    int depth = 0;
+    for (; !p.AtEnd(); p.NextToken()) {
+      if (depth == 0 && p.Is(closing)) break;
+      depth += DepthChange(p);
+    }
+    return p.SpanFrom(start);
+  }
+  const std::uint32_t start = p.position();
+  int depth = 0;
+  bool took_if = false;
+  for (; !p.AtEnd(); p.NextToken()) {
+    if (depth == 0 && (IsSymbol(p, ';') || (!took_if && p.Is("ELSE")))) break;
+    depth += DepthChange(p);
+    if (p.Is("IF")) took_if = true;
+  }
+  return p.SpanFrom(start);
+}
+
+bool TPoorPascal::MatchLabels(TokenSpan labels, std::int64_t selector) {
+  TPPAParser p(labels);
+  while (!p.AtEnd()) {
+    const std::uint32_t start = p.position();
+    std::uint32_t range_at = 0;
+    bool range = false;
+    int depth = 0;
+    for (; !p.AtEnd(); p.NextToken()) {
+      if (depth == 0 && IsSymbol(p, ',')) break;
+      if (IsSymbol(p, '(')) ++depth;
+      if (IsSymbol(p, ')')) --depth;
+      if (!range && p.Kind() == tkOperator && p.TokenText() == "..") {
+        range = true;
+        range_at = p.position();
+      }
+    }
+    const TokenSpan label = p.SpanFrom(start);
+    std::int64_t low = 0;
+    std::int64_t high = 0;
+    if (range) {
+      low = EvalIntText({label.list, label.begin, range_at});
+      high = EvalIntText({label.list, range_at + 1, label.end});
+    } else {
+      low = high = EvalIntText(label);
+    }
+    if (low <= selector && selector <= high) return true;
+    p.NextToken();  // the ','
+  }
+  return false;
+}
+
+void TPoorPascal::ExecStatement(TokenSpan statement) {
+  CountStatement();
+  TPPAParser p(statement);
+  if (p.Kind() != tkIdent) Fail(msg::SyntaxError(), p.TokenText());
+  const Token& first = p.CurrentToken();
+  if (const RoutineEntry* procedure = LookupProcedure(first)) {
+    CallProcedure(p, *procedure);
+    return;
+  }
+  if (const RoutineEntry* function = LookupFunction(first)) {
+    CallFunctionDiscarding(p, *function);
+    return;
+  }
+  if (VarEntry* var = LookupVar(first)) {
+    ExecAssignment(p, *var);
+    return;
+  }
+  const std::string& word = first.upper;
+  if (word == "BEGIN") {
+    ExecCompound(p);
+  } else if (word == "BREAK") {
+    break_ = true;
+  } else if (word == "CONTINUE") {
+    continue_ = true;
+  } else if (word == "EXIT") {
+    exit_ = true;
+  } else if (word == "IF") {
+    ExecIf(p);
+  } else if (word == "FOR") {
+    ExecFor(p);
+  } else if (word == "WHILE") {
+    ExecWhile(p);
+  } else if (word == "REPEAT") {
+    ExecRepeat(p);
+  } else if (word == "CASE") {
+    ExecCase(p);
+  } else {
+    Fail(msg::SyntaxError(), p.TokenText());
+  }
+}
+
+void TPoorPascal::StoreInt(VarEntry& entry, std::int64_t value) { entry.int_value = value; }
+
+void TPoorPascal::ExecAssignment(TPPAParser& p, VarEntry& entry) {
+  if (entry.read_only) Fail(msg::ReadOnly(), p.TokenText());
+  p.NextToken();
+  if (!(p.Kind() == tkOperator && p.TokenText() == ":=")) Fail(msg::SyntaxError(), p.TokenText());
+  p.NextToken();
+  std::int32_t err_cd = 0;
+  switch (entry.type) {
+    case ValueType::kInteger: {
+      entry.int_value = EvalInt(p);
+      if (entry.object && IntObjParam) {
+        std::int64_t value = entry.int_value;
+        IntObjParam(entry.name, entry.object_index, 1, err_cd, value);
+      }
+      break;
+    }
+    case ValueType::kReal: {
+      entry.real_value = EvalReal(p);
+      if (entry.object && RealObjParam) {
+        double value = entry.real_value;
+        RealObjParam(entry.name, entry.object_index, 1, err_cd, value);
+      }
+      break;
+    }
+    case ValueType::kString: {
+      entry.text_value = StoredText(EvalStr(p));
+      if (entry.object && StrObjParam) {
+        std::string value = entry.text_value;
+        StrObjParam(entry.name, entry.object_index, 1, err_cd, value);
+      }
+      break;
+    }
+  }
+}
+
+void TPoorPascal::ExecCompound(TPPAParser& p) {
+  const TokenSpan body = ExtractBranch(p);
+  ExecBlock(body);
+  p.Accept("END");
+  p.Accept(";");
+}
+
+void TPoorPascal::ExecIf(TPPAParser& p) {
+  p.NextToken();
+  const TokenSpan condition = CutUntil(p, {"THEN"});
+  p.Accept("THEN");
+  if (p.AtEnd()) Fail(msg::SyntaxError(), "if");
+  const TokenSpan then_branch = ExtractBranch(p);
+  p.Accept("END");
+  const std::int64_t value = EvalIntText(condition);
+  if (value != 0) ExecBlock(then_branch);
+  if (p.Accept("ELSE")) {
+    const TokenSpan else_branch = ExtractBranch(p);
+    if (value == 0) ExecBlock(else_branch);
+  }
+  p.Accept("END");
+  p.Accept(";");
+}
+
+void TPoorPascal::ExecFor(TPPAParser& p) {
+  p.NextToken();
+  VarEntry* var = LookupVar(p.CurrentToken());
+  if (var == nullptr || var->type != ValueType::kInteger || var->read_only)
+    Fail(msg::SyntaxError(), "for");
+  const TokenSpan initial = CutUntil(p, {"TO", "DOWNTO"});
+  bool has_assign = false;
+  for (std::uint32_t i = initial.begin; i < initial.end; ++i) {
+    const Token& token = initial.list->tokens[i];
+    has_assign = has_assign || token.text.find(":=") != std::string::npos;
+  }
+  if (!has_assign || p.AtEnd()) Fail(msg::SyntaxError(), "for");
+  const bool upward = p.Is("TO");
+  p.NextToken();
+  ExecBlock(initial);
+  const auto start = static_cast<std::int32_t>(static_cast<std::uint32_t>(var->int_value));
+  const TokenSpan end_text = CutUntil(p, {"DO"});
+  if (p.AtEnd()) Fail(msg::SyntaxError(), "for");
+  p.NextToken();
+  const auto end = static_cast<std::int32_t>(static_cast<std::uint32_t>(EvalIntText(end_text)));
+  const TokenSpan body = ExtractBranch(p);
+  if (upward ? end >= start : end <= start) {
+    std::int64_t i = start;
+    std::int64_t count = upward ? std::int64_t{end} - start + 1 : std::int64_t{start} - end + 1;
+    for (; count > 0; --count) {
+      if (stop_) break;
+      var->int_value = i;
+      continue_ = false;
+      ExecBlock(body);
+      if (exit_ || break_) break;
+      i += upward ? 1 : -1;
+    }
+  }
+  break_ = false;
+  continue_ = false;
+}
+
+void TPoorPascal::ExecWhile(TPPAParser& p) {
+  p.NextToken();
+  const TokenSpan condition = CutUntil(p, {"DO"});
+  if (p.AtEnd()) Fail(msg::SyntaxError(), "while");
+  p.NextToken();
+  const TokenSpan body = ExtractBranch(p);
+  for (;;) {
+    if (stop_) break;
+    if (EvalIntText(condition) == 0) break;
+    continue_ = false;
+    ExecBlock(body);
+    if (exit_ || break_) break;
+  }
+  break_ = false;
+  continue_ = false;
+}
+
+void TPoorPascal::ExecRepeat(TPPAParser& p) {
+  const TokenSpan body = ExtractBranch(p);
+  p.Accept("UNTIL");
+  const TokenSpan condition = CutUntil(p, {";"});
+  p.NextToken();
+  std::int64_t result = 0;
+  while (!stop_ && result == 0) {
+    continue_ = false;
+    ExecBlock(body);
+    if (exit_ || break_) break;
+    result = EvalIntText(condition);
+  }
+  break_ = false;
+  continue_ = false;
+}
+
+void TPoorPascal::ExecCase(TPPAParser& p) {
+  bool matched = false;
+  p.NextToken();
+  const TokenSpan selector_text = CutUntil(p, {"OF"});
+  if (p.AtEnd()) Fail(msg::NoOf(), "case");
+  p.NextToken();
+  const std::int64_t selector = EvalIntText(selector_text);
+  do {
+    const TokenSpan labels = CutUntil(p, {":"});
+    if (!IsSymbol(p, ':')) Fail(msg::BadExpression(), "case");
+    p.NextToken();
+    const TokenSpan arm = ExtractBranch(p);
+    if (MatchLabels(labels, selector)) {
+      ExecBlock(arm);
+      matched = true;
+    }
+    p.Accept("END");
+    p.Accept(";");
+    if (p.Is("ELSE")) break;
+  } while (!p.Is("END") && !p.AtEnd());
+  if (p.Is("ELSE")) {
+    const TokenSpan else_part = ExtractBranch(p);
+    if (!matched) ExecBlock(else_part);
+  }
+  if (!p.Accept("END")) Fail(msg::NoEnd(), "case");
+  p.Accept(";");
+}
+
+}  // namespace tovi::script

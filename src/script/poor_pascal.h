@@ -1,0 +1,234 @@
+#pragma once
+// TPoorPascal: the KPX interpreter. It runs a script straight from its text: the source is
+// normalised into the program text, the executor cuts that into blocks, statements and branches,
+// and every expression is read again each time it runs. The host supplies named values, objects
+// and routines; their values and actions come back to it through the events below. Nothing
+// here knows of mail or the web.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "script/ppa_parser.h"
+#include "script/script_error.h"
+#include "script/values.h"
+
+namespace tovi::script {
+
+// The host's side of routine calls and object access. Every `err_cd` comes preset to -1; a
+// handler reports success by setting it to 0.
+using TProcParam = std::function<void(const std::string& proc_name, std::int32_t index,
+                                      const ArgumentList& argument, std::int32_t& err_cd)>;
+using TIntFuncParam =
+    std::function<void(const std::string& func_name, std::int32_t index,
+                       const ArgumentList& argument, std::int32_t& err_cd, std::int64_t& result)>;
+using TRealFuncParam =
+    std::function<void(const std::string& func_name, std::int32_t index,
+                       const ArgumentList& argument, std::int32_t& err_cd, double& result)>;
+using TStrFuncParam =
+    std::function<void(const std::string& func_name, std::int32_t index,
+                       const ArgumentList& argument, std::int32_t& err_cd, std::string& result)>;
+using TErrorProc = std::function<void(std::int32_t error_cd, std::string& err_message)>;
+using TIntObjParam = std::function<void(const std::string& obj_name, std::int32_t index,
+                                        std::uint8_t gs_mode, std::int32_t& err_cd,
+                                        std::int64_t& value)>;
+using TRealObjParam = std::function<void(const std::string& obj_name, std::int32_t index,
+                                         std::uint8_t gs_mode, std::int32_t& err_cd,
+                                         double& value)>;
+using TStrObjParam = std::function<void(const std::string& obj_name, std::int32_t index,
+                                        std::uint8_t gs_mode, std::int32_t& err_cd,
+                                        std::string& value)>;
+using TPauseProc = std::function<void()>;
+
+// What the built-ins need of the desktop: message processing, waiting, dialogs and programs.
+// Each may be left empty; the documented fallback is then used.
+struct PlatformServices {
+  // Lets pending window messages (timers, clicks, Stop) run. Empty: nothing runs.
+  std::function<void()> process_messages;
+  // Processes messages until done() holds. Empty: process_messages over and over.
+  std::function<void(const std::function<bool()>& done)> wait_until;
+  // Empty: a real sleep of the thread.
+  std::function<void(std::int32_t milliseconds)> sleep;
+  // Empty: the default text, as if cancelled.
+  std::function<std::string(const std::string& caption, const std::string& prompt,
+                            const std::string& default_text)>
+      input_box;
+  // Returns the code of the button pressed. Empty: 1 (IDOK).
+  std::function<std::int64_t(const std::string& text, const std::string& caption,
+                             std::int32_t flags)>
+      message_box;
+  // Exec's result (exit code, -1 when not waited for, 0 when it could not start). Empty: 0.
+  std::function<std::int64_t(const std::string& path, const std::string& command_line,
+                             bool wait)>
+      exec;
+  // Shell's result code (above 32 on success). Empty: 0.
+  std::function<std::int64_t(const std::string& path, const std::string& parameters)> shell;
+};
+
+class TPoorPascal {
+ public:
+  TPoorPascal();
+  TPoorPascal(const TPoorPascal&) = delete;
+  TPoorPascal& operator=(const TPoorPascal&) = delete;
+
+  // Properties: lists of lines.
+  std::vector<std::string> Define;
+  std::vector<std::string> Source;
+  std::vector<std::string> DeclarePrototype;
+
+  // Events.
+  TProcParam ProcParam;
+  TIntFuncParam IntFuncParam;
+  TRealFuncParam RealFuncParam;
+  TStrFuncParam StrFuncParam;
+  TErrorProc ErrorProc;
+  TIntObjParam IntObjParam;
+  TRealObjParam RealObjParam;
+  TStrObjParam StrObjParam;
+  TPauseProc PauseProc;
+
+  PlatformServices platform;
+
+  // Runs Source. Returns when the script ends, by EXIT or after Stop; throws ScriptError
+  // otherwise. Refused (ScriptError) while a run is in progress.
+  void Run();
+  // During a run: clears pause, sets stop and throws ScriptError("実行を中断しました") to its
+  // caller; the run then winds down quietly. Outside a run: nothing.
+  void Stop();
+  bool IsRunning() const { return running_; }
+
+  // Host declarations; a name already in the variable table is refused.
+  void AddIntVar(const std::string& name, bool read_only, std::int64_t value);
+  void AddIntObj(const std::string& name, bool read_only, std::int64_t value,
+                 std::int32_t index);
+  void AddStrVar(const std::string& name, const std::string& value, bool read_only);
+  void AddStrObj(const std::string& name, const std::string& value, bool read_only,
+                 std::int32_t index);
+
+  // Parses one prototype and enters it (built-ins at creation, DeclarePrototype at each run).
+  void DeclareRoutine(const std::string& declaration, bool built_in);
+
+  // Lookups, case-insensitive; nullptr when absent.
+  const VarEntry* FindVar(std::string_view name) const;
+  const RoutineEntry* FindProcedure(std::string_view name) const;
+  const RoutineEntry* FindFunction(std::string_view name) const;
+
+  // Limits the statements a run may carry out (0: no limit); a run that reaches it is stopped
+  // as by Stop. For harnesses that run untrusted scripts (the fuzzer).
+  void set_statement_limit(std::uint64_t limit) { statement_limit_ = limit; }
+  // Turns the caches of split statements and branches off, to check they change nothing.
+  void set_caches_enabled(bool enabled) { caches_enabled_ = enabled; }
+
+  // Evaluators (also used by the executor and the built-ins); each reads an expression of its
+  // type at the parser's current token and stops at the first token that cannot continue it.
+  std::int64_t EvalInt(TPPAParser& p);  // with type dispatch on the first token
+  double EvalReal(TPPAParser& p);
+  std::string EvalStr(TPPAParser& p);
+  std::int64_t EvalIntText(TokenSpan span);
+  double EvalRealText(TokenSpan span);
+  std::string EvalStrText(TokenSpan span);
+  // The type of an expression beginning at the current token; false when it has none.
+  bool TypeOfNext(const TPPAParser& p, ValueType& type) const;
+
+ private:
+  friend class DepthGuard;
+  using VarTable = std::unordered_map<std::string, VarEntry>;
+  using RoutineTable = std::unordered_map<std::string, RoutineEntry>;
+
+  void AddVar(VarEntry entry);
+  VarEntry* LookupVar(const Token& name);
+  const RoutineEntry* LookupProcedure(const Token& name) const;
+  const RoutineEntry* LookupFunction(const Token& name) const;
+  void DeclareBuiltIns();
+  void ResetTables();
+  void ReadVarSection(TPPAParser& p);
+  void RunProgram();
+
+  // Expressions (evaluator.cpp).
+  std::int64_t IntExpression(TPPAParser& p);
+  std::int64_t IntSimple(TPPAParser& p);
+  std::int64_t IntTerm(TPPAParser& p);
+  std::int64_t IntFactor(TPPAParser& p);
+  std::int64_t IntSub(TPPAParser& p);
+  double RealExpression(TPPAParser& p);
+  double RealSimple(TPPAParser& p);
+  double RealTerm(TPPAParser& p);
+  double RealFactor(TPPAParser& p);
+  std::string StrExpression(TPPAParser& p);
+  std::string StrConcat(TPPAParser& p);
+  std::string StrFactor(TPPAParser& p);
+  std::int64_t ReadIntVar(VarEntry& entry);
+  double ReadRealVar(VarEntry& entry);
+  std::string ReadStrVar(VarEntry& entry);
+
+  // Calls (evaluator.cpp).
+  ArgumentList ReadArguments(TPPAParser& p, const RoutineEntry& routine);
+  void CallProcedure(TPPAParser& p, const RoutineEntry& routine);
+  std::int64_t CallIntFunction(TPPAParser& p, const RoutineEntry& routine);
+  double CallRealFunction(TPPAParser& p, const RoutineEntry& routine);
+  std::string CallStrFunction(TPPAParser& p, const RoutineEntry& routine);
+  void CallFunctionDiscarding(TPPAParser& p, const RoutineEntry& routine);
+  void ExpectClosingParen(TPPAParser& p, const RoutineEntry& routine);
+  [[noreturn]] void HostFailed(std::int32_t err_cd);
+
+  // Built-ins (builtins.cpp).
+  void BuiltInProcedure(const RoutineEntry& routine, const ArgumentList& args,
+                        const std::string& token);
+  std::string BuiltInStrFunction(const RoutineEntry& routine, const ArgumentList& args,
+                                 const std::string& token);
+  std::int64_t BuiltInIntFunction(const RoutineEntry& routine, const ArgumentList& args,
+                                  const std::string& token);
+  double BuiltInRealFunction(const RoutineEntry& routine, const ArgumentList& args,
+                             const std::string& token);
+  void ProcessMessages();
+  void Pause();
+
+  // Statements (executor.cpp).
+  void ExecBlock(TokenSpan block);
+  const std::vector<TokenSpan>& SplitStatements(TokenSpan block,
+                                                std::vector<TokenSpan>& scratch);
+  TokenSpan CutUntil(TPPAParser& p, std::initializer_list<std::string_view> stop_words);
+  TokenSpan ExtractBranch(TPPAParser& p);
+  bool MatchLabels(TokenSpan labels, std::int64_t selector);
+  void ExecStatement(TokenSpan statement);
+  void ExecAssignment(TPPAParser& p, VarEntry& entry);
+  void ExecCompound(TPPAParser& p);
+  void ExecIf(TPPAParser& p);
+  void ExecFor(TPPAParser& p);
+  void ExecWhile(TPPAParser& p);
+  void ExecRepeat(TPPAParser& p);
+  void ExecCase(TPPAParser& p);
+  bool Leaving() const { return stop_ || break_ || continue_ || exit_; }
+  void StoreInt(VarEntry& entry, std::int64_t value);
+  void CountStatement();
+
+  VarTable variables_;
+  RoutineTable procedures_;
+  RoutineTable functions_;
+
+  // Run-state flags.
+  bool stop_ = false;
+  bool break_ = false;
+  bool continue_ = false;
+  bool exit_ = false;
+  bool pause_ = false;
+  bool running_ = false;
+
+  int depth_ = 0;
+  std::uint64_t statement_limit_ = 0;
+  std::uint64_t statements_run_ = 0;
+  bool caches_enabled_ = true;
+  std::shared_ptr<const TokenList> program_;
+  // Split statements per block of the current program text, keyed by the block's token range.
+  struct SpanHash {
+    std::size_t operator()(const TokenSpan& s) const {
+      return (static_cast<std::size_t>(s.begin) << 32) ^ s.end;
+    }
+  };
+  std::unordered_map<TokenSpan, std::vector<TokenSpan>, SpanHash> split_cache_;
+};
+
+}  // namespace tovi::script

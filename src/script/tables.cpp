@@ -1,0 +1,213 @@
+// The three name tables: host declarations, prototypes, the VAR section and the reset that
+// starts every run.
+
+#include "script/conversions.h"
+#include "script/messages.h"
+#include "script/poor_pascal.h"
+#include "text/sjis.h"
+
+namespace tovi::script {
+
+namespace {
+
+bool ReadType(const TPPAParser& p, ValueType& type) {
+  if (p.Is("INTEGER")) {
+    type = ValueType::kInteger;
+  } else if (p.Is("REAL")) {
+    type = ValueType::kReal;
+  } else if (p.Is("STRING")) {
+    type = ValueType::kString;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Removes the leading keyword and the blanks after it; false when the text does not start
+// with it.
+bool TakeKeyword(std::string& text, std::string_view word) {
+  if (text.compare(0, word.size(), word) != 0) return false;
+  std::size_t i = word.size();
+  while (i < text.size() && text[i] == ' ') ++i;
+  text.erase(0, i);
+  return true;
+}
+
+}  // namespace
+
+void TPoorPascal::AddVar(VarEntry entry) {
+  const std::string key = SjisToUpper(entry.name);
+  if (variables_.count(key) > 0) Fail(msg::DuplicateVar(), entry.name);
+  variables_.emplace(key, std::move(entry));
+}
+
+namespace {
+
+VarEntry HostEntry(const std::string& name, bool read_only, ValueType type, bool object,
+                   std::int32_t index) {
+  VarEntry entry;
+  entry.name = name;
+  entry.host_declared = true;
+  entry.read_only = read_only;
+  entry.object = object;
+  entry.type = type;
+  entry.object_index = index;
+  return entry;
+}
+
+}  // namespace
+
+void TPoorPascal::AddIntVar(const std::string& name, bool read_only, std::int64_t value) {
+  VarEntry entry = HostEntry(name, read_only, ValueType::kInteger, false, 0);
+  entry.int_value = value;
+  AddVar(std::move(entry));
+}
+
+void TPoorPascal::AddIntObj(const std::string& name, bool read_only, std::int64_t value,
+                            std::int32_t index) {
+  VarEntry entry = HostEntry(name, read_only, ValueType::kInteger, true, index);
+  entry.int_value = value;
+  AddVar(std::move(entry));
+}
+
+void TPoorPascal::AddStrVar(const std::string& name, const std::string& value, bool read_only) {
+  VarEntry entry = HostEntry(name, read_only, ValueType::kString, false, 0);
+  entry.text_value = StoredText(value);
+  AddVar(std::move(entry));
+}
+
+void TPoorPascal::AddStrObj(const std::string& name, const std::string& value, bool read_only,
+                            std::int32_t index) {
+  VarEntry entry = HostEntry(name, read_only, ValueType::kString, true, index);
+  entry.text_value = StoredText(value);
+  AddVar(std::move(entry));
+}
+
+const VarEntry* TPoorPascal::FindVar(std::string_view name) const {
+  const auto it = variables_.find(SjisToUpper(name));
+  return it == variables_.end() ? nullptr : &it->second;
+}
+const RoutineEntry* TPoorPascal::FindProcedure(std::string_view name) const {
+  const auto it = procedures_.find(SjisToUpper(name));
+  return it == procedures_.end() ? nullptr : &it->second;
+}
+const RoutineEntry* TPoorPascal::FindFunction(std::string_view name) const {
+  const auto it = functions_.find(SjisToUpper(name));
+  return it == functions_.end() ? nullptr : &it->second;
+}
+
+VarEntry* TPoorPascal::LookupVar(const Token& name) {
+  if (name.kind != tkIdent) return nullptr;
+  const auto it = variables_.find(name.upper);
+  return it == variables_.end() ? nullptr : &it->second;
+}
+const RoutineEntry* TPoorPascal::LookupProcedure(const Token& name) const {
+  if (name.kind != tkIdent) return nullptr;
+  const auto it = procedures_.find(name.upper);
+  return it == procedures_.end() ? nullptr : &it->second;
+}
+const RoutineEntry* TPoorPascal::LookupFunction(const Token& name) const {
+  if (name.kind != tkIdent) return nullptr;
+  const auto it = functions_.find(name.upper);
+  return it == functions_.end() ? nullptr : &it->second;
+}
+
+void TPoorPascal::DeclareRoutine(const std::string& declaration, bool built_in) {
+  std::string text = SjisToUpper(TrimBlanks(declaration));
+  bool is_function = false;
+  if (TakeKeyword(text, "FUNCTION ")) {
+    is_function = true;
+  } else if (!TakeKeyword(text, "PROCEDURE ")) {
+    Fail(msg::BadDeclaration());
+  }
+  if (text.empty() || text.back() != ';') Fail(msg::BadDeclaration());
+  text.pop_back();
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+
+  TPPAParser p(text);
+  if (p.Kind() != tkIdent) Fail(msg::BadDeclaration());
+  RoutineEntry routine;
+  routine.name = p.TokenText();
+  routine.built_in = built_in;
+  p.NextToken();
+  if (procedures_.count(routine.name) > 0 || functions_.count(routine.name) > 0)
+    Fail(msg::DuplicateRoutine(), routine.name);
+
+  if (p.Is("(")) {
+    if (text.find(')') == std::string::npos) Fail(msg::BadDeclaration());
+    p.NextToken();
+    while (!p.AtEnd() && !p.Is(")")) {
+      std::vector<std::string> names;
+      for (;;) {
+        if (p.Kind() != tkIdent) Fail(msg::SyntaxError(), p.TokenText());
+        for (const auto& [existing, arg] : routine.parameters) {
+          if (existing == p.TokenText()) Fail(msg::DuplicateParam(), p.TokenText());
+        }
+        for (const std::string& existing : names) {
+          if (existing == p.TokenText()) Fail(msg::DuplicateParam(), p.TokenText());
+        }
+        names.push_back(p.TokenText());
+        p.NextToken();
+        if (!p.Accept(",")) break;
+      }
+      if (!p.Accept(":")) Fail(msg::SyntaxError(), p.TokenText());
+      ValueType type{};
+      if (!ReadType(p, type)) Fail(msg::SyntaxError(), p.TokenText());
+      p.NextToken();
+      if (!p.Is(";") && !p.Is(")")) Fail(msg::SyntaxError(), p.TokenText());
+      p.Accept(";");
+      for (std::string& name : names) {
+        ArgEntry arg;
+        arg.type = type;
+        routine.parameters.emplace_back(std::move(name), std::move(arg));
+      }
+    }
+    p.Accept(")");
+  }
+  if (is_function) {
+    if (!p.Accept(":") || !ReadType(p, routine.return_type)) Fail(msg::BadDeclaration());
+    p.NextToken();
+  }
+  if (p.Accept(";") && p.Accept("INDEX") && p.Kind() == tkInteger)
+    routine.index = static_cast<std::int32_t>(IntegerLiteralValue(p.TokenText()));
+  RoutineTable& table = is_function ? functions_ : procedures_;
+  const std::string key = routine.name;
+  table.emplace(key, std::move(routine));
+}
+
+void TPoorPascal::ResetTables() {
+  std::erase_if(variables_, [](const auto& item) { return !item.second.host_declared; });
+  std::erase_if(procedures_, [](const auto& item) { return !item.second.built_in; });
+  std::erase_if(functions_, [](const auto& item) { return !item.second.built_in; });
+  for (const std::string& line : DeclarePrototype) {
+    const std::string_view trimmed = TrimBlanks(line);
+    if (!trimmed.empty()) DeclareRoutine(std::string(trimmed), false);
+  }
+}
+
+void TPoorPascal::ReadVarSection(TPPAParser& p) {
+  do {
+    std::vector<std::string> names;
+    for (;;) {
+      if (p.Kind() != tkIdent) Fail(msg::SyntaxError(), p.TokenText());
+      if (variables_.count(p.TokenUpper()) > 0) Fail(msg::DuplicateVar(), p.TokenText());
+      names.push_back(p.TokenText());
+      p.NextToken();
+      if (!p.Accept(",")) break;
+    }
+    if (!p.Accept(":")) Fail(msg::SyntaxError(), p.TokenText());
+    ValueType type{};
+    if (!ReadType(p, type)) Fail(msg::SyntaxError(), p.TokenText());
+    p.NextToken();
+    if (!p.Accept(";")) Fail(msg::SyntaxError(), p.TokenText());
+    for (const std::string& name : names) {
+      // A name written twice in one list keeps its first entry.
+      VarEntry entry;
+      entry.name = name;
+      entry.type = type;
+      variables_.emplace(SjisToUpper(name), std::move(entry));
+    }
+  } while (!p.AtEnd() && !p.Is("BEGIN"));
+}
+
+}  // namespace tovi::script
