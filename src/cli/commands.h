@@ -17,5 +17,6 @@ struct Command {
 };
 
 int RunConfigCommand(CommandLine& command_line);
+int RunTextCommand(CommandLine& command_line);
 
 }  // namespace tovi::cli

@@ -17,6 +17,8 @@ using tovi::cli::Command;
 constexpr std::array kCommands = {
     Command{"config", "config list | config get KEY | config set KEY VALUE",
             tovi::cli::RunConfigCommand},
+    Command{"text", "text detect [FILE] | text convert --to jis|euc|sjis [FILE] | text filter [FILE]",
+            tovi::cli::RunTextCommand},
 };
 
 // How many leading words of the command line the command's name covers; 0 when it does not

@@ -16,7 +16,7 @@ struct BuiltInFilterOptions {
   bool delete_tabs = false;           // TABを削除
   bool delete_repeats = false;        // 繰り返し文字列を削除する
   bool merge_repeats = false;         // 繰り返し文字をまとめる: a long run leaves one character
-  std::vector<std::string> repeated_strings;  // 繰り返し文字列の削除リスト, in list order
+  std::vector<std::string> repeated_strings{};  // 繰り返し文字列の削除リスト, in list order
   bool delete_box_drawing = false;    // 罫線を削除
   bool delete_special = false;        // 特殊文字削除
   bool delete_urls = false;           // URLを削除
@@ -26,7 +26,7 @@ struct BuiltInFilterOptions {
   bool half_width = false;            // 汎用全角半角変換
   bool keep_short_full_width = false; // J-PHONE用に最適化 and 全角→半角変換を最適化 both on
   bool convert_line_breaks = false;   // 改行コードを削除する
-  std::string line_break_choice;      // 改行文字: the stored item text (Shift_JIS)
+  std::string line_break_choice{};    // 改行文字: the stored item text (Shift_JIS)
 };
 
 // Runs the chain. When the mail filter flag is false it is set back to true and the text comes
