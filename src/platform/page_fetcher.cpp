@@ -129,6 +129,7 @@ class CurlPageFetcher : public PageFetcher {
     curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &content_type);
     if (result == CURLE_OK) {
       page.completed = true;
+      page.charset = DeclaredCharset(content_type ? content_type : "", page.source);
       if (PageIsUtf8(content_type ? content_type : "", page.source)) {
         std::string_view body = page.source;
         if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
@@ -164,13 +165,15 @@ std::shared_ptr<PageFetcher> MakeCurlPageFetcher() {
   return std::make_shared<CurlPageFetcher>();
 }
 
+std::string DeclaredCharset(std::string_view content_type, std::string_view source) {
+  std::string declared = CharsetIn(content_type);
+  if (declared.empty()) declared = CharsetIn(source.substr(0, kCharsetScanLength));
+  return declared;
+}
+
 bool PageIsUtf8(std::string_view content_type, std::string_view source) {
-  if (std::string declared = CharsetIn(content_type); !declared.empty()) {
-    return IsUtf8Name(declared);
-  }
-  if (std::string declared = CharsetIn(source.substr(0, kCharsetScanLength)); !declared.empty()) {
-    return IsUtf8Name(declared);
-  }
+  const std::string declared = DeclaredCharset(content_type, source);
+  if (!declared.empty()) return IsUtf8Name(declared);
   return IsValidUtf8WithHighBytes(source);
 }
 

@@ -16,6 +16,7 @@ struct FetchedPage {
   std::string address;     // the document's address after redirects
   std::string source;      // the document
   std::string title;       // the text of its <title>, blanks trimmed; same code as `source`
+  std::string charset;     // the charset the page declares, lower case; empty when none
   std::string error;       // why no document arrived (the transport's words)
 };
 
@@ -36,8 +37,11 @@ class PageFetcher {
 // The libcurl fetcher. Only http and https are spoken, on the first request and on redirects.
 std::shared_ptr<PageFetcher> MakeCurlPageFetcher();
 
-// Whether the page is UTF-8: its Content-Type charset, else a charset named in the page's
-// head, else valid UTF-8 holding non-ASCII bytes.
+// The charset the page declares: in its Content-Type, else in its head; lower case.
+std::string DeclaredCharset(std::string_view content_type, std::string_view source);
+
+// Whether the page is UTF-8: declared so, or declaring nothing and valid UTF-8 holding
+// non-ASCII bytes.
 bool PageIsUtf8(std::string_view content_type, std::string_view source);
 
 // The trimmed text between "<title…>" and "</title", any case; empty without one.

@@ -40,7 +40,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         elif path == "/sjis":
             self.send_page(PAGE.format(title="シフト", body="シフトJIS本文"), "shift_jis")
         elif path == "/euc":
-            self.send_page(PAGE.format(title="イーユーシー", body="EUC本文"), "euc_jp",
+            meta = '<meta http-equiv="Content-Type" content="text/html; charset=EUC-JP">'
+            self.send_page(meta + PAGE.format(title="イーユーシー", body="EUC本文"), "euc_jp",
                            content_type="text/html")
         elif path == "/redirect":
             self.send_page("moved", "ascii", status=302, headers=[("Location", "/final")])
@@ -75,8 +76,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                     return
         elif path == "/form":
             self.send_page(
-                '<html><body><form action="/echo"><input type=hidden name=h value=1>'
-                '<input type=text name=q><input type=submit name=s value=Go></form></body></html>',
+                '<html><body><form action="http://127.0.0.1:%d/echo">'
+                '<input type=hidden name=h value=1>'
+                '<input type=text name=q><input type=submit name=s value=Go></form></body></html>'
+                % self.server.server_address[1],
                 "ascii")
         else:
             super().do_GET()
