@@ -1,0 +1,137 @@
+#include "platform/folder_transport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <system_error>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/mail_transport_mime.h"
+#include "text/lenient_number.h"
+
+namespace tovi {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> MessageFiles(const fs::path& folder, std::error_code& error) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".eml") {
+      files.push_back(entry.path());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+class FolderPop3Session : public Pop3Session {
+ public:
+  explicit FolderPop3Session(std::vector<fs::path> files) : files_(std::move(files)) {}
+  ~FolderPop3Session() override { Close(); }
+
+  long MessageSize(int number) override {
+    const fs::path* file = File(number);
+    if (!file) return -1;
+    std::error_code error;
+    auto size = fs::file_size(*file, error);
+    if (error) {
+      error_ = file->string() + ": " + error.message();
+      return -1;
+    }
+    return static_cast<long>(size);
+  }
+
+  bool Fetch(int number, FetchedMail& mail) override {
+    const fs::path* file = File(number);
+    if (!file) return false;
+    auto raw = ReadWholeFile(*file);
+    if (!raw) {
+      error_ = "cannot read " + file->string();
+      return false;
+    }
+    mail = DecodeReceivedMail(*raw);
+    return true;
+  }
+
+  bool Delete(int number) override {
+    if (!File(number)) return false;
+    marked_.insert(number);
+    return true;
+  }
+
+  void Close() override {
+    for (int number : marked_) {
+      std::error_code error;
+      fs::remove(files_[number - 1], error);
+    }
+    marked_.clear();
+    files_.clear();
+  }
+
+  std::string LastError() const override { return error_; }
+
+ private:
+  const fs::path* File(int number) {
+    if (number < 1 || number > static_cast<int>(files_.size())) {
+      error_ = "no message " + std::to_string(number);
+      return nullptr;
+    }
+    return &files_[number - 1];
+  }
+
+  std::vector<fs::path> files_;
+  std::set<int> marked_;
+  std::string error_;
+};
+
+class FolderMailTransport : public MailTransport {
+ public:
+  FolderMailTransport(fs::path mailbox, fs::path outbox)
+      : mailbox_(std::move(mailbox)), outbox_(std::move(outbox)) {}
+
+  Pop3Login OpenPop3(const MailServer&, const std::string&, const std::string&) override {
+    Pop3Login result;
+    std::error_code error;
+    std::vector<fs::path> files = MessageFiles(mailbox_, error);
+    if (error) {
+      result.error = mailbox_.string() + ": " + error.message();
+      return result;
+    }
+    result.status = Pop3Login::Status::kLoggedIn;
+    result.count = static_cast<int>(files.size());
+    result.session = std::make_unique<FolderPop3Session>(std::move(files));
+    return result;
+  }
+
+  bool Send(const MailServer&, const SmtpLogin&, const WireMail& mail,
+            std::string& error) override {
+    std::error_code fs_error;
+    fs::create_directories(outbox_, fs_error);
+    int next = 1;
+    for (const fs::path& file : MessageFiles(outbox_, fs_error)) {
+      next = std::max(next, ParseIntOr(file.stem().string(), 0) + 1);
+    }
+    char name[16];
+    std::snprintf(name, sizeof name, "%06d.eml", next);
+    if (!WriteWholeFile(outbox_ / name,
+                        ComposeWireMail(mail, std::chrono::system_clock::now()))) {
+      error = "cannot write " + (outbox_ / name).string();
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  fs::path mailbox_;
+  fs::path outbox_;
+};
+
+}  // namespace
+
+std::unique_ptr<MailTransport> MakeFolderMailTransport(fs::path mailbox, fs::path outbox) {
+  return std::make_unique<FolderMailTransport>(std::move(mailbox), std::move(outbox));
+}
+
+}  // namespace tovi

@@ -1,0 +1,96 @@
+#pragma once
+// The relay's view of the mail servers: a POP3 session (log in, count, size, fetch, delete at
+// close) and an SMTP send. Received mail arrives already decoded for the relay — subject and
+// sender in Shift_JIS, the raw header block, and the body in Shift_JIS with its MIME structure
+// (boundaries and part headers) left in place. Mail to send is handed over in Shift_JIS and
+// encoded for the wire here. Every call blocks; the relay runs them on a worker while it pumps.
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tovi {
+
+enum class MailSecurity {
+  kNone,      // plain text
+  kStartTls,  // STLS / STARTTLS before the login
+  kTls,       // TLS from the first byte (POP3S, SMTPS)
+};
+
+// "none", "starttls" or "tls" in any letter case. Any other text gives `known` false, so the
+// caller refuses it rather than guessing and sending a password in the clear.
+struct ParsedSecurity {
+  MailSecurity security = MailSecurity::kNone;
+  bool known = true;
+};
+ParsedSecurity ParseMailSecurity(std::string_view text);
+
+struct MailServer {
+  std::string host;
+  int port = 0;
+  MailSecurity security = MailSecurity::kNone;
+  std::string ca_file;  // an extra CA certificate to trust besides the system's; empty: none
+  // A connection that makes no progress for this long is given up.
+  std::chrono::seconds time_limit{30};
+};
+
+// One received message as the relay reads it (Shift_JIS).
+struct FetchedMail {
+  std::string subject;  // RFC 2047 decoded
+  std::string sender;   // "name <address>", or the bare address
+  std::string header;   // the raw header block, lines ended by CR LF
+  std::string body;     // text parts decoded and in Shift_JIS, MIME structure in place
+};
+
+// One mail to send (Shift_JIS).
+struct WireMail {
+  std::string to;
+  std::string from;     // a bare address or "name <address>"
+  std::string subject;  // may be empty
+  std::string body;     // lines separated by CR LF
+  std::string header_lines;  // extra header lines separated by CR LF
+};
+
+struct SmtpLogin {
+  std::string user;  // empty: no SMTP AUTH
+  std::string password;
+};
+
+class Pop3Session {
+ public:
+  virtual ~Pop3Session() = default;
+  // Bytes of message `number` (1-based); negative on failure.
+  virtual long MessageSize(int number) = 0;
+  virtual bool Fetch(int number, FetchedMail& mail) = 0;
+  // Marks the message; it is removed when the session closes, and the other messages keep
+  // their numbers until then.
+  virtual bool Delete(int number) = 0;
+  // Ends the session; marked messages are removed now. Harmless when already closed.
+  virtual void Close() = 0;
+  // The text of the last failure.
+  virtual std::string LastError() const = 0;
+};
+
+struct Pop3Login {
+  enum class Status { kLoggedIn, kConnectFailed, kLoginFailed };
+  Status status = Status::kConnectFailed;
+  int count = 0;                         // messages in the mailbox when logged in
+  std::unique_ptr<Pop3Session> session;  // set when logged in
+  std::string error;                     // the failure's text
+};
+
+class MailTransport {
+ public:
+  virtual ~MailTransport() = default;
+  virtual Pop3Login OpenPop3(const MailServer& server, const std::string& account,
+                             const std::string& password) = 0;
+  // True when the server accepted the mail; otherwise `error` holds the reason.
+  virtual bool Send(const MailServer& server, const SmtpLogin& login, const WireMail& mail,
+                    std::string& error) = 0;
+};
+
+// The transport over real servers (libcurl).
+std::unique_ptr<MailTransport> MakeCurlMailTransport();
+
+}  // namespace tovi

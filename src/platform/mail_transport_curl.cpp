@@ -1,0 +1,306 @@
+// The mail transport over real servers with libcurl: POP3 and SMTP, each plain, with STARTTLS or
+// with TLS from the first byte; certificates are always verified.
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <climits>
+#include <map>
+#include <mutex>
+
+#include "platform/files.h"
+#include "platform/mail_transport.h"
+#include "platform/mail_transport_mime.h"
+#include "text/lenient_number.h"
+#include "text/sjis.h"
+
+namespace tovi {
+namespace {
+
+void InitCurl() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// A host name or address literal: nothing that could change what the URL means.
+bool IsPlainHost(std::string_view host) {
+  if (host.empty()) return false;
+  for (char c : host) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != ':' &&
+        c != '_') {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string ServerUrl(const MailServer& server, const char* plain, const char* tls) {
+  std::string host = server.host;
+  if (host.find(':') != std::string::npos) host = "[" + host + "]";
+  return std::string(server.security == MailSecurity::kTls ? tls : plain) + "://" + host + ":" +
+         std::to_string(server.port);
+}
+
+size_t AppendToString(char* data, size_t size, size_t count, void* target) {
+  static_cast<std::string*>(target)->append(data, size * count);
+  return size * count;
+}
+
+// One easy handle with what every request of a session shares: time limits, TLS and the CA.
+class Easy {
+ public:
+  Easy() : curl_(curl_easy_init()) { error_[0] = '\0'; }
+  ~Easy() {
+    if (curl_) curl_easy_cleanup(curl_);
+  }
+  Easy(const Easy&) = delete;
+  Easy& operator=(const Easy&) = delete;
+
+  CURL* get() const { return curl_; }
+  // Ends the connection (POP3: QUIT, which removes the marked messages).
+  void Cleanup() {
+    if (curl_) curl_easy_cleanup(curl_);
+    curl_ = nullptr;
+  }
+
+  // False (with the reason in `error`) when the extra CA file cannot be read.
+  bool Configure(const MailServer& server, std::string& error) {
+    curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, error_);
+    curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+    const long limit = static_cast<long>(server.time_limit.count());
+    curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, limit);
+    curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME, limit);
+    // A cached connection must never be closed and replaced behind the session's back: the
+    // QUIT would remove the marked messages and renumber the rest.
+    curl_easy_setopt(curl_, CURLOPT_MAXAGE_CONN, LONG_MAX);
+    curl_easy_setopt(curl_, CURLOPT_USE_SSL, server.security == MailSecurity::kStartTls
+                                                 ? static_cast<long>(CURLUSESSL_ALL)
+                                                 : static_cast<long>(CURLUSESSL_NONE));
+    curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!server.ca_file.empty()) {
+      auto extra = ReadWholeFile(server.ca_file);
+      if (!extra) {
+        error = "cannot read the CA file " + server.ca_file;
+        return false;
+      }
+      // The extra certificate is trusted besides the system's, not instead of them.
+      ca_bundle_.clear();
+      char* system_bundle = nullptr;
+      if (curl_easy_getinfo(curl_, CURLINFO_CAINFO, &system_bundle) == CURLE_OK &&
+          system_bundle) {
+        if (auto system = ReadWholeFile(system_bundle)) ca_bundle_ = *system + "\n";
+      }
+      ca_bundle_ += *extra;
+      curl_blob blob{ca_bundle_.data(), ca_bundle_.size(), CURL_BLOB_NOCOPY};
+      curl_easy_setopt(curl_, CURLOPT_CAINFO_BLOB, &blob);
+    }
+    return true;
+  }
+
+  CURLcode Perform(std::string& error) {
+    error_[0] = '\0';
+    CURLcode code = curl_easy_perform(curl_);
+    if (code != CURLE_OK) error = error_[0] ? error_ : curl_easy_strerror(code);
+    return code;
+  }
+
+ private:
+  CURL* curl_;
+  char error_[CURL_ERROR_SIZE];
+  std::string ca_bundle_;
+};
+
+class CurlPop3Session : public Pop3Session {
+ public:
+  CurlPop3Session(std::unique_ptr<Easy> easy, std::string base_url, std::map<int, long> sizes,
+                  long local_port)
+      : easy_(std::move(easy)),
+        base_url_(std::move(base_url)),
+        sizes_(std::move(sizes)),
+        local_port_(local_port) {
+    curl_easy_setopt(easy_->get(), CURLOPT_PREREQFUNCTION, &CurlPop3Session::CheckConnection);
+    curl_easy_setopt(easy_->get(), CURLOPT_PREREQDATA, this);
+  }
+  ~CurlPop3Session() override { Close(); }
+
+  long MessageSize(int number) override {
+    std::lock_guard lock(mutex_);
+    auto it = sizes_.find(number);
+    if (it != sizes_.end()) return it->second;
+    error_ = "no message " + std::to_string(number);
+    return -1;
+  }
+
+  bool Fetch(int number, FetchedMail& mail) override {
+    std::lock_guard lock(mutex_);
+    std::string raw;
+    if (!Run(number, nullptr, &raw)) return false;
+    mail = DecodeReceivedMail(raw);
+    return true;
+  }
+
+  bool Delete(int number) override {
+    std::lock_guard lock(mutex_);
+    return Run(number, "DELE", nullptr);
+  }
+
+  void Close() override {
+    std::lock_guard lock(mutex_);
+    if (easy_) easy_->Cleanup();
+    easy_.reset();
+  }
+
+  std::string LastError() const override {
+    std::lock_guard lock(mutex_);
+    return error_;
+  }
+
+ private:
+  bool Run(int number, const char* command, std::string* body) {
+    if (!easy_) {
+      error_ = "the POP3 session is closed";
+      return false;
+    }
+    CURL* curl = easy_->get();
+    std::string sink;
+    curl_easy_setopt(curl, CURLOPT_URL, (base_url_ + "/" + std::to_string(number)).c_str());
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, command);
+    curl_easy_setopt(curl, CURLOPT_NOBODY, command ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendToString);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, body ? body : &sink);
+    replaced_ = false;
+    CURLcode code = easy_->Perform(error_);
+    if (replaced_) {
+      error_ = "the POP3 connection was lost; nothing more is done in this session";
+      easy_.reset();  // a dropped connection removes nothing; the next tick starts afresh
+      return false;
+    }
+    return code == CURLE_OK;
+  }
+
+  // Refuses to send anything over a connection other than the one the session logged in on.
+  static int CheckConnection(void* self, char*, char*, int, int local_port) {
+    auto* session = static_cast<CurlPop3Session*>(self);
+    if (local_port == session->local_port_) return CURL_PREREQFUNC_OK;
+    session->replaced_ = true;
+    return CURL_PREREQFUNC_ABORT;
+  }
+
+  mutable std::mutex mutex_;
+  std::unique_ptr<Easy> easy_;
+  std::string base_url_;
+  std::map<int, long> sizes_;
+  long local_port_;
+  bool replaced_ = false;
+  std::string error_;
+};
+
+// The LIST answer "n size" per line.
+std::map<int, long> ParseListing(const std::string& listing) {
+  std::map<int, long> sizes;
+  for (const std::string& line : SplitLines(listing)) {
+    std::size_t blank = line.find(' ');
+    if (blank == std::string::npos) continue;
+    auto number = ParseInt(line.substr(0, blank));
+    auto size = ParseInt(line.substr(blank + 1));
+    if (number && size) sizes[*number] = *size;
+  }
+  return sizes;
+}
+
+class CurlMailTransport : public MailTransport {
+ public:
+  CurlMailTransport() { InitCurl(); }
+
+  Pop3Login OpenPop3(const MailServer& server, const std::string& account,
+                     const std::string& password) override {
+    Pop3Login result;
+    if (!IsPlainHost(server.host)) {
+      result.error = "not a host name: " + server.host;
+      return result;
+    }
+    auto easy = std::make_unique<Easy>();
+    if (!easy->Configure(server, result.error)) return result;
+    const std::string base_url = ServerUrl(server, "pop3", "pop3s");
+    std::string listing;
+    CURL* curl = easy->get();
+    curl_easy_setopt(curl, CURLOPT_URL, (base_url + "/").c_str());
+    curl_easy_setopt(curl, CURLOPT_USERNAME, account.c_str());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendToString);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &listing);
+    CURLcode code = easy->Perform(result.error);
+    if (code == CURLE_LOGIN_DENIED) {
+      result.status = Pop3Login::Status::kLoginFailed;
+      return result;
+    }
+    if (code != CURLE_OK) return result;
+    long local_port = 0;
+    curl_easy_getinfo(curl, CURLINFO_LOCAL_PORT, &local_port);
+    std::map<int, long> sizes = ParseListing(listing);
+    result.status = Pop3Login::Status::kLoggedIn;
+    result.count = static_cast<int>(sizes.size());
+    result.session = std::make_unique<CurlPop3Session>(std::move(easy), base_url,
+                                                       std::move(sizes), local_port);
+    return result;
+  }
+
+  bool Send(const MailServer& server, const SmtpLogin& login, const WireMail& mail,
+            std::string& error) override {
+    if (!IsPlainHost(server.host)) {
+      error = "not a host name: " + server.host;
+      return false;
+    }
+    Easy easy;
+    if (!easy.Configure(server, error)) return false;
+    CURL* curl = easy.get();
+    const std::string message = ComposeWireMail(mail, std::chrono::system_clock::now());
+    const std::string from = "<" + EnvelopeAddress(mail.from) + ">";
+    const std::string to = "<" + EnvelopeAddress(mail.to) + ">";
+    curl_slist* recipients = curl_slist_append(nullptr, to.c_str());
+    struct Reader {
+      const std::string* text;
+      std::size_t offset = 0;
+      static size_t Read(char* buffer, size_t size, size_t count, void* self) {
+        auto* reader = static_cast<Reader*>(self);
+        std::size_t n = std::min(size * count, reader->text->size() - reader->offset);
+        std::memcpy(buffer, reader->text->data() + reader->offset, n);
+        reader->offset += n;
+        return n;
+      }
+    } reader{&message};
+    curl_easy_setopt(curl, CURLOPT_URL, ServerUrl(server, "smtp", "smtps").c_str());
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.c_str());
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, &Reader::Read);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &reader);
+    if (!login.user.empty()) {
+      curl_easy_setopt(curl, CURLOPT_USERNAME, login.user.c_str());
+      curl_easy_setopt(curl, CURLOPT_PASSWORD, login.password.c_str());
+    }
+    CURLcode code = easy.Perform(error);
+    curl_slist_free_all(recipients);
+    return code == CURLE_OK;
+  }
+};
+
+}  // namespace
+
+ParsedSecurity ParseMailSecurity(std::string_view text) {
+  std::string_view trimmed = TrimBlanks(text);
+  if (trimmed.empty() || SjisEqualsNoCase(trimmed, "none")) return {MailSecurity::kNone, true};
+  if (SjisEqualsNoCase(trimmed, "starttls")) return {MailSecurity::kStartTls, true};
+  if (SjisEqualsNoCase(trimmed, "tls")) return {MailSecurity::kTls, true};
+  return {MailSecurity::kNone, false};
+}
+
+std::unique_ptr<MailTransport> MakeCurlMailTransport() {
+  return std::make_unique<CurlMailTransport>();
+}
+
+}  // namespace tovi

@@ -1,0 +1,491 @@
+#include "platform/mail_transport_mime.h"
+
+#include <gmime/gmime.h>
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+#include <vector>
+
+#include "text/base64.h"
+#include "text/code_page.h"
+#include "text/jconvert.h"
+#include "text/sjis.h"
+
+namespace tovi {
+namespace {
+
+// The transport's texts were read into buffers of this size; longer texts are cut.
+constexpr std::size_t kFieldLimit = 8192;
+
+void InitGMime() {
+  static std::once_flag once;
+  std::call_once(once, [] { g_mime_init(); });
+}
+
+// Owns one GObject reference.
+template <typename T>
+class GRef {
+ public:
+  explicit GRef(T* object = nullptr) : object_(object) {}
+  ~GRef() {
+    if (object_) g_object_unref(object_);
+  }
+  GRef(const GRef&) = delete;
+  GRef& operator=(const GRef&) = delete;
+  T* get() const { return object_; }
+  explicit operator bool() const { return object_ != nullptr; }
+
+ private:
+  T* object_;
+};
+
+// Owns a g_malloc'ed string.
+class GString_ {
+ public:
+  explicit GString_(char* text) : text_(text) {}
+  ~GString_() { g_free(text_); }
+  GString_(const GString_&) = delete;
+  GString_& operator=(const GString_&) = delete;
+  std::string str() const { return text_ ? std::string(text_) : std::string(); }
+
+ private:
+  char* text_;
+};
+
+class FormatOptions {
+ public:
+  FormatOptions() : options_(g_mime_format_options_new()) {
+    g_mime_format_options_set_newline_format(options_, GMIME_NEWLINE_FORMAT_DOS);
+  }
+  ~FormatOptions() { g_mime_format_options_free(options_); }
+  FormatOptions(const FormatOptions&) = delete;
+  FormatOptions& operator=(const FormatOptions&) = delete;
+  GMimeFormatOptions* get() const { return options_; }
+
+ private:
+  GMimeFormatOptions* options_;
+};
+
+std::string LowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool HasHighBytes(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+bool IsValidUtf8(std::string_view text) {
+  iconv_t cd = iconv_open("UTF-8", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  char* src = const_cast<char*>(text.data());
+  std::size_t left = text.size();
+  bool ok = true;
+  char buffer[4096];
+  while (left > 0) {
+    char* dst = buffer;
+    std::size_t room = sizeof buffer;
+    if (iconv(cd, &src, &left, &dst, &room) == static_cast<std::size_t>(-1) && errno != E2BIG) {
+      ok = false;
+      break;
+    }
+  }
+  iconv_close(cd);
+  return ok;
+}
+
+// Converts without any replacement; false when some character has no form in `to`.
+bool ConvertStrictly(const char* to, const char* from, std::string_view text, std::string& out) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  out.clear();
+  char* src = const_cast<char*>(text.data());
+  std::size_t left = text.size();
+  bool ok = true;
+  char buffer[4096];
+  for (;;) {
+    char* dst = buffer;
+    std::size_t room = sizeof buffer;
+    std::size_t rc = left > 0 ? iconv(cd, &src, &left, &dst, &room)
+                              : iconv(cd, nullptr, nullptr, &dst, &room);
+    out.append(buffer, dst - buffer);
+    if (rc == static_cast<std::size_t>(-1)) {
+      if (errno == E2BIG) continue;
+      ok = false;
+      break;
+    }
+    if (left == 0 && dst == buffer) break;
+  }
+  iconv_close(cd);
+  return ok;
+}
+
+// A text without a declared charset: UTF-8 is recognised by being valid UTF-8, JIS and EUC-JP
+// by detection; anything else is taken to be Shift_JIS already.
+std::string UndeclaredToSjis(std::string_view bytes) {
+  if (HasHighBytes(bytes) && IsValidUtf8(bytes)) return Utf8ToSjis(bytes);
+  return ConvertCode(bytes, kcSjis);
+}
+
+std::string NormaliseLineBreaks(std::string_view text) { return JoinLines(SplitLines(text)); }
+
+// The raw header block of a message (up to its first empty line), with CR LF line ends, and
+// the offset of the body.
+std::string RawHeaderBlock(std::string_view raw, std::size_t& body_offset) {
+  std::string header;
+  std::size_t pos = 0;
+  while (pos < raw.size()) {
+    std::size_t end = raw.find('\n', pos);
+    std::size_t next = end == std::string_view::npos ? raw.size() : end + 1;
+    std::string_view line = raw.substr(pos, (end == std::string_view::npos ? raw.size() : end) - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    pos = next;
+    if (line.empty()) break;
+    header.append(line);
+    header.append("\r\n");
+  }
+  body_offset = pos;
+  return header;
+}
+
+// The unfolded value of the first header field `name` in a header block; empty when absent.
+std::string HeaderField(std::string_view header, std::string_view name) {
+  std::vector<std::string> lines = SplitLines(header);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.size() <= name.size() || line[name.size()] != ':' ||
+        !SjisEqualsNoCase(std::string_view(line).substr(0, name.size()), name)) {
+      continue;
+    }
+    std::string value = line.substr(name.size() + 1);
+    for (std::size_t j = i + 1; j < lines.size() && !lines[j].empty() &&
+                                (lines[j][0] == ' ' || lines[j][0] == '\t');
+         ++j) {
+      value += lines[j];
+    }
+    return std::string(TrimBlanks(value));
+  }
+  return {};
+}
+
+std::string StreamBytes(GMimeStream* stream) {
+  GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream));
+  return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
+}
+
+std::string PartContent(GMimePart* part, bool decode) {
+  GMimeDataWrapper* wrapper = g_mime_part_get_content(part);
+  if (!wrapper) return {};
+  GRef<GMimeStream> out(g_mime_stream_mem_new());
+  if (decode) {
+    g_mime_data_wrapper_write_to_stream(wrapper, out.get());
+  } else {
+    GMimeStream* source = g_mime_data_wrapper_get_stream(wrapper);
+    g_mime_stream_reset(source);
+    g_mime_stream_write_to_stream(source, out.get());
+  }
+  return StreamBytes(out.get());
+}
+
+bool IsTextPart(GMimeObject* object) {
+  GMimeContentType* type = g_mime_object_get_content_type(object);
+  return !type || g_mime_content_type_is_type(type, "text", "*");
+}
+
+// The body of `object` (without its own headers) as the relay reads it.
+void AppendBody(GMimeObject* object, const FormatOptions& format, std::string& out) {
+  if (GMIME_IS_MULTIPART(object)) {
+    GMimeMultipart* multipart = GMIME_MULTIPART(object);
+    const std::string boundary = g_mime_multipart_get_boundary(multipart)
+                                     ? g_mime_multipart_get_boundary(multipart)
+                                     : "";
+    const int count = g_mime_multipart_get_count(multipart);
+    for (int i = 0; i < count; ++i) {
+      GMimeObject* child = g_mime_multipart_get_part(multipart, i);
+      out += "--" + boundary + "\r\n";
+      out += GString_(g_mime_object_get_headers(child, format.get())).str();
+      out += "\r\n";
+      AppendBody(child, format, out);
+      if (out.size() < 2 || out.compare(out.size() - 2, 2, "\r\n") != 0) out += "\r\n";
+    }
+    out += "--" + boundary + "--\r\n";
+  } else if (GMIME_IS_PART(object)) {
+    GMimePart* part = GMIME_PART(object);
+    if (IsTextPart(object)) {
+      const char* charset = g_mime_object_get_content_type_parameter(object, "charset");
+      out += NormaliseLineBreaks(MimeTextToSjis(charset ? charset : "", PartContent(part, true)));
+    } else {
+      out += NormaliseLineBreaks(PartContent(part, false));
+    }
+  } else if (GMIME_IS_MESSAGE_PART(object)) {
+    GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+    if (inner) out += GString_(g_mime_object_to_string(GMIME_OBJECT(inner), format.get())).str();
+  }
+}
+
+// "name <address>", or the bare address, from a From header value.
+std::string SenderText(std::string_view from_value) {
+  InternetAddressList* list = internet_address_list_parse(nullptr, std::string(from_value).c_str());
+  std::string sender;
+  if (list && internet_address_list_length(list) > 0) {
+    InternetAddress* address = internet_address_list_get_address(list, 0);
+    if (INTERNET_ADDRESS_IS_MAILBOX(address)) {
+      const char* addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address));
+      const char* name = internet_address_get_name(address);
+      std::string sjis_addr = Utf8ToSjis(addr ? addr : "");
+      std::string sjis_name = Utf8ToSjis(name ? name : "");
+      sender = sjis_name.empty() ? sjis_addr : sjis_name + " <" + sjis_addr + ">";
+    }
+  }
+  if (list) g_object_unref(list);
+  // Not an address GMime can read: the decoded text as it stands.
+  return sender.empty() ? DecodeHeaderWords(from_value) : sender;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::string QDecode(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '_') {
+      out += ' ';
+    } else if (text[i] == '=' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+               HexValue(text[i + 2]) >= 0) {
+      out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// One encoded word "=?charset?B|Q?text?=" at `pos`; its decoded Shift_JIS and its length.
+bool DecodeWordAt(std::string_view raw, std::size_t pos, std::string& sjis, std::size_t& length) {
+  if (raw.compare(pos, 2, "=?") != 0) return false;
+  std::size_t q1 = raw.find('?', pos + 2);
+  if (q1 == std::string_view::npos || q1 + 2 >= raw.size() || raw[q1 + 2] != '?') return false;
+  const char encoding = raw[q1 + 1];
+  std::size_t end = raw.find("?=", q1 + 3);
+  if (end == std::string_view::npos) return false;
+  std::string charset(raw.substr(pos + 2, q1 - pos - 2));
+  if (std::size_t star = charset.find('*'); star != std::string::npos) charset.resize(star);
+  std::string_view text = raw.substr(q1 + 3, end - q1 - 3);
+  std::string bytes;
+  if (encoding == 'B' || encoding == 'b') {
+    bytes = Base64Decode(text);
+  } else if (encoding == 'Q' || encoding == 'q') {
+    bytes = QDecode(text);
+  } else {
+    return false;
+  }
+  sjis = MimeTextToSjis(charset, bytes);
+  length = end + 2 - pos;
+  return true;
+}
+
+std::string CharsetFor(std::string_view utf8, std::string& encoded) {
+  if (!HasHighBytes(utf8)) {
+    encoded.assign(utf8);
+    return "us-ascii";
+  }
+  if (ConvertStrictly("ISO-2022-JP", "UTF-8", utf8, encoded)) return "iso-2022-jp";
+  encoded.assign(utf8);
+  return "utf-8";
+}
+
+std::vector<std::pair<std::string, std::string>> HeaderLines(std::string_view lines) {
+  std::vector<std::pair<std::string, std::string>> headers;
+  for (const std::string& line : SplitLines(lines)) {
+    std::size_t colon = line.find(':');
+    if (colon == std::string::npos || colon == 0) continue;
+    std::string value = line.substr(colon + 1);
+    if (!value.empty() && value[0] == ' ') value.erase(0, 1);
+    headers.emplace_back(line.substr(0, colon), value);
+  }
+  return headers;
+}
+
+void AddAddresses(GMimeMessage* message, GMimeAddressType type, std::string_view sjis) {
+  const std::string utf8 = SjisToUtf8(sjis);
+  InternetAddressList* parsed = internet_address_list_parse(nullptr, utf8.c_str());
+  if (!parsed) return;
+  InternetAddressList* target = g_mime_message_get_addresses(message, type);
+  const int count = internet_address_list_length(parsed);
+  for (int i = 0; i < count; ++i) {
+    InternetAddress* address = internet_address_list_get_address(parsed, i);
+    if (const char* name = internet_address_get_name(address); name && *name) {
+      std::string unused;
+      internet_address_set_charset(address, CharsetFor(name, unused).c_str());
+    }
+    internet_address_list_add(target, address);
+  }
+  g_object_unref(parsed);
+}
+
+}  // namespace
+
+std::string MimeTextToSjis(std::string_view charset, std::string_view bytes) {
+  const std::string label = LowerAscii(TrimBlanks(charset));
+  if (label.empty() || label == "us-ascii" || label == "ascii") return UndeclaredToSjis(bytes);
+  static constexpr std::string_view kSjisLabels[] = {"shift_jis", "shift-jis", "sjis",
+                                                      "x-sjis",    "ms_kanji",  "windows-31j",
+                                                      "cp932",     "ms932"};
+  std::string out;
+  if (std::find(std::begin(kSjisLabels), std::end(kSjisLabels), label) != std::end(kSjisLabels)) {
+    ConvertToSjis("CP932", bytes, out);
+  } else if (label == "euc-jp" || label == "x-euc-jp" || label == "eucjp") {
+    ConvertToSjis("EUC-JP-MS", bytes, out);
+  } else if (label.rfind("iso-2022-jp", 0) == 0 || label == "csiso2022jp") {
+    // Mapped by arithmetic rather than by iconv's table, which refuses the NEC rows.
+    out = JisToSjis(bytes);
+  } else if (!ConvertToSjis(label, bytes, out)) {
+    return UndeclaredToSjis(bytes);
+  }
+  return out;
+}
+
+std::string DecodeHeaderWords(std::string_view raw) {
+  std::string out;
+  std::string pending_blank;  // blanks between two encoded words are dropped
+  bool after_word = false;
+  std::size_t pos = 0;
+  std::string plain;
+  auto flush_plain = [&] {
+    if (!plain.empty()) out += UndeclaredToSjis(plain);
+    plain.clear();
+  };
+  while (pos < raw.size()) {
+    std::string decoded;
+    std::size_t length = 0;
+    if (DecodeWordAt(raw, pos, decoded, length)) {
+      if (!after_word) plain += pending_blank;
+      pending_blank.clear();
+      flush_plain();
+      out += decoded;
+      pos += length;
+      after_word = true;
+      continue;
+    }
+    const char c = raw[pos++];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      if (c == ' ' || c == '\t') pending_blank += c;
+      continue;
+    }
+    plain += pending_blank;
+    pending_blank.clear();
+    plain += c;
+    after_word = false;
+  }
+  if (!after_word) plain += pending_blank;
+  flush_plain();
+  return out;
+}
+
+std::string ExtendedParameter(std::string_view part_header, std::string_view name) {
+  InitGMime();
+  const std::string star = std::string(name) + "*";
+  for (const char* field : {"Content-Disposition", "Content-Type"}) {
+    const std::string value = HeaderField(part_header, field);
+    if (SjisFindNoCase(value, star) == std::string::npos) continue;
+    std::size_t semicolon = value.find(';');
+    if (semicolon == std::string::npos) continue;
+    GMimeParamList* params =
+        g_mime_param_list_parse(nullptr, value.substr(semicolon + 1).c_str());
+    if (!params) continue;
+    std::string result;
+    if (GMimeParam* param = g_mime_param_list_get_parameter(params, std::string(name).c_str())) {
+      if (const char* decoded = g_mime_param_get_value(param)) result = Utf8ToSjis(decoded);
+    }
+    g_object_unref(params);
+    if (!result.empty()) return result;
+  }
+  return {};
+}
+
+FetchedMail DecodeReceivedMail(std::string_view raw) {
+  InitGMime();
+  FetchedMail mail;
+  std::size_t body_offset = 0;
+  mail.header = RawHeaderBlock(raw, body_offset);
+  mail.subject = SjisSafeCut(DecodeHeaderWords(HeaderField(mail.header, "Subject")), kFieldLimit);
+  mail.sender = SjisSafeCut(SenderText(HeaderField(mail.header, "From")), kFieldLimit);
+
+  GRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.data(), raw.size()));
+  GRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+  GRef<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
+  GMimeObject* top = message ? g_mime_message_get_mime_part(message.get()) : nullptr;
+  if (!top) {
+    mail.body = NormaliseLineBreaks(UndeclaredToSjis(raw.substr(body_offset)));
+    return mail;
+  }
+  FormatOptions format;
+  AppendBody(top, format, mail.body);
+  return mail;
+}
+
+std::string EnvelopeAddress(std::string_view from) {
+  std::size_t open = from.find('<');
+  if (open != std::string_view::npos) {
+    std::size_t close = from.find('>', open);
+    return std::string(TrimBlanks(from.substr(open + 1, close == std::string_view::npos
+                                                             ? std::string_view::npos
+                                                             : close - open - 1)));
+  }
+  return std::string(TrimBlanks(from));
+}
+
+std::string ComposeWireMail(const WireMail& mail, std::chrono::system_clock::time_point date) {
+  InitGMime();
+  GRef<GMimeMessage> message(g_mime_message_new(TRUE));
+  AddAddresses(message.get(), GMIME_ADDRESS_TYPE_FROM, mail.from);
+  AddAddresses(message.get(), GMIME_ADDRESS_TYPE_TO, mail.to);
+
+  const std::string subject = SjisToUtf8(mail.subject);
+  std::string unused;
+  g_mime_message_set_subject(message.get(), subject.c_str(), CharsetFor(subject, unused).c_str());
+  for (const auto& [name, value] : HeaderLines(mail.header_lines)) {
+    const std::string utf8 = SjisToUtf8(value);
+    g_mime_object_append_header(GMIME_OBJECT(message.get()), name.c_str(), utf8.c_str(),
+                                nullptr);
+  }
+
+  GDateTime* when = g_date_time_new_from_unix_local(
+      std::chrono::duration_cast<std::chrono::seconds>(date.time_since_epoch()).count());
+  g_mime_message_set_date(message.get(), when);
+  g_date_time_unref(when);
+  const std::string envelope = SjisToUtf8(EnvelopeAddress(mail.from));
+  const std::size_t at = envelope.rfind('@');
+  const std::string domain = at == std::string::npos ? "localhost" : envelope.substr(at + 1);
+  GString_ id(g_mime_utils_generate_message_id(domain.c_str()));
+  g_mime_message_set_message_id(message.get(), id.str().c_str());
+
+  std::string body;
+  const std::string charset = CharsetFor(SjisToUtf8(mail.body), body);
+  GRef<GMimeTextPart> part(g_mime_text_part_new_with_subtype("plain"));
+  g_mime_text_part_set_charset(part.get(), charset.c_str());
+  GRef<GMimeStream> content(g_mime_stream_mem_new_with_buffer(body.data(), body.size()));
+  GRef<GMimeDataWrapper> wrapper(
+      g_mime_data_wrapper_new_with_stream(content.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+  g_mime_part_set_content(GMIME_PART(part.get()), wrapper.get());
+  g_mime_part_set_content_encoding(GMIME_PART(part.get()), charset == "utf-8"
+                                                               ? GMIME_CONTENT_ENCODING_BASE64
+                                                               : GMIME_CONTENT_ENCODING_7BIT);
+  g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(part.get()));
+
+  FormatOptions format;
+  return GString_(g_mime_object_to_string(GMIME_OBJECT(message.get()), format.get())).str();
+}
+
+}  // namespace tovi
