@@ -15,10 +15,17 @@ namespace {
 using tovi::cli::Command;
 
 constexpr std::array kCommands = {
+    Command{"run", "run [--once] [--yes] [--mailbox DIR --outbox DIR]",
+            tovi::cli::RunRelayCommand},
+    Command{"send-test", "send-test [--outbox DIR]", tovi::cli::RunSendTestCommand},
     Command{"config", "config list | config get KEY | config set KEY VALUE",
             tovi::cli::RunConfigCommand},
     Command{"text", "text detect [FILE] | text convert --to jis|euc|sjis [FILE] | text filter [FILE]",
             tovi::cli::RunTextCommand},
+    Command{"web", "web convert FILE --url URL [--links] [--fields] | web fetch URL",
+            tovi::cli::RunWebCommand},
+    Command{"favorites", "favorites list | favorites add URL [--name NAME] | favorites remove N",
+            tovi::cli::RunFavoritesCommand},
 };
 
 // How many leading words of the command line the command's name covers; 0 when it does not

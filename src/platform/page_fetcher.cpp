@@ -130,11 +130,7 @@ class CurlPageFetcher : public PageFetcher {
     if (result == CURLE_OK) {
       page.completed = true;
       page.charset = DeclaredCharset(content_type ? content_type : "", page.source);
-      if (PageIsUtf8(content_type ? content_type : "", page.source)) {
-        std::string_view body = page.source;
-        if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
-        page.source = Utf8ToSjis(body);
-      }
+      page.source = PageSourceAtEdge(content_type ? content_type : "", page.source);
       page.title = PageTitle(page.source);
     } else {
       page.source.clear();
@@ -175,6 +171,12 @@ bool PageIsUtf8(std::string_view content_type, std::string_view source) {
   const std::string declared = DeclaredCharset(content_type, source);
   if (!declared.empty()) return IsUtf8Name(declared);
   return IsValidUtf8WithHighBytes(source);
+}
+
+std::string PageSourceAtEdge(std::string_view content_type, std::string_view source) {
+  if (!PageIsUtf8(content_type, source)) return std::string(source);
+  if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
+  return Utf8ToSjis(source);
 }
 
 std::string PageTitle(std::string_view source) {

@@ -44,6 +44,10 @@ std::string DeclaredCharset(std::string_view content_type, std::string_view sour
 // non-ASCII bytes.
 bool PageIsUtf8(std::string_view content_type, std::string_view source);
 
+// The page source as this edge hands it on: Shift_JIS when the page is UTF-8 (a byte-order
+// mark dropped), otherwise the bytes as they came.
+std::string PageSourceAtEdge(std::string_view content_type, std::string_view source);
+
 // The trimmed text between "<title…>" and "</title", any case; empty without one.
 std::string PageTitle(std::string_view source);
 

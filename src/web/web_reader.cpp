@@ -1,8 +1,8 @@
 #include "web/web_reader.h"
 
-#include "text/jconvert.h"
 #include "text/sjis.h"
 #include "text/sjis_literal.h"
+#include "web/page_code.h"
 #include "web/page_difference.h"
 #include "web/text_scan.h"
 
@@ -11,15 +11,6 @@ namespace {
 
 constexpr Milliseconds kCompleteWait{1000};
 constexpr Milliseconds kConvertWait{500};
-
-// The page in Shift_JIS. The code is told from the bytes; where they fit EUC-JP and Shift_JIS
-// alike, a page that declares EUC-JP is read as EUC-JP, as a browser would.
-std::string ToShiftJis(const std::string& text, const std::string& charset) {
-  if (DetectCode(text) == kcEucOrSjis && (charset == "euc-jp" || charset == "x-euc-jp")) {
-    return EucToSjis(text);
-  }
-  return ConvertCode(text, kcSjis);
-}
 
 }  // namespace
 
@@ -80,11 +71,11 @@ bool WebReader::Load(const std::string& given, const std::string& post_body, Mil
     return false;
   }
   current_.web_url = result->address;
-  const std::string title = ToShiftJis(result->title, result->charset);
+  const std::string title = PageToShiftJis(result->title, result->charset);
   current_.web_title = title.empty() ? result->address : title;
   DelayWait(kCompleteWait);
   DelayWait(kConvertWait);
-  ConvertPage(ToShiftJis(result->source, result->charset));
+  ConvertPage(PageToShiftJis(result->source, result->charset));
   TakeDifference(address);
   return true;
 }
