@@ -15,9 +15,6 @@ namespace {
 using tovi::cli::Command;
 
 constexpr std::array kCommands = {
-    Command{"run", "run [--once] [--yes] [--mailbox DIR --outbox DIR]",
-            tovi::cli::RunRelayCommand},
-    Command{"send-test", "send-test [--outbox DIR]", tovi::cli::RunSendTestCommand},
     Command{"config", "config list | config get KEY | config set KEY VALUE",
             tovi::cli::RunConfigCommand},
     Command{"text", "text detect [FILE] | text convert --to jis|euc|sjis [FILE] | text filter [FILE]",
