@@ -17,6 +17,8 @@ using tovi::cli::Command;
 constexpr std::array kCommands = {
     Command{"config", "config list | config get KEY | config set KEY VALUE",
             tovi::cli::RunConfigCommand},
+    Command{"script", "script run FILE [--document FILE] [--workshop] [--no-web] ...",
+            tovi::cli::RunScriptCommand},
     Command{"text", "text detect [FILE] | text convert --to jis|euc|sjis [FILE] | text filter [FILE]",
             tovi::cli::RunTextCommand},
     Command{"web", "web convert FILE --url URL [--links] [--fields] | web fetch URL",
