@@ -28,7 +28,9 @@ Tovi::Tovi(ProgramFolder folder, EventLoop& loop, Ui& ui, SecretStore& secrets)
       settings_(ui, secrets, monitor_),
       receive_timer_(loop, [this] { OnReceiveTimer(); }),
       minute_timer_(loop, [this] { OnMinuteTimer(); }),
-      fast_poll_end_timer_(loop, [] {}) {
+      fast_poll_end_timer_(loop, [this] {
+        if (on_fast_poll_end) on_fast_poll_end();
+      }) {
   minute_timer_.SetInterval(kMinuteTick);
 }
 

@@ -78,6 +78,8 @@ class Tovi {
 
   // Called when the program should close (the stop button while stopped).
   std::function<void()> on_close_requested;
+  // The fast-poll end timer's event, handled by the receive cycle.
+  std::function<void()> on_fast_poll_end;
 
   const ProgramFolder& folder() const { return folder_; }
   EventLoop& loop() { return loop_; }

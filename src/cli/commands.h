@@ -18,6 +18,8 @@ struct Command {
 
 int RunConfigCommand(CommandLine& command_line);
 int RunScriptCommand(CommandLine& command_line);
+int RunRelayCommand(CommandLine& command_line);
+int RunSendTestCommand(CommandLine& command_line);
 int RunTextCommand(CommandLine& command_line);
 int RunWebCommand(CommandLine& command_line);
 int RunFavoritesCommand(CommandLine& command_line);

@@ -15,6 +15,9 @@ namespace {
 using tovi::cli::Command;
 
 constexpr std::array kCommands = {
+    Command{"run", "run [--once] [--yes] [--mailbox DIR --outbox DIR]",
+            tovi::cli::RunRelayCommand},
+    Command{"send-test", "send-test [--outbox DIR]", tovi::cli::RunSendTestCommand},
     Command{"config", "config list | config get KEY | config set KEY VALUE",
             tovi::cli::RunConfigCommand},
     Command{"script", "script run FILE [--document FILE] [--workshop] [--no-web] ...",

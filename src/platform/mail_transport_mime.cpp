@@ -317,21 +317,70 @@ std::vector<std::pair<std::string, std::string>> HeaderLines(std::string_view li
   return headers;
 }
 
-void AddAddresses(GMimeMessage* message, GMimeAddressType type, std::string_view sjis) {
-  const std::string utf8 = SjisToUtf8(sjis);
-  InternetAddressList* parsed = internet_address_list_parse(nullptr, utf8.c_str());
-  if (!parsed) return;
-  InternetAddressList* target = g_mime_message_get_addresses(message, type);
-  const int count = internet_address_list_length(parsed);
-  for (int i = 0; i < count; ++i) {
-    InternetAddress* address = internet_address_list_get_address(parsed, i);
-    if (const char* name = internet_address_get_name(address); name && *name) {
-      std::string unused;
-      internet_address_set_charset(address, CharsetFor(name, unused).c_str());
+std::size_t Utf8CharLength(std::string_view text, std::size_t pos) {
+  const unsigned char lead = static_cast<unsigned char>(text[pos]);
+  std::size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  return std::min(length, text.size() - pos);
+}
+
+// RFC 2047 "B" words for a header text, each word within 75 characters and, for ISO-2022-JP,
+// each one back in ASCII at its end, as Japanese phones expect; folded between words.
+std::string EncodeWords(std::string_view utf8) {
+  if (!HasHighBytes(utf8)) return std::string(utf8);
+  std::string probe;
+  const bool jis = ConvertStrictly("ISO-2022-JP", "UTF-8", utf8, probe);
+  const std::string prefix = jis ? "=?ISO-2022-JP?B?" : "=?UTF-8?B?";
+  const std::size_t room = 75 - prefix.size() - 2;
+  std::vector<std::string> words;
+  std::string chunk;
+  std::string encoded_chunk;
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const std::size_t length = Utf8CharLength(utf8, pos);
+    std::string candidate = chunk + std::string(utf8.substr(pos, length));
+    std::string encoded = candidate;
+    if (jis) ConvertStrictly("ISO-2022-JP", "UTF-8", candidate, encoded);
+    if (!chunk.empty() && Base64Encode(encoded).size() > room) {
+      words.push_back(prefix + Base64Encode(encoded_chunk) + "?=");
+      chunk.clear();
+      continue;
     }
-    internet_address_list_add(target, address);
+    chunk = std::move(candidate);
+    encoded_chunk = std::move(encoded);
+    pos += length;
   }
-  g_object_unref(parsed);
+  if (!chunk.empty()) words.push_back(prefix + Base64Encode(encoded_chunk) + "?=");
+  std::string out;
+  for (std::size_t i = 0; i < words.size(); ++i) out += (i ? "\n " : "") + words[i];
+  return out;
+}
+
+bool NeedsQuotes(std::string_view name) {
+  return name.find_first_of("()<>[]:;@\\,.\"") != std::string_view::npos;
+}
+
+// "name <address>" for the From and To lines, the name in encoded words.
+std::string AddressText(std::string_view sjis) {
+  const std::string address = SjisToUtf8(EnvelopeAddress(sjis));
+  const std::size_t open = sjis.find('<');
+  std::string name = open == std::string_view::npos
+                         ? std::string()
+                         : std::string(TrimBlanks(SjisToUtf8(sjis.substr(0, open))));
+  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
+    name = name.substr(1, name.size() - 2);
+  }
+  if (name.empty()) return address;
+  if (HasHighBytes(name)) return EncodeWords(name) + " <" + address + ">";
+  if (NeedsQuotes(name)) return "\"" + name + "\" <" + address + ">";
+  return name + " <" + address + ">";
+}
+
+// Appends a header whose value is written exactly as given (already encoded for the wire).
+void AppendRawHeader(GMimeObject* object, const std::string& name, const std::string& value) {
+  GMimeHeaderList* headers = g_mime_object_get_header_list(object);
+  g_mime_header_list_append(headers, name.c_str(), "", nullptr);
+  GMimeHeader* header = g_mime_header_list_get_header_at(headers,
+                                                         g_mime_header_list_get_count(headers) - 1);
+  g_mime_header_set_raw_value(header, (" " + value + "\n").c_str());
 }
 
 }  // namespace
@@ -449,16 +498,12 @@ std::string EnvelopeAddress(std::string_view from) {
 std::string ComposeWireMail(const WireMail& mail, std::chrono::system_clock::time_point date) {
   InitGMime();
   GRef<GMimeMessage> message(g_mime_message_new(TRUE));
-  AddAddresses(message.get(), GMIME_ADDRESS_TYPE_FROM, mail.from);
-  AddAddresses(message.get(), GMIME_ADDRESS_TYPE_TO, mail.to);
-
-  const std::string subject = SjisToUtf8(mail.subject);
-  std::string unused;
-  g_mime_message_set_subject(message.get(), subject.c_str(), CharsetFor(subject, unused).c_str());
+  GMimeObject* object = GMIME_OBJECT(message.get());
+  AppendRawHeader(object, "From", AddressText(mail.from));
+  AppendRawHeader(object, "To", AddressText(mail.to));
+  AppendRawHeader(object, "Subject", EncodeWords(SjisToUtf8(mail.subject)));
   for (const auto& [name, value] : HeaderLines(mail.header_lines)) {
-    const std::string utf8 = SjisToUtf8(value);
-    g_mime_object_append_header(GMIME_OBJECT(message.get()), name.c_str(), utf8.c_str(),
-                                nullptr);
+    AppendRawHeader(object, name, EncodeWords(SjisToUtf8(value)));
   }
 
   GDateTime* when = g_date_time_new_from_unix_local(

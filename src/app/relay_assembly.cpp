@@ -1,0 +1,32 @@
+#include "app/relay_assembly.h"
+
+namespace tovi {
+
+RelayAssembly::RelayAssembly(Tovi& tovi, std::shared_ptr<MailTransport> transport)
+    : tovi_(tovi),
+      sender_(tovi.settings(), tovi.monitor(), tovi.state(), tovi.loop(), tovi.ui(), transport),
+      forced_deletion_(tovi.settings(), tovi.current(), tovi.monitor(), tovi.state()),
+      splitter_(tovi.settings(), tovi.current(), tovi.monitor(), tovi.ui()),
+      pipeline_(tovi.settings(), tovi.monitor(), tovi.current(), sender_, forced_deletion_,
+                splitter_),
+      relay_(RelayFrame{.settings = tovi.settings(),
+                        .monitor = tovi.monitor(),
+                        .state = tovi.state(),
+                        .current = tovi.current(),
+                        .loop = tovi.loop(),
+                        .ui = tovi.ui(),
+                        .receive_timer = tovi.receive_timer(),
+                        .fast_poll_end_timer = tovi.fast_poll_end_timer(),
+                        .end_receive = [&tovi] { tovi.EndReceive(); },
+                        .apply_receive_interval = [&tovi] { tovi.ApplyReceiveInterval(); }},
+             std::move(transport), pipeline_) {
+  tovi.on_fast_poll_end = [this] { relay_.OnFastPollEnd(); };
+  tovi.AttachParts({.receive_cycle = &relay_});
+}
+
+RelayAssembly::~RelayAssembly() {
+  tovi_.on_fast_poll_end = nullptr;
+  tovi_.AttachParts({});
+}
+
+}  // namespace tovi

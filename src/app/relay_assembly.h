@@ -1,0 +1,40 @@
+#pragma once
+// The one place that builds the working parts of the relay — the sender, the forced-deletion
+// rules, the splitter, the pipeline and the receive cycle — over a mail transport, and attaches
+// them to the Tovi object. The parts live as long as this assembly.
+
+#include <memory>
+
+#include "app/forced_deletion_store.h"
+#include "app/splitter_settings.h"
+#include "app/tovi.h"
+#include "mail/mail_pipeline.h"
+#include "mail/mail_sender.h"
+#include "mail/receive_cycle.h"
+#include "platform/mail_transport.h"
+
+namespace tovi {
+
+class RelayAssembly {
+ public:
+  RelayAssembly(Tovi& tovi, std::shared_ptr<MailTransport> transport);
+  ~RelayAssembly();
+  RelayAssembly(const RelayAssembly&) = delete;
+  RelayAssembly& operator=(const RelayAssembly&) = delete;
+
+  MailSender& sender() { return sender_; }
+  ForcedDeletion& forced_deletion() { return forced_deletion_; }
+  Splitter& splitter() { return splitter_; }
+  MailPipeline& pipeline() { return pipeline_; }
+  Relay& relay() { return relay_; }
+
+ private:
+  Tovi& tovi_;
+  MailSender sender_;
+  ForcedDeletion forced_deletion_;
+  Splitter splitter_;
+  MailPipeline pipeline_;
+  Relay relay_;
+};
+
+}  // namespace tovi

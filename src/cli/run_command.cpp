@@ -1,0 +1,152 @@
+// `tovi run` (the relay without a window) and `tovi send-test`.
+
+#include <csignal>
+#include <filesystem>
+
+#include <atomic>
+
+#include "app/relay_assembly.h"
+#include "cli/commands.h"
+#include "cli/headless_runtime.h"
+#include "platform/folder_transport.h"
+#include "platform/mail_transport.h"
+#include "text/sjis_literal.h"
+
+namespace tovi::cli {
+namespace {
+
+std::atomic<bool> g_stop_signalled{false};
+
+extern "C" void OnStopSignal(int) { g_stop_signalled.store(true); }
+
+void InstallStopSignals() {
+  struct sigaction action = {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+// How often the state thread looks for a stop signal.
+constexpr Milliseconds kSignalPoll{100};
+constexpr Milliseconds kIdleSlice{60 * 60 * 1000};
+
+std::filesystem::path ExistingFolder(const std::string& path, const char* option) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(path, error)) {
+    throw UsageError(std::string("--") + option + ": not a folder: " + path);
+  }
+  return path;
+}
+
+// The servers of the settings, or the folders the command line names.
+std::shared_ptr<MailTransport> ChooseTransport(const CommandLine& command_line) {
+  auto mailbox = command_line.option("mailbox");
+  auto outbox = command_line.option("outbox");
+  if (!mailbox && !outbox) return MakeCurlMailTransport();
+  if (!mailbox || !outbox) throw UsageError("--mailbox and --outbox go together");
+  std::error_code error;
+  std::filesystem::create_directories(*outbox, error);
+  return MakeFolderMailTransport(ExistingFolder(*mailbox, "mailbox"),
+                                 ExistingFolder(*outbox, "outbox"));
+}
+
+void OpenProgram(HeadlessRuntime& runtime) {
+  runtime.Create();
+  runtime.ShowMonitor();
+  switch (runtime.tovi().FirstShow()) {
+    case FirstShowResult::kSecondInstance:
+      throw WorkError("Tovi is already running on this program folder");
+    case FirstShowResult::kUpdaterGuard:
+    case FirstShowResult::kReady:
+      return;
+  }
+}
+
+// Stop as the stop button does: the current message is finished, sends and waits end.
+void StopRelay(Tovi& tovi) {
+  if (tovi.state().running) {
+    tovi.StopRelay();
+  } else {
+    tovi.receive_timer().SetEnabled(false);
+    tovi.state().stop_requested = true;
+  }
+}
+
+int Run(CommandLine& command_line) {
+  HeadlessRuntime runtime(command_line);
+  if (command_line.flag("yes")) runtime.ui().set_affirmative(true);
+  auto transport = ChooseTransport(command_line);
+  OpenProgram(runtime);
+  Tovi& tovi = runtime.tovi();
+  RelayAssembly assembly(tovi, transport);
+
+  InstallStopSignals();
+  Timer signal_watch(runtime.loop(), [&tovi] {
+    if (g_stop_signalled.load() && !tovi.state().stop_requested) StopRelay(tovi);
+  });
+  signal_watch.SetInterval(kSignalPoll);
+  signal_watch.SetEnabled(true);
+
+  const bool once = command_line.flag("once");
+  // The auto-start setting starts the relay itself at its first tick; a second start would
+  // run the start-up checks twice.
+  const bool auto_start = !once && tovi.settings().GetBool("起動と同時に動作を開始する");
+  if (!auto_start) tovi.StartRelay();
+  // A start that ran its first tick leaves the minute tick on; one whose connection failed
+  // leaves the receive timer on to try again; one refused by its checks leaves neither.
+  const bool started = auto_start || tovi.minute_timer().enabled();
+  const bool retrying = tovi.receive_timer().enabled();
+
+  if (!once && (started || retrying)) {
+    while (!(g_stop_signalled.load() && tovi.state().idle)) {
+      runtime.loop().PumpUntil([&] { return g_stop_signalled.load() && tovi.state().idle; },
+                               kIdleSlice);
+    }
+  }
+  signal_watch.SetEnabled(false);
+  if (!tovi.Shutdown()) throw WorkError("the settings file could not be written");
+  if (assembly.relay().many_messages_refused()) {
+    throw WorkError(
+        "too many messages on the server for the phone: nothing was relayed or deleted; run "
+        "again with --yes to relay them");
+  }
+  if (!started && (once || !retrying)) {
+    throw WorkError("the relay did not start; the monitor above says why");
+  }
+  return 0;
+}
+
+int SendTest(CommandLine& command_line) {
+  HeadlessRuntime runtime(command_line);
+  std::shared_ptr<MailTransport> transport = MakeCurlMailTransport();
+  if (auto outbox = command_line.option("outbox")) {
+    std::error_code error;
+    std::filesystem::create_directories(*outbox, error);
+    transport = MakeFolderMailTransport({}, ExistingFolder(*outbox, "outbox"));
+  }
+  runtime.Create();
+  runtime.ShowMonitor();
+  runtime.tovi().OpenSettingsForTool(false);
+  RelayAssembly assembly(runtime.tovi(), transport);
+  if (!assembly.sender().SendTest()) throw WorkError("the test mail could not be sent");
+  return 0;
+}
+
+}  // namespace
+
+int RunRelayCommand(CommandLine& command_line) {
+  command_line.Parse({.with_value = {"mailbox", "outbox"}, .flags = {"once", "yes"}});
+  if (command_line.words().size() != 1) {
+    throw UsageError("usage: tovi run [--once] [--yes] [--mailbox DIR --outbox DIR]");
+  }
+  return Run(command_line);
+}
+
+int RunSendTestCommand(CommandLine& command_line) {
+  command_line.Parse({.with_value = {"outbox"}});
+  if (command_line.words().size() != 1) throw UsageError("usage: tovi send-test [--outbox DIR]");
+  return SendTest(command_line);
+}
+
+}  // namespace tovi::cli

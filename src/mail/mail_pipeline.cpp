@@ -1,0 +1,75 @@
+#include "mail/mail_pipeline.h"
+
+#include <cstdio>
+
+#include "app/filter_settings.h"
+#include "text/sjis.h"
+#include "text/sjis_literal.h"
+
+namespace tovi {
+
+std::string PieceNumberLine(int k, int n) {
+  char line[32];
+  std::snprintf(line, sizeof line, "%2d/%2d]", k, n);
+  return line;
+}
+
+bool MailPipeline::Run(std::string_view input) {
+  std::string text(input);
+  if (script_step_) text = script_step_->RunMailScripts(text, document_, applied_scripts_);
+
+  if (applied_scripts_.empty() && forced_deletion_.IsForcedDeletion()) {
+    forced_deletion_.ReportDropped();
+    return true;
+  }
+  current_.switches.menu_command.clear();
+
+  monitor_.AddRow("Filter", Sjis("メールフィルター実行中"));
+  text = RunBuiltInFilter(text, settings_, current_.switches);
+  if (splitter_.WantsInlineDetail()) text = splitter_.AddInlineDetail(text);
+
+  monitor_.AddRow(Sjis("分割"), Sjis("メールを分割します"));
+  splitter_.SplitText(text);
+  if (current_.switches.detail_flag) splitter_.AddDetailInfo(applied_scripts_);
+
+  const int count = splitter_.PieceCount();
+  bool delivered = true;
+  for (int k = 1; k <= count; ++k) {
+    // Every piece is walked even after a failure: the sender logs each cancelled one.
+    if (!SendPiece(k, count)) delivered = false;
+  }
+  return delivered;
+}
+
+bool MailPipeline::SendPiece(int k, int n) {
+  const bool detail = current_.switches.detail_flag;
+  out_text_.clear();
+  if (detail && settings_.GetBool("通し番号")) out_text_.push_back(PieceNumberLine(k, n));
+  for (std::string& line : SplitLines(splitter_.piece(k))) out_text_.push_back(std::move(line));
+  if (detail) splitter_.NumberedAddress(k);
+
+  MailMessage& mail = current_.mail;
+  if (!current_.web_title.empty()) {
+    monitor_.AddText("---" + Sjis("【") + current_.web_url + Sjis("の内容を転送中】") + "---");
+  } else {
+    monitor_.AddText("---" + Sjis("【") + mail.sender_address + Sjis("さんのメールを転送中:") +
+                     std::to_string(k) + "/" + std::to_string(n) + Sjis("】") + "---");
+  }
+  const std::string body = JoinLines(out_text_);
+  if (settings_.GetBool("送信したメールの内容も表示する")) monitor_.AddText(body);
+  if (mail.relay_from.empty()) mail.relay_from = mail.sender_address;
+
+  if (settings_.GetBool("メールを送信しない")) {
+    monitor_.AddText(Sjis("【送信処理中】メールは送信しない設定になっています"), false,
+                     NaviColour::kSys);
+    return true;
+  }
+  const SendOutcome outcome = sender_.Send({.to = settings_.GetText("携帯電話のメールアドレス"),
+                                            .from = mail.relay_from,
+                                            .subject = mail.subject,
+                                            .body = body,
+                                            .important = true});
+  return outcome == SendOutcome::kSent || outcome == SendOutcome::kNotSent;
+}
+
+}  // namespace tovi

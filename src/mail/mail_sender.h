@@ -1,0 +1,79 @@
+#pragma once
+// The one way mail leaves the relay: relayed pieces, mails the phone asks for, the send test.
+// SendMail optionally performs POP-before-SMTP, adds the fixed header lines, hands the mail to
+// the transport, logs and counts it, then waits the send delay so that the phone receives
+// consecutive pieces in order.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/monitor_log.h"
+#include "app/relay_state.h"
+#include "app/settings_store.h"
+#include "platform/event_loop.h"
+#include "platform/mail_transport.h"
+#include "platform/ui.h"
+
+namespace tovi {
+
+// The version text of the program, as the mailer header carries it.
+inline constexpr std::string_view kVersionText = "Version 1.15";
+
+struct OutgoingMail {
+  std::string to;
+  std::string from;  // a bare address, or FormatSender's "name <address>"
+  std::string subject;
+  std::string body;  // Shift_JIS, lines separated by CR LF
+  bool important = false;  // the caller allows the priority header
+};
+
+enum class SendOutcome {
+  kSent,       // handed to the server
+  kFailed,     // the transport reported failure
+  kNotSent,    // "メールを送信しない" is on
+  kCancelled,  // the relay is being stopped
+};
+
+// 連続送信時のディレイ in seconds, within 0 (no wait) to 60.
+int SendDelaySeconds(const SettingsStore& settings);
+
+// One of the five sender identities: FormatSender of its name and address.
+std::string SenderIdentity(const SettingsStore& settings, int identity);
+
+class MailSender {
+ public:
+  MailSender(SettingsStore& settings, MonitorLog& monitor, RelayState& state, EventLoop& loop,
+             Ui& ui, std::shared_ptr<MailTransport> transport)
+      : settings_(settings),
+        monitor_(monitor),
+        state_(state),
+        loop_(loop),
+        ui_(ui),
+        transport_(std::move(transport)) {}
+
+  // SendMail: true when handed over, skipped by "メールを送信しない" or cancelled by stop.
+  bool SendMail(const OutgoingMail& mail) { return Send(mail) != SendOutcome::kFailed; }
+  // The same, telling the four outcomes apart (the pipeline keeps a mail that was not sent).
+  SendOutcome Send(const OutgoingMail& mail);
+  // Waits `ms` while pumping the loop; stop ends the wait at once.
+  void SendDelay(Milliseconds ms);
+  void PopBeforeSmtp();
+  // The send settings' "送信" button. True when the test mail was handed over.
+  bool SendTest();
+  // "受信設定と同じ": the receive server, account and password become the POP-before-SMTP ones.
+  void CopyReceiveSettings();
+
+  // The header lines added to every mail.
+  std::string HeaderLines(bool important) const;
+
+ private:
+  SettingsStore& settings_;
+  MonitorLog& monitor_;
+  RelayState& state_;
+  EventLoop& loop_;
+  Ui& ui_;
+  std::shared_ptr<MailTransport> transport_;
+};
+
+}  // namespace tovi

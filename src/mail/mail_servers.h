@@ -1,0 +1,28 @@
+#pragma once
+// The servers the relay talks to, read from the settings at the moment of use: ports given as
+// "標準" (or any text that is not a number) are the protocol's standard port for the chosen
+// security, and an unknown security word is refused rather than guessed.
+
+#include <optional>
+#include <string>
+
+#include "app/settings_store.h"
+#include "platform/mail_transport.h"
+
+namespace tovi {
+
+// The receive server (POPサーバー, POP-PORT, POP-Security, CAFile) with the given time limit;
+// nullopt when POP-Security holds an unknown word.
+std::optional<MailServer> ReceiveServer(const SettingsStore& settings,
+                                        std::chrono::seconds time_limit);
+// The POP-before-SMTP server (SendBeforeReadPopServer, SendBeforeReadPort), with the receive
+// server's security.
+std::optional<MailServer> PopBeforeSmtpServer(const SettingsStore& settings);
+// The send server (SMTPサーバー, SMTP-PORT, SMTP-Security, CAFile).
+std::optional<MailServer> SendServer(const SettingsStore& settings);
+SmtpLogin SendLogin(const SettingsStore& settings);
+
+// The text for a refused security word.
+std::string UnknownSecurityText(std::string_view key);
+
+}  // namespace tovi

@@ -1,0 +1,332 @@
+#include "mail/receive_cycle.h"
+
+#include "mail/mail_sender.h"
+#include "mail/mail_servers.h"
+#include "mail/message_parser.h"
+#include "text/detail_info.h"
+#include "text/lenient_number.h"
+#include "text/sjis.h"
+#include "text/sjis_literal.h"
+
+namespace tovi {
+namespace {
+
+constexpr int kExtraSecondsForReceive = 10;
+
+std::string Number(int n) { return std::to_string(n); }
+
+bool IsBlankAfterLineBreaks(std::string_view text) {
+  return SjisReplaceAll(text, "\r\n", "").empty();
+}
+
+bool StartsWithCharacter(std::string_view text, std::string_view character) {
+  if (character.empty() || text.empty()) return false;
+  return text.substr(0, SjisCharLength(text, 0)) == character.substr(0, SjisCharLength(character, 0));
+}
+
+}  // namespace
+
+bool IsAllowedCommandSender(const SettingsStore& settings, std::string_view address) {
+  const std::string_view sender = TrimBlanks(BareAddress(address));
+  if (sender.empty()) return false;
+  const std::string phone = settings.GetText("携帯電話のメールアドレス");
+  if (SjisEqualsNoCase(TrimBlanks(BareAddress(phone)), sender)) return true;
+  for (const std::string& allowed : settings.GetLines("AllowedCommandSenders")) {
+    if (SjisEqualsNoCase(TrimBlanks(BareAddress(allowed)), sender)) return true;
+  }
+  return false;
+}
+
+int Relay::Connect() {
+  SettingsStore& settings = frame_.settings;
+  MonitorLog& monitor = frame_.monitor;
+  const auto limit = std::chrono::seconds(SendDelaySeconds(settings) + kExtraSecondsForReceive);
+  auto server = ReceiveServer(settings, limit);
+  int count = 0;
+  Pop3Login::Status status = Pop3Login::Status::kConnectFailed;
+  if (server) {
+    status = connection_.Open(*server, settings.GetText("POPアカウント"),
+                              settings.GetText("POPパスワード"), count);
+  }
+  if (status == Pop3Login::Status::kConnectFailed) {
+    monitor.AddRow("POP", Sjis("POPサーバーに接続できません"));
+    monitor.AddText(server ? connection_.LastError() : UnknownSecurityText("POP-Security"), false,
+                    NaviColour::kErr);
+    return -1;
+  }
+  monitor.AddRow("POP", "Connect");
+  if (status == Pop3Login::Status::kLoginFailed) {
+    monitor.AddText(connection_.LastError(), false, NaviColour::kErr);
+    return -1;
+  }
+  return count;
+}
+
+void Relay::Disconnect() {
+  connection_.Close();
+  frame_.monitor.AddRow("POP", "Disconnect");
+}
+
+bool Relay::ConfirmManyMessages(int count) {
+  SettingsStore& settings = frame_.settings;
+  const long long pieces = ParseIntOr(settings.GetText("最大分割数"), 10);
+  const std::string text =
+      Sjis("メール数【") + Number(count) + Sjis("】通") + "\r" +
+      Sjis("メールサーバー上のメールが多すぎます") + "\r" + Sjis("このまま処理を続けると、最大で") +
+      std::to_string(count * pieces) + Sjis("通のメールが") +
+      Sjis("携帯電話に送信される可能性があります") + "\r\r" + Sjis("このまま処理を続けますか？") +
+      "\r\r\r" + Sjis("　→　OKを押すと処理を続けます") + "\r" +
+      Sjis("　→　キャンセルを押すと処理を中断し、メールを削除することができます") + "\r\r" +
+      Sjis("（このメッセージはメール分割数×メール数が１００を超えた場合に表示されます）");
+  // Without a window nothing may flood the phone unasked: the start is abandoned.
+  Choice go_on = frame_.ui.Ask({.title = Sjis("警告"),
+                                .text = text,
+                                .choices = {Choice::kOk, Choice::kCancel},
+                                .headless_answer = Choice::kCancel});
+  if (go_on == Choice::kOk) return true;
+
+  // Without a window nothing is deleted unasked either: the mail stays on the server.
+  Choice erase = frame_.ui.Ask(
+      {.title = Sjis("多すぎるメールボックスへ対処方法について"),
+       .text = Sjis("受信処理は中止されました。\n\nメールボックス内のメールを削除しますか？"),
+       .choices = {Choice::kOk, Choice::kCancel},
+       .headless_answer = Choice::kCancel});
+  if (erase == Choice::kOk) {
+    MonitorLog& monitor = frame_.monitor;
+    const std::size_t row = monitor.AddRow(Sjis("削除"), "");
+    for (int i = 1; i <= count; ++i) {
+      monitor.SetRowContent(row, Sjis("メールNo.") + Number(i) + Sjis("を削除中"));
+      connection_.Delete(i);
+    }
+    monitor.AddText(Sjis("サーバー上の") + Number(count) + Sjis("通のメールを削除しました"), false,
+                    NaviColour::kServerAction);
+  } else {
+    many_messages_refused_ = true;
+  }
+  Disconnect();
+  return false;
+}
+
+void Relay::RearmReceiveTimer() {
+  // A stopped relay stays stopped: a tick that was running when stop was pressed must not
+  // switch the timer back on.
+  frame_.receive_timer.SetEnabled(!frame_.state.stop_requested);
+}
+
+void Relay::ReceiveTick() {
+  RelayState& state = frame_.state;
+  MonitorLog& monitor = frame_.monitor;
+  if (!state.receive_allowed) return;
+  state.idle = false;
+  monitor.Trim(MonitorTrimLimit(frame_.settings.GetText("ログ削除条件")));
+  const std::string start_character = frame_.settings.GetText("Tovi起動文字");
+  if (state.receiving) return;
+
+  state.receiving = true;
+  frame_.receive_timer.SetEnabled(false);
+  monitor.AddText(Sjis("受信タイマー開始"), false, NaviColour::kServerAction);
+  monitor.AddRow("Timer", "--- Start ---");
+
+  const int count = Connect();
+  if (count == 0) {
+    frame_.end_receive();
+    RearmReceiveTimer();
+    Disconnect();
+    monitor.AddText(Sjis("受信タイマー終了"), false, NaviColour::kServerAction);
+    monitor.AddRow("Timer", "--- end ---");
+    return;
+  }
+  if (count > 0 && state.command_stopped) {
+    ResumeScan(count, start_character);
+    return;
+  }
+  if (count < 0 && state.command_stopped) {
+    if (connection_.is_open()) connection_.Close();
+    state.receiving = false;
+    RearmReceiveTimer();
+    state.idle = true;
+    monitor.AddText(Sjis("停止中"));
+    return;
+  }
+
+  int number = std::max(1, state.next_message_no);
+  if (count > 0) {
+    if (!delete_mode() && count < state.next_message_no - 1) {
+      state.next_message_no = 1;
+      number = 1;
+      monitor.AddText(Sjis("メールボックスが変更されていることを検出しました。メールを読む順番を"
+                           "リセットしました"),
+                      false, NaviColour::kSys);
+      monitor.AddRow(Sjis("検出"), Sjis("Tovi以外からのメールボックスへのアクセス"));
+    }
+    while (number <= count && !state.stop_requested) {
+      Next next = ProcessMessage(number, start_character);
+      if (next == Next::kTickEnded) return;
+      if (next == Next::kKeep) break;
+      ++number;
+    }
+  }
+  LoopExit(number);
+}
+
+Relay::Next Relay::ProcessMessage(int number, const std::string& start_character) {
+  RelayState& state = frame_.state;
+  MonitorLog& monitor = frame_.monitor;
+  CurrentItem& current = frame_.current;
+  ++state.mail_count_recv;
+  monitor.AddRow(Sjis("処理"), Number(number) + Sjis("通目のメールの処理を開始"));
+  monitor.AddText(Number(number) + Sjis("通目のメールを処理しています"));
+  current.switches.ResetForMail();
+
+  std::string text = Retrieve(connection_, number, current, monitor);
+  if (text == kRetrieveError) {
+    state.receiving = false;
+    if (!delete_mode()) state.next_message_no = number;
+    Disconnect();
+    state.idle = true;
+    RearmReceiveTimer();
+    return Next::kTickEnded;
+  }
+  current.web_url.clear();
+  current.web_title.clear();
+  current.switches.detail_flag = true;
+  text = PrepareText(std::move(text), start_character);
+
+  pipeline_.applied_scripts().clear();
+  bool delivered = true;
+  if (text != kNotSend) delivered = pipeline_.Run(text);
+  monitor.AddRow(Sjis("処理"), Number(number) + Sjis("通目のメールの処理を終了"));
+  if (!delivered) {
+    monitor.AddText(Number(number) + Sjis("通目のメールは送信できなかったためサーバーに残しました。"
+                                          "次回の受信で改めて転送します"),
+                    false, NaviColour::kErr);
+    return Next::kKeep;
+  }
+
+  if (delete_mode()) {
+    monitor.AddText(Sjis("サーバー上の#") + Number(number) + Sjis("のメッセージを削除しました"),
+                    false, NaviColour::kServerAction);
+    monitor.AddRow(Sjis("削除"), Sjis("メッセージ#") + Number(number));
+    if (!connection_.Delete(number)) {
+      monitor.AddText(connection_.LastError(), false, NaviColour::kErr);
+    }
+  }
+  if (state.command_stopped) {
+    if (!delete_mode()) {
+      state.resume_scan_from = number;
+      state.receiving = false;
+      connection_.Delete(number);
+      state.next_message_no = number;
+      Disconnect();
+      state.idle = true;
+      RearmReceiveTimer();
+      return Next::kTickEnded;
+    }
+    state.resume_scan_from = 1;
+    monitor.AddText(Sjis("Toviは停止モードへ移行しました"));
+  }
+  return Next::kContinue;
+}
+
+std::string Relay::PrepareText(std::string text, const std::string& start_character) {
+  CurrentItem& current = frame_.current;
+  MonitorLog& monitor = frame_.monitor;
+  if (current.mail.html_body) {
+    if (html_step_) {
+      text = html_step_->HtmlToPhoneText(text);
+      current.mail.body = text;
+    } else {
+      monitor.AddText(Sjis("HTMLだけのメールです。HTMLを変換する部分が組み込まれていないため、"
+                           "そのまま転送します"),
+                      false, NaviColour::kErr);
+    }
+    current.mail.html_body = false;
+  }
+  if (IsBlankAfterLineBreaks(text)) text = ",H";
+  if (!StartsWithCharacter(text, start_character)) return text;
+
+  if (!IsAllowedCommandSender(frame_.settings, current.mail.sender_address)) {
+    monitor.AddText(current.mail.sender_address +
+                        Sjis("からのメールはコマンドの送信を許可されていないため、"
+                             "普通のメールとして転送します"),
+                    false, NaviColour::kSys);
+    return text;
+  }
+  if (!command_step_) {
+    monitor.AddText(Sjis("コマンドを処理する部分が組み込まれていないため、コマンドのメールを"
+                         "そのまま転送します"),
+                    false, NaviColour::kErr);
+    return text;
+  }
+  return command_step_->Interpret(text);
+}
+
+void Relay::ResumeScan(int count, const std::string& start_character) {
+  RelayState& state = frame_.state;
+  MonitorLog& monitor = frame_.monitor;
+  if (count < state.resume_scan_from) state.resume_scan_from = count;
+  const std::string resume = SjisToUpper(start_character + "S");
+  for (int n = std::max(1, state.resume_scan_from); n <= count; ++n) {
+    std::string text = Retrieve(connection_, n, frame_.current, monitor);
+    if (text == kRetrieveError) break;
+    if (SjisToUpper(TrimBlanks(text)) != resume) continue;
+    if (!IsAllowedCommandSender(frame_.settings, frame_.current.mail.sender_address)) {
+      monitor.AddText(frame_.current.mail.sender_address +
+                          Sjis("からの再開コマンドは許可されていないため、無視しました"),
+                      false, NaviColour::kSys);
+      continue;
+    }
+    monitor.AddText(Sjis("Tovi動作再開コマンドを受信しました"));
+    monitor.AddRow("SYS", Sjis("動作を再開しました"));
+    state.command_stopped = false;
+    frame_.end_receive();
+    RearmReceiveTimer();
+    connection_.Delete(n);
+    Disconnect();
+    return;
+  }
+  Disconnect();
+  frame_.end_receive();
+  RearmReceiveTimer();
+}
+
+void Relay::LoopExit(int number) {
+  RelayState& state = frame_.state;
+  MonitorLog& monitor = frame_.monitor;
+  state.next_message_no = delete_mode() ? 1 : number;
+  Disconnect();
+  monitor.AddText(Sjis("受信タイマー終了"), false, NaviColour::kServerAction);
+  if (frame_.settings.GetBool("メールは１回のみ送信")) {
+    monitor.AddText(Sjis("デバッグ中です。タイマーは Disable になりました"), false,
+                    NaviColour::kErr);
+    frame_.receive_timer.SetEnabled(false);
+    state.running = false;
+  } else {
+    RearmReceiveTimer();
+  }
+  monitor.AddRow("Timer", "--- end ---");
+  state.receiving = false;
+  state.idle = true;
+}
+
+void Relay::StartFastPoll() {
+  SettingsStore& settings = frame_.settings;
+  const double seconds = ParseDecimalOr(settings.GetText("アクセレーション2"), 10);
+  frame_.receive_timer.SetInterval(Milliseconds(static_cast<long long>(seconds * 1000)));
+  const double minutes = ParseDecimalOr(settings.GetText("アクセレーション1"), 1);
+  frame_.fast_poll_end_timer.SetEnabled(false);
+  frame_.fast_poll_end_timer.SetInterval(Milliseconds(static_cast<long long>(minutes * 60000)));
+  frame_.fast_poll_end_timer.SetEnabled(true);
+  frame_.monitor.AddRow("KPXTimer", Sjis("連続受信モード開始"));
+}
+
+void Relay::OnFastPollEnd() {
+  frame_.fast_poll_end_timer.SetEnabled(false);
+  frame_.apply_receive_interval();
+  frame_.monitor.AddRow("KPXTimer", Sjis("連続受信モード終了"));
+  frame_.monitor.AddText(Sjis("受信タイマーを") +
+                         std::to_string(frame_.receive_timer.interval().count()) +
+                         Sjis("ミリ秒に再設定しました"));
+}
+
+}  // namespace tovi

@@ -1,0 +1,95 @@
+#pragma once
+// The receive cycle: each tick opens one POP3 connection, works through the messages new to the
+// relay — phone commands to the command step, everything else to the pipeline — deletes what
+// was relayed when so set (or remembers where to go on when mail stays on the server), and
+// closes. It also carries the pause and resume of the phone's stop command, the detection of
+// mailbox changes made by other programs, the too-many-messages guard and fast-poll mode.
+//
+// A message is deleted, or passed over in keep mode, only once every piece of it was handed to
+// the server or it was deliberately not sent; otherwise it stays and the next tick relays it.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/current_item.h"
+#include "app/monitor_log.h"
+#include "app/relay_parts.h"
+#include "app/relay_state.h"
+#include "app/settings_store.h"
+#include "mail/mail_connection.h"
+#include "mail/mail_pipeline.h"
+#include "mail/relay_steps.h"
+#include "platform/event_loop.h"
+#include "platform/timer.h"
+#include "platform/ui.h"
+
+namespace tovi {
+
+// What the receive cycle uses of the program that owns it.
+struct RelayFrame {
+  SettingsStore& settings;
+  MonitorLog& monitor;
+  RelayState& state;
+  CurrentItem& current;
+  EventLoop& loop;
+  Ui& ui;
+  Timer& receive_timer;
+  Timer& fast_poll_end_timer;
+  std::function<void()> end_receive;             // Receiving off, receive timer on, Idle on
+  std::function<void()> apply_receive_interval;  // the receive interval from 動作間隔
+};
+
+// The text that marks a message as not to be relayed.
+inline constexpr std::string_view kNotSend = "%%NOTSEND%%";
+
+// True when commands in mail from `address` are carried out: the phone's own address or one
+// of AllowedCommandSenders (letter case ignored).
+bool IsAllowedCommandSender(const SettingsStore& settings, std::string_view address);
+
+class Relay : public ReceiveCycle {
+ public:
+  Relay(RelayFrame frame, std::shared_ptr<MailTransport> transport, MailPipeline& pipeline)
+      : frame_(std::move(frame)),
+        connection_(frame_.loop, std::move(transport)),
+        pipeline_(pipeline) {}
+
+  int Connect() override;
+  void Disconnect() override;
+  bool ConfirmManyMessages(int count) override;
+  void ReceiveTick() override;
+
+  // Every phone command switches the receive timer to the fast interval for a while.
+  void StartFastPoll();
+  // The fast-poll end timer's event.
+  void OnFastPollEnd();
+
+  void set_command_step(PhoneCommandStep* step) { command_step_ = step; }
+  void set_html_step(HtmlMailStep* step) { html_step_ = step; }
+
+  // True after the too-many-messages guard was answered Cancel twice (the start abandoned,
+  // nothing deleted).
+  bool many_messages_refused() const { return many_messages_refused_; }
+
+ private:
+  enum class Next { kContinue, kKeep, kTickEnded };
+
+  Next ProcessMessage(int number, const std::string& start_character);
+  // The text to relay for a fetched body: HTML converted, an empty body turned into ",H", a
+  // command answered.
+  std::string PrepareText(std::string text, const std::string& start_character);
+  void ResumeScan(int count, const std::string& start_character);
+  void LoopExit(int number);
+  // The receive timer on again, unless the relay is being stopped.
+  void RearmReceiveTimer();
+  bool delete_mode() const { return frame_.settings.GetBool("メールの削除"); }
+
+  RelayFrame frame_;
+  MailConnection connection_;
+  MailPipeline& pipeline_;
+  PhoneCommandStep* command_step_ = nullptr;
+  HtmlMailStep* html_step_ = nullptr;
+  bool many_messages_refused_ = false;
+};
+
+}  // namespace tovi
