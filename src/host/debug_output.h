@@ -6,13 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "text/sjis.h"
+
 namespace tovi {
 
 class DebugOutput {
  public:
-  void Add(const std::string& line) {
-    lines_.push_back(line);
-    if (on_line) on_line(line);
+  // A text with line breaks adds one line per line, as the pane shows it.
+  void Add(const std::string& text) {
+    std::vector<std::string> lines = SplitLines(text);
+    if (lines.empty()) lines.emplace_back();
+    for (std::string& line : lines) {
+      if (on_line) on_line(line);
+      lines_.push_back(std::move(line));
+    }
   }
   void Clear() { lines_.clear(); }
   const std::vector<std::string>& lines() const { return lines_; }

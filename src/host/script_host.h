@@ -42,7 +42,7 @@ struct ScriptHostParts {
   ProcessLauncher* launcher = nullptr;
   // Asked whenever the script lets messages run: true stops the run (the command line's
   // SIGINT). The window calls Stop from its Escape key instead.
-  std::function<bool()> stop_requested;
+  std::function<bool()> stop_requested = nullptr;
 };
 
 class ScriptHost {
