@@ -3,6 +3,7 @@
 #include <array>
 
 #include "commands/command_text.h"
+#include "mail/message_parser.h"
 #include "text/lenient_number.h"
 #include "text/sjis_literal.h"
 #include "web/favorites.h"
@@ -13,35 +14,14 @@ namespace {
 
 constexpr Milliseconds kLinkDelay{500};
 
-struct Identity {
-  const char* address_key;
-  const char* name_key;
-};
-
-constexpr std::array<Identity, 5> kIdentities = {{
-    {"メール発信時のメールアドレス", "発信者の名前"},
-    {"メール発信時のメールアドレス2", "発信者の名前2"},
-    {"メール発信時のメールアドレス3", "発信者の名前3"},
-    {"メール発信時のメールアドレス4", "発信者の名前4"},
-    {"メール発信時のメールアドレス5", "発信者の名前5"},
-}};
-
-std::string FormatSender(const std::string& name, const std::string& address) {
-  return name + " <" + address + ">";
+// The sender identities' name and address settings; identity 1 has no number.
+std::string IdentityKey(const char* key, int identity) {
+  return key + (identity == 1 ? std::string() : std::to_string(identity));
 }
+
+constexpr int kIdentities = 5;
 
 }  // namespace
-
-bool CommandInterpreter::AcceptsCommandFrom(std::string_view sender_address) {
-  if (SameMailAddress(sender_address, settings_.GetText("携帯電話のメールアドレス"))) return true;
-  for (const std::string& allowed : settings_.GetLines("AllowedCommandSenders")) {
-    if (SameMailAddress(sender_address, allowed)) return true;
-  }
-  monitor_.AddText(Sjis("コマンドの送信が許可されていないアドレスからのコマンドはメールとして転送します: ") +
-                       std::string(sender_address),
-                   false, NaviColour::kErr);
-  return false;
-}
 
 std::string CommandInterpreter::StartCharacter() const {
   return settings_.GetText("Tovi起動文字");
@@ -108,49 +88,55 @@ std::string CommandInterpreter::FormCommand(const std::string& argument) {
   return ports_.LoadPage(form.address).text;
 }
 
-std::string CommandInterpreter::Sent(const CommandMail& mail, std::string_view reply_middle) {
+void CommandInterpreter::SplitMailArgument(const std::string& argument) {
+  current_.switches.menu_option = argument;
+  BuildMenuArguments(context_, argument);
+}
+
+std::string CommandInterpreter::Sent(const OutgoingMail& mail, std::string_view reply_middle) {
   ports_.SendMail(mail);
   monitor_.AddRow(Sjis("送信"), Sjis("コマンドによるメール送信 ") +
                                     std::to_string(mail.body.size()) + "bytes / mailto:" +
                                     mail.to);
-  return Sjis("メール送信") + FormatSender(mail.from_name, mail.from_address) + Sjis("より") +
-         mail.to + std::string(reply_middle);
+  return Sjis("メール送信") + mail.from + Sjis("より") + mail.to + std::string(reply_middle);
 }
 
 std::string CommandInterpreter::MailCommand(const std::string& argument) {
   Plain(false);
-  current_.switches.menu_option = argument;
+  SplitMailArgument(argument);
   if (argument.empty()) {
     return Sjis("Mコマンド\n使い方\n") + StartCharacter() + Sjis("M 送信先アドレス 本文") + "\n" +
            Sjis("(件名は空白になります)");
   }
-  const MenuArguments words = SplitMenuArguments(argument);
-  if (words.count < 2 || words.words[2].empty()) {
+  const auto& words = context_.menu_args;
+  // A word 2 left empty by a trailing blank is no body either: nothing would be sent.
+  if (context_.menu_arg_count < 2 || words[2].empty()) {
     return Sjis("本文が記入されていません\n送信されたコマンド\n") + argument;
   }
-  if (words.words[1].empty()) {
+  if (words[1].empty()) {
     return Sjis("送信先のメールアドレスが記入されていません\n送信されたコマンド\n") + argument;
   }
-  const CommandMail mail{words.words[1], settings_.GetText(kIdentities[0].name_key),
-                         settings_.GetText(kIdentities[0].address_key), "", words.words[2]};
+  const OutgoingMail mail{words[1], SenderIdentity(settings_, 1), "", words[2], false};
   return Sent(mail, Sjis("宛に次の文章をメールしました【") + mail.body + Sjis("】"));
 }
 
 std::string CommandInterpreter::IdentityMailCommand(const std::string& argument) {
   Plain(false);
-  current_.switches.menu_option = argument;
-  const MenuArguments words = SplitMenuArguments(argument);
-  if (argument.empty() || words.count < 4) {
+  SplitMailArgument(argument);
+  if (argument.empty() || context_.menu_arg_count < 4) {
     return Sjis("Nコマンド\n使い方\n") + StartCharacter() +
            Sjis("N 登録番号 送信先アドレス タイトル 本文") + "\n";
   }
-  const int identity = ParseIntOr(words.words[1], 1);
-  if (identity >= 1 && identity <= static_cast<int>(kIdentities.size())) {
-    current_.mail.sender_name = settings_.GetText(kIdentities[identity - 1].name_key);
-    current_.mail.sender_address = settings_.GetText(kIdentities[identity - 1].address_key);
+  const auto& words = context_.menu_args;
+  const int identity = ParseIntOr(words[1], 1);
+  if (identity >= 1 && identity <= kIdentities) {
+    current_.mail.sender_name = settings_.GetText(IdentityKey("発信者の名前", identity));
+    current_.mail.sender_address =
+        settings_.GetText(IdentityKey("メール発信時のメールアドレス", identity));
   }
-  const CommandMail mail{words.words[2], current_.mail.sender_name, current_.mail.sender_address,
-                         words.words[3], words.words[4]};
+  const OutgoingMail mail{words[2],
+                          FormatSender(current_.mail.sender_name, current_.mail.sender_address),
+                          words[3], words[4], false};
   return Sent(mail, Sjis("宛に、件名【") + mail.subject + Sjis("】で次の文章をメールしました【") +
                         mail.body + Sjis("】"));
 }
@@ -183,7 +169,7 @@ std::string CommandInterpreter::BookmarkList() {
 }
 
 std::string CommandInterpreter::MenuCall(const std::string& argument) {
-  const MenuWords words = SplitMenuWords(argument);
+  const tovi::MenuCall words = SplitMenuCall(argument);
   current_.switches.menu_command = words.command;
   current_.switches.menu_option = words.option;
   return "";

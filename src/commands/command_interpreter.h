@@ -1,10 +1,8 @@
 #pragma once
-// The phone's commands: a mail whose body starts with the command start character is carried
-// out here and answered with a reply text, which the receive cycle relays to the phone through
-// the mail pipeline in place of the mail. Only mail from the phone's address, or from an
-// address in "AllowedCommandSenders", is taken as a command; anyone else's is relayed as mail.
+// The phone's commands: the receive cycle hands over a mail whose body starts with the command
+// start character (from an address allowed to command), and relays the reply returned here to
+// the phone through the mail pipeline in place of the mail.
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,19 +12,13 @@
 #include "app/settings_store.h"
 #include "commands/script_registry.h"
 #include "host/page_loader.h"
+#include "host/script_context.h"
+#include "mail/mail_sender.h"
+#include "mail/relay_steps.h"
 #include "platform/event_loop.h"
 #include "web/html_to_text.h"
 
 namespace tovi {
-
-// A mail the phone asks the relay to send (the M and N commands).
-struct CommandMail {
-  std::string to;
-  std::string from_name;
-  std::string from_address;
-  std::string subject;
-  std::string body;
-};
 
 // What the commands need of the other parts of the relay.
 class CommandPorts {
@@ -40,28 +32,25 @@ class CommandPorts {
   // The sender's pumping wait between sends, logged as "Delay".
   virtual void Delay(Milliseconds span) = 0;
   // The sender: true when handed over; it reports failures itself.
-  virtual bool SendMail(const CommandMail& mail) = 0;
+  virtual bool SendMail(const OutgoingMail& mail) = 0;
 };
 
-class CommandInterpreter {
+class CommandInterpreter : public PhoneCommandStep {
  public:
   CommandInterpreter(SettingsStore& settings, MonitorLog& monitor, RelayState& state,
-                     CurrentItem& current, CommandPorts& ports)
+                     CurrentItem& current, ScriptContext& context, CommandPorts& ports)
       : settings_(settings),
         monitor_(monitor),
         state_(state),
         current_(current),
+        context_(context),
         ports_(ports),
         registry_(settings) {}
-
-  // True when mail from `sender_address` may command the relay (also for the resume command).
-  // Refusals are noted in red on the monitor.
-  bool AcceptsCommandFrom(std::string_view sender_address);
 
   // Carries out the command in `body` (which begins with the start character) and returns the
   // reply to relay. It replaces the current mail's sender, name and subject so that the reply
   // comes from the relay itself.
-  std::string Interpret(std::string_view body);
+  std::string Interpret(std::string_view body) override;
 
  private:
   std::string StartCharacter() const;
@@ -76,7 +65,9 @@ class CommandInterpreter {
   std::string StopCommand(const std::string& argument);
   std::string MenuList();
   std::string CommandList();
-  std::string Sent(const CommandMail& mail, std::string_view reply_middle);
+  // Both mail commands split their argument as a menu option into words.
+  void SplitMailArgument(const std::string& argument);
+  std::string Sent(const OutgoingMail& mail, std::string_view reply_middle);
   // Clears the reply's switches: the built-in filter skips it; `no_detail` drops its details.
   void Plain(bool no_detail);
 
@@ -84,6 +75,7 @@ class CommandInterpreter {
   MonitorLog& monitor_;
   RelayState& state_;
   CurrentItem& current_;
+  ScriptContext& context_;
   CommandPorts& ports_;
   ScriptRegistry registry_;
 };

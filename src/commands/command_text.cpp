@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "text/sjis.h"
-#include "text/sjis_literal.h"
 
 namespace tovi {
 namespace {
@@ -14,17 +13,6 @@ std::string WithoutLineBreaks(std::string_view body) {
     if (c != '\r' && c != '\n') text += c;
   }
   return text;
-}
-
-bool IsFullWidthSpaceAt(std::string_view text, std::size_t pos) {
-  return text.compare(pos, 2, Sjis("　")) == 0 && IsSjisCharBoundary(text, pos);
-}
-
-std::string DomainLower(std::string_view address) {
-  std::string text(TrimBlanks(address));
-  const std::size_t at = text.rfind('@');
-  if (at == std::string::npos) return text;
-  return text.substr(0, at + 1) + SjisToLower(text.substr(at + 1));
 }
 
 }  // namespace
@@ -57,51 +45,6 @@ std::optional<std::size_t> DigitsOnly(std::string_view argument) {
     value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
   }
   return value;
-}
-
-MenuWords SplitMenuWords(std::string_view text) {
-  for (std::size_t pos = 0; pos < text.size(); pos += SjisCharLength(text, pos)) {
-    std::size_t space = 0;
-    if (text[pos] == ' ') space = 1;
-    if (IsFullWidthSpaceAt(text, pos)) space = 2;
-    if (space == 0) continue;
-    if (pos == 0) {
-      return {"NO COMMAND STRINGS (TOVI)", std::string(text.substr(space))};
-    }
-    return {std::string(text.substr(0, pos)), std::string(text.substr(pos + space))};
-  }
-  if (text.empty()) return {"NO COMMAND STRINGS (TOVI)", ""};
-  return {std::string(text), ""};
-}
-
-MenuArguments SplitMenuArguments(std::string_view option) {
-  MenuArguments arguments;
-  if (option.empty()) return arguments;
-  arguments.words[0] = std::string(option);
-  const std::string s = std::string(option) + " ";
-  std::size_t a = 1;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < s.size(); i += SjisCharLength(s, i)) {
-    if (s[i] == ' ') {
-      arguments.words[a] = s.substr(start, i - start);
-      a = std::min<std::size_t>(a + 1, 10);
-      start = i + 1;
-    } else if (IsFullWidthSpaceAt(s, i)) {
-      arguments.words[a] = s.substr(start, i - start);
-      a = std::min<std::size_t>(a + 1, 10);
-      start = i + 2;
-      // The character after a full-width space joins the next word unexamined.
-      i += 2;
-      if (i >= s.size()) break;
-    }
-  }
-  arguments.count = static_cast<int>(a) - 1;
-  return arguments;
-}
-
-bool SameMailAddress(std::string_view a, std::string_view b) {
-  const std::string left = DomainLower(a);
-  return !left.empty() && left == DomainLower(b);
 }
 
 bool ConstantTimeEquals(std::string_view a, std::string_view b) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "host/script_context.h"
 #include "text/sjis_literal.h"
 
 namespace tovi {
@@ -72,22 +73,6 @@ std::string DayText(std::int32_t days) {
     if (days & (1 << i)) text += Sjis(DayCharacters()[i]);
   }
   return text;
-}
-
-std::vector<std::string> OptionItems(std::string_view option_list) {
-  std::vector<std::string> items;
-  std::string item;
-  // "," (0x2C) lies below the trail-byte range, so a byte scan never splits a character.
-  for (char c : option_list) {
-    if (c == ',') {
-      items.push_back(item);
-      item.clear();
-    } else {
-      item += c;
-    }
-  }
-  items.push_back(item);
-  return items;
 }
 
 ScriptEntry EntryFromDeclarations(std::string name, bool enabled,

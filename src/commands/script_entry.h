@@ -64,9 +64,6 @@ struct ScriptDeclarations {
 std::string ScheduleTimeText(std::int32_t time);
 // "毎日" for 0, else the characters of the set bits in the order 月火水木金土日.
 std::string DayText(std::int32_t days);
-// The items of an option list: "A,B" → {"A","B"}; ",B" → {"","B"}; empty items count.
-std::vector<std::string> OptionItems(std::string_view option_list);
-
 // The row a registration gives a script: name, the enabled mark and the declared columns.
 // A schedule kind the list has no form for gives "通常" (the script then runs for mails only).
 ScriptEntry EntryFromDeclarations(std::string name, bool enabled,

@@ -23,7 +23,7 @@ class RecordingPorts : public CommandPorts {
   }
   web::PageText& LastPage() override { return page; }
   void Delay(Milliseconds span) override { delays.push_back(span); }
-  bool SendMail(const CommandMail& mail) override {
+  bool SendMail(const OutgoingMail& mail) override {
     sent.push_back(mail);
     return true;
   }
@@ -31,13 +31,13 @@ class RecordingPorts : public CommandPorts {
   int fast_polls = 0;
   std::vector<std::string> loads;
   std::vector<Milliseconds> delays;
-  std::vector<CommandMail> sent;
+  std::vector<OutgoingMail> sent;
   web::PageText page;
 };
 
 class CommandInterpreterTest : public ::testing::Test, public testing::CommandsFixture {
  protected:
-  CommandInterpreterTest() : interpreter(settings, monitor, state, current, ports) {
+  CommandInterpreterTest() : interpreter(settings, monitor, state, current, context, ports) {
     Set("Toviメールアドレス", "tovi@relay.jp");
     Set("携帯電話のメールアドレス", "phone@mobile.jp");
   }
@@ -54,6 +54,7 @@ class CommandInterpreterTest : public ::testing::Test, public testing::CommandsF
   }
 
   RecordingPorts ports;
+  ScriptContext context;
   CommandInterpreter interpreter;
 };
 
@@ -181,12 +182,13 @@ TEST_F(CommandInterpreterTest, MailCommandSendsTheSecondWordAsBody) {
   EXPECT_EQ(Run("#M someone@x.jp body text"),
             S("メール送信Me <me@home.jp>よりsomeone@x.jp宛に次の文章をメールしました【body】"));
   ASSERT_EQ(ports.sent.size(), 1u);
-  const CommandMail& mail = ports.sent[0];
+  const OutgoingMail& mail = ports.sent[0];
   EXPECT_EQ(mail.to, "someone@x.jp");
-  EXPECT_EQ(mail.from_name, "Me");
-  EXPECT_EQ(mail.from_address, "me@home.jp");
+  EXPECT_EQ(mail.from, "Me <me@home.jp>");
   EXPECT_EQ(mail.subject, "");
   EXPECT_EQ(mail.body, "body");
+  EXPECT_FALSE(mail.important);
+  EXPECT_EQ(context.menu_args[3], "text");  // split as a menu option, for the scripts after
   EXPECT_EQ(monitor.rows().back().content,
             S("コマンドによるメール送信 4bytes / mailto:someone@x.jp"));
   ExpectSwitches(false, true);
@@ -223,17 +225,7 @@ TEST_F(CommandInterpreterTest, IdentityMailCommandChoosesTheSender) {
 
   // An identity beyond 1..5 keeps the relay's own sender.
   Run("#N 9 a@x.jp t b");
-  EXPECT_EQ(ports.sent.back().from_name, "Tovi");
-  EXPECT_EQ(ports.sent.back().from_address, "tovi@relay.jp");
-}
-
-TEST_F(CommandInterpreterTest, OnlyThePhoneAndAllowedSendersMayCommand) {
-  settings.SetLines("AllowedCommandSenders", {"me@office.jp"});
-  EXPECT_TRUE(interpreter.AcceptsCommandFrom("phone@MOBILE.jp"));
-  EXPECT_TRUE(interpreter.AcceptsCommandFrom("me@office.jp"));
-  EXPECT_FALSE(MonitorShows("許可されていない", NaviColour::kErr));
-  EXPECT_FALSE(interpreter.AcceptsCommandFrom("stranger@evil.jp"));
-  EXPECT_TRUE(MonitorShows("stranger@evil.jp", NaviColour::kErr));
+  EXPECT_EQ(ports.sent.back().from, "Tovi <tovi@relay.jp>");
 }
 
 }  // namespace
