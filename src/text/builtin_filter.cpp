@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <optional>
 
 #include "text/half_width.h"
 #include "text/sjis.h"
@@ -28,37 +29,57 @@ constexpr std::size_t kShortRunBytes = 10;
 
 Byte At(std::string_view text, std::size_t i) { return static_cast<Byte>(text[i]); }
 
-// The text without the double-byte characters that `drop(lead, trail)` selects.
-template <typename Drop>
-std::string DropCharacters(std::string_view text, Drop drop) {
-  std::string out;
-  out.reserve(text.size());
+// A double-byte character as one number (lead * 256 + trail), for switch-like tests.
+unsigned Code(std::string_view sjis_char) { return At(sjis_char, 0) * 256u + At(sjis_char, 1); }
+
+// Builds the result of a pass: the stretches a pass leaves alone are copied in one go.
+class Rewriter {
+ public:
+  explicit Rewriter(std::string_view text) : text_(text) { out_.reserve(text.size()); }
+  // Puts `replacement` in place of the `length` bytes at `at` (at is not before earlier ones).
+  void Replace(std::size_t at, std::size_t length, std::string_view replacement) {
+    out_.append(text_.data() + kept_, at - kept_);
+    out_.append(replacement);
+    kept_ = at + length;
+  }
+  std::string Finish() && {
+    out_.append(text_.data() + kept_, text_.size() - kept_);
+    return std::move(out_);
+  }
+
+ private:
+  std::string_view text_;
+  std::string out_;
+  std::size_t kept_ = 0;
+};
+
+// Several consecutive steps of the chain are character-wise (each removes or replaces whole
+// characters, or bytes that are never part of a double-byte character), so they are done in
+// one pass each; the result is the same as running them one after the other. `single(byte)`
+// and `pair(code)` give what a character becomes, or nullopt to leave it.
+template <typename Single, typename Pair>
+std::string MapCharacters(std::string_view text, Single single, Pair pair) {
+  Rewriter rewriter(text);
   for (std::size_t i = 0; i < text.size();) {
-    std::size_t length = SjisCharLength(text, i);
-    if (length == 1 || !drop(At(text, i), At(text, i + 1))) out.append(text.substr(i, length));
-    i += length;
+    if (SjisCharLength(text, i) == 2) {
+      if (auto replacement = pair(At(text, i) * 256u + At(text, i + 1))) {
+        rewriter.Replace(i, 2, *replacement);
+      }
+      i += 2;
+    } else {
+      if (auto replacement = single(text[i])) rewriter.Replace(i, 1, *replacement);
+      ++i;
+    }
   }
-  return out;
+  return std::move(rewriter).Finish();
 }
 
-std::string RemoveByte(std::string_view text, char byte) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    if (c != byte) out += c;
-  }
-  return out;
-}
+bool IsBoxDrawing(unsigned code) { return code >= 0x849F && code <= 0x84BE; }
 
-bool IsBoxDrawing(Byte lead, Byte trail) { return lead == 0x84 && trail >= 0x9F && trail <= 0xBE; }
-
-bool IsSpecialCharacter(Byte lead, Byte trail) {
-  auto in = [trail](Byte low, Byte high) { return trail >= low && trail <= high; };
-  if (lead == 0x81) {
-    return in(0xB8, 0xBB) || in(0xBE, 0xBF) || in(0xC0, 0xCE) || in(0xDA, 0xE8) ||
-           in(0xF0, 0xF7) || trail == 0xFC;
-  }
-  return lead == 0x87 && in(0x90, 0x9C);
+bool IsSpecialCharacter(unsigned code) {
+  auto in = [code](unsigned low, unsigned high) { return code >= low && code <= high; };
+  return in(0x81B8, 0x81BB) || in(0x81BE, 0x81BF) || in(0x81C0, 0x81CE) ||
+         in(0x81DA, 0x81E8) || in(0x81F0, 0x81F7) || code == 0x81FC || in(0x8790, 0x879C);
 }
 
 bool IsAsciiLetter(char c, char upper) { return c == upper || c == upper + ('a' - 'A'); }
@@ -74,12 +95,11 @@ class ConvertibleSet {
  public:
   ConvertibleSet() {
     const std::string& sjis = Sjis(kConvertibleFullWidth);
-    for (std::size_t i = 0; i + 1 < sjis.size(); i += 2) bits_.set(Key(At(sjis, i), At(sjis, i + 1)));
+    for (std::size_t i = 0; i + 1 < sjis.size(); i += 2) bits_.set(Code(sjis.substr(i, 2)));
   }
-  bool Contains(Byte lead, Byte trail) const { return bits_.test(Key(lead, trail)); }
+  bool Contains(unsigned code) const { return bits_.test(code); }
 
  private:
-  static std::size_t Key(Byte lead, Byte trail) { return lead * 256u + trail; }
   std::bitset<65536> bits_;
 };
 
@@ -88,97 +108,112 @@ const ConvertibleSet& Convertible() {
   return set;
 }
 
-}  // namespace
-
-bool IsConvertibleFullWidth(Byte lead, Byte trail) {
-  return Convertible().Contains(lead, trail);
-}
-
+// Step 1: the lines as SplitLines finds them, a quoted one emptied, each followed by CR LF.
 std::string BlankQuotedLines(std::string_view text) {
-  std::vector<std::string> lines = SplitLines(text);
-  for (std::string& line : lines) {
-    if (!line.empty() && line[0] == '>') line.clear();
+  std::string out;
+  out.reserve(text.size() + 2);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    if (text[start] != '>') out.append(text.substr(start, end - start));
+    out += "\r\n";
+    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') {
+      ++end;
+    }
+    start = end + 1;
   }
-  return JoinLines(lines);
+  return out;
 }
 
+// Steps 2 and 3: carriage returns always, tabs when asked.
+std::string RemoveControlBytes(std::string_view text, bool tabs) {
+  Rewriter rewriter(text);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || (tabs && text[i] == '\t')) rewriter.Replace(i, 1, "");
+  }
+  return std::move(rewriter).Finish();
+}
+
+// Step 4.1: a run of more than six copies of a character after it is deleted, or merged into
+// one character. Counting starts afresh after a run, as when the text closes up behind it.
 std::string DeleteRepeatedRuns(std::string_view text, bool merge) {
-  std::string out;
-  out.reserve(text.size());
+  Rewriter rewriter(text);
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t length = SjisCharLength(text, i);
-    const std::string_view c = text.substr(i, length);
     std::size_t end = i + length;
     int copies = 0;
-    while (end + length <= text.size() && text.compare(end, length, c) == 0) {
-      ++copies;
-      end += length;
+    if (length == 1) {
+      while (end < text.size() && text[end] == text[i]) ++end, ++copies;
+    } else {
+      while (end + 1 < text.size() && text[end] == text[i] && text[end + 1] == text[i + 1]) {
+        end += 2;
+        ++copies;
+      }
     }
     if (copies >= kAllowedRepeats) {
-      if (merge) out.append(c);
-    } else {
-      out.append(text.substr(i, end - i));  // a shorter run stays whole
+      rewriter.Replace(i, end - i, merge ? text.substr(i, length) : std::string_view());
     }
-    i = end;
+    i = end;  // a shorter run stays whole
   }
-  return out;
+  return std::move(rewriter).Finish();
 }
 
-std::string DeleteListedStrings(std::string_view text, const std::vector<std::string>& list) {
-  std::string out(text);
-  for (const std::string& entry : list) out = SjisReplaceAll(out, entry, "");
-  return out;
+// Step 4.2: each entry in list order removes every occurrence of itself.
+std::string DeleteListedStrings(std::string text, const std::vector<std::string>& list) {
+  for (const std::string& entry : list) {
+    if (!entry.empty() && text.find(entry) != std::string::npos) {
+      text = SjisReplaceAll(text, entry, "");
+    }
+  }
+  return text;
 }
 
-std::string DeleteBoxDrawing(std::string_view text) { return DropCharacters(text, IsBoxDrawing); }
-
-std::string DeleteSpecialCharacters(std::string_view text) {
-  return DropCharacters(text, IsSpecialCharacter);
-}
-
+// Step 7. One pass is the same as deleting the first URL until none is left: a URL ends before
+// a space or a byte above "z", so the text closing up behind it cannot spell a new "HTTP".
 std::string DeleteUrls(std::string_view text) {
-  // One pass is the same as deleting the first URL until none is left: a URL ends before a
-  // space or a byte above "z", so the text closing up behind it cannot spell a new "HTTP".
-  std::string out;
-  out.reserve(text.size());
+  Rewriter rewriter(text);
   for (std::size_t i = 0; i < text.size();) {
-    if (StartsWithHttp(text, i)) {
-      while (i < text.size() && !EndsUrl(At(text, i))) ++i;
+    if ((text[i] == 'h' || text[i] == 'H') && StartsWithHttp(text, i)) {
+      std::size_t end = i;
+      while (end < text.size() && !EndsUrl(At(text, end))) ++end;
+      rewriter.Replace(i, end - i, "");
+      i = end;
       continue;
     }
-    std::size_t length = SjisCharLength(text, i);
-    out.append(text.substr(i, length));
-    i += length;
+    i += SjisCharLength(text, i);
   }
-  return out;
+  return std::move(rewriter).Finish();
 }
 
+// Step 11.
 std::string ConvertFullWidthRuns(std::string_view text, bool keep_short_runs) {
-  std::string out;
-  out.reserve(text.size());
+  const ConvertibleSet& convertible = Convertible();
+  auto convertible_at = [&](std::size_t i) {
+    return SjisCharLength(text, i) == 2 &&
+           convertible.Contains(At(text, i) * 256u + At(text, i + 1));
+  };
+  Rewriter rewriter(text);
+  std::string half;
   for (std::size_t i = 0; i < text.size();) {
     std::size_t end = i;
-    while (SjisCharLength(text, end) == 2 && end + 1 < text.size() &&
-           IsConvertibleFullWidth(At(text, end), At(text, end + 1))) {
-      end += 2;
-    }
+    while (end < text.size() && convertible_at(end)) end += 2;
     if (end == i) {
-      std::size_t length = SjisCharLength(text, i);
-      out.append(text.substr(i, length));
-      i += length;
+      i += SjisCharLength(text, i);
       continue;
     }
-    if (keep_short_runs && end - i <= kShortRunBytes) {
-      out.append(text.substr(i, end - i));
-    } else {
-      for (std::size_t k = i; k < end; k += 2) out.append(HalfWidthForm(At(text, k), At(text, k + 1)));
+    if (!keep_short_runs || end - i > kShortRunBytes) {
+      half.clear();
+      for (std::size_t k = i; k < end; k += 2) half.append(HalfWidthForm(At(text, k), At(text, k + 1)));
+      rewriter.Replace(i, end - i, half);
     }
     i = end;
   }
-  return out;
+  return std::move(rewriter).Finish();
 }
 
-std::string ConvertLineBreaks(std::string_view text, std::string_view choice) {
+// Step 12: nullptr when the stored choice is none of the known items (the line feeds stay).
+const std::string* LineBreakMark(std::string_view choice) {
   static const std::array<std::pair<std::string_view, std::string_view>, 5> kChoices = {{
       {"削除する", ""},
       {"■に置換え", "■"},
@@ -187,9 +222,24 @@ std::string ConvertLineBreaks(std::string_view text, std::string_view choice) {
       {"◆に置換え", "◆"},
   }};
   for (const auto& [item, mark] : kChoices) {
-    if (choice == Sjis(item)) return SjisReplaceAll(text, "\n", Sjis(mark));
+    if (choice == Sjis(item)) return &Sjis(mark);
   }
-  return std::string(text);
+  return nullptr;
+}
+
+std::string ReplaceLineFeeds(std::string_view text, const std::string& mark) {
+  // A line feed is never part of a double-byte character, so bytes can be looked at alone.
+  Rewriter rewriter(text);
+  for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1)) {
+    rewriter.Replace(i, 1, mark);
+  }
+  return std::move(rewriter).Finish();
+}
+
+}  // namespace
+
+bool IsConvertibleFullWidth(Byte lead, Byte trail) {
+  return Convertible().Contains(lead * 256u + trail);
 }
 
 std::string BuiltInFilter(std::string_view input, const BuiltInFilterOptions& options,
@@ -199,26 +249,48 @@ std::string BuiltInFilter(std::string_view input, const BuiltInFilterOptions& op
     return std::string(input);
   }
   std::string text = options.delete_quoted_lines ? BlankQuotedLines(input) : std::string(input);
-  text = RemoveByte(text, '\r');
-  if (options.delete_tabs) text = RemoveByte(text, '\t');
+  text = RemoveControlBytes(text, options.delete_tabs);
   if (options.delete_repeats) {
-    text = DeleteRepeatedRuns(text, options.merge_repeats);
-    text = DeleteListedStrings(text, options.repeated_strings);
+    text = DeleteListedStrings(DeleteRepeatedRuns(text, options.merge_repeats),
+                               options.repeated_strings);
   }
-  if (options.delete_box_drawing) text = DeleteBoxDrawing(text);
-  if (options.delete_special) text = DeleteSpecialCharacters(text);
+  if (options.delete_box_drawing || options.delete_special) {
+    text = MapCharacters(
+        text, [](char) { return std::optional<std::string_view>(); },
+        [&](unsigned code) -> std::optional<std::string_view> {
+          if (options.delete_box_drawing && IsBoxDrawing(code)) return "";
+          if (options.delete_special && IsSpecialCharacter(code)) return "";
+          return std::nullopt;
+        });
+  }
   if (options.delete_urls) text = DeleteUrls(text);
-  if (options.delete_spaces) {
-    if (!switches.IsFilterDisabled(kMfDeleteSpace)) text = RemoveByte(text, ' ');
-    text = SjisReplaceAll(text, Sjis("　"), "");
-  }
-  if (options.delete_full_stops) text = SjisReplaceAll(text, Sjis("。"), "");
-  if (options.convert_punctuation) {
-    text = SjisReplaceAll(text, Sjis("。"), Sjis("．"));
-    text = SjisReplaceAll(text, Sjis("、"), Sjis("，"));
+
+  // Steps 8 to 10: spaces, full stops and punctuation.
+  const bool keep_half_spaces = !options.delete_spaces || switches.IsFilterDisabled(kMfDeleteSpace);
+  if (options.delete_spaces || options.delete_full_stops || options.convert_punctuation) {
+    const unsigned ideographic_space = Code(Sjis("　"));
+    const unsigned full_stop = Code(Sjis("。"));
+    const unsigned comma = Code(Sjis("、"));
+    text = MapCharacters(
+        text,
+        [&](char c) -> std::optional<std::string_view> {
+          if (c == ' ' && !keep_half_spaces) return "";
+          return std::nullopt;
+        },
+        [&](unsigned code) -> std::optional<std::string_view> {
+          if (code == ideographic_space && options.delete_spaces) return "";
+          if (code == full_stop && options.delete_full_stops) return "";
+          if (code == full_stop && options.convert_punctuation) return Sjis("．");
+          if (code == comma && options.convert_punctuation) return Sjis("，");
+          return std::nullopt;
+        });
   }
   if (options.half_width) text = ConvertFullWidthRuns(text, options.keep_short_full_width);
-  if (options.convert_line_breaks) text = ConvertLineBreaks(text, options.line_break_choice);
+  if (options.convert_line_breaks) {
+    if (const std::string* mark = LineBreakMark(options.line_break_choice)) {
+      text = ReplaceLineFeeds(text, *mark);
+    }
+  }
   return text;
 }
 

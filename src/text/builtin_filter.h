@@ -35,16 +35,6 @@ struct BuiltInFilterOptions {
 std::string BuiltInFilter(std::string_view text, const BuiltInFilterOptions& options,
                           ItemSwitches& switches);
 
-// The steps on their own, in chain order (each a whole-text pass).
-std::string BlankQuotedLines(std::string_view text);
-std::string DeleteRepeatedRuns(std::string_view text, bool merge);
-std::string DeleteListedStrings(std::string_view text, const std::vector<std::string>& list);
-std::string DeleteBoxDrawing(std::string_view text);
-std::string DeleteSpecialCharacters(std::string_view text);
-std::string DeleteUrls(std::string_view text);
-std::string ConvertFullWidthRuns(std::string_view text, bool keep_short_runs);
-std::string ConvertLineBreaks(std::string_view text, std::string_view choice);
-
 // True for a character of the set step 11 converts (0-9, A-Z, a-z and 30 symbols).
 bool IsConvertibleFullWidth(unsigned char lead, unsigned char trail);
 

@@ -1,6 +1,7 @@
 #include "text/sjis.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tovi {
 namespace {
@@ -28,6 +29,27 @@ bool MatchesAt(std::string_view haystack, std::size_t pos, std::string_view need
   return true;
 }
 
+// memmem finds short needles without restarting at every match of their first byte, which
+// matters in Japanese text where one lead byte starts most symbols.
+std::size_t ByteFind(std::string_view haystack, std::string_view needle, std::size_t from) {
+  if (from > haystack.size()) return std::string_view::npos;
+  const void* hit = ::memmem(haystack.data() + from, haystack.size() - from, needle.data(),
+                             needle.size());
+  if (!hit) return std::string_view::npos;
+  return static_cast<const char*>(hit) - haystack.data();
+}
+
+// Whether `pos` starts a character, given that `boundary` (<= pos) does. Only the bytes that
+// can be lead bytes right before pos matter: they pair up from the last byte that cannot be
+// one (or from `boundary`), so pos is a boundary when there is an even number of them.
+bool IsBoundaryAfter(std::string_view text, std::size_t boundary, std::size_t pos) {
+  std::size_t run = 0;
+  while (pos - run > boundary && IsSjisLeadByte(static_cast<unsigned char>(text[pos - run - 1]))) {
+    ++run;
+  }
+  return run % 2 == 0;
+}
+
 std::size_t FindOnBoundary(std::string_view haystack, std::string_view needle, std::size_t from,
                            bool ignore_case) {
   if (from > haystack.size()) return std::string_view::npos;
@@ -43,11 +65,6 @@ std::size_t FindOnBoundary(std::string_view haystack, std::string_view needle, s
 }
 
 }  // namespace
-
-std::size_t SjisCharLength(std::string_view text, std::size_t pos) {
-  if (pos + 1 < text.size() && IsSjisLeadByte(static_cast<unsigned char>(text[pos]))) return 2;
-  return 1;
-}
 
 std::size_t SjisSafeCutLength(std::string_view text, std::size_t n) {
   if (n >= text.size()) return text.size();
@@ -83,23 +100,16 @@ std::string SjisReplaceAll(std::string_view text, std::string_view from, std::st
   if (from.empty()) return std::string(text);
   std::string out;
   out.reserve(text.size());
-  // Byte matches are found with find(); only those that start on a character boundary count.
-  // `boundary` walks forward once over the whole text, so the pass stays linear.
-  std::size_t copied = 0;
-  std::size_t boundary = 0;
-  std::size_t hit = text.find(from);
-  while (hit != std::string_view::npos) {
-    while (boundary < hit) boundary += SjisCharLength(text, boundary);
-    if (boundary == hit) {
-      out.append(text.substr(copied, hit - copied));
-      out.append(to);
-      copied = boundary = hit + from.size();
-      hit = text.find(from, copied);
-    } else {
-      hit = text.find(from, hit + 1);
-    }
+  std::size_t copied = 0;  // a character boundary: the text start or the end of a match
+  for (std::size_t hit = ByteFind(text, from, 0); hit != std::string_view::npos;
+       hit = ByteFind(text, from, hit + 1)) {
+    if (!IsBoundaryAfter(text, copied, hit)) continue;
+    out.append(text.data() + copied, hit - copied);
+    out.append(to);
+    copied = hit + from.size();
+    hit = copied - 1;
   }
-  out.append(text.substr(copied));
+  out.append(text.data() + copied, text.size() - copied);
   return out;
 }
 

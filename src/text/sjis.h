@@ -16,7 +16,10 @@ constexpr bool IsSjisLeadByte(unsigned char byte) {
 }
 
 // Length in bytes of the character starting at `pos` (1 or 2; 1 for a lead byte at the end).
-std::size_t SjisCharLength(std::string_view text, std::size_t pos);
+// Inline: every whole-text pass calls it once per character.
+inline std::size_t SjisCharLength(std::string_view text, std::size_t pos) {
+  return pos + 1 < text.size() && IsSjisLeadByte(static_cast<unsigned char>(text[pos])) ? 2 : 1;
+}
 
 // The largest length <= n that does not split a character: n - 1 when byte n would be the first
 // byte of a double-byte character, found by walking the text from its start.

@@ -73,5 +73,39 @@ TEST(SjisTest, TrimBlanksRemovesSpacesAndBreaksAtBothEnds) {
   EXPECT_EQ(TrimBlanks("\r\n"), "");
 }
 
+// The character-by-character definition of a replacement, to check the fast search against.
+std::string ReplaceAllByWalking(std::string_view text, std::string_view from, std::string_view to) {
+  std::string out;
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (pos + from.size() <= text.size() && text.compare(pos, from.size(), from) == 0) {
+      out.append(to);
+      pos += from.size();
+      continue;
+    }
+    std::size_t len = SjisCharLength(text, pos);
+    out.append(text.substr(pos, len));
+    pos += len;
+  }
+  return out;
+}
+
+TEST(SjisTest, ReplaceAllMatchesOnlyOnBoundariesInAnyByteMix) {
+  // Bytes chosen so that lead-range runs, trail bytes that look like ASCII and needles that end
+  // in a lead byte all occur.
+  const std::string alphabet = std::string("\x81\x82\x9F\xE0\x40\x5C\xA0ab", 9);
+  const std::vector<std::string> needles = {"a", "\x81", "\x81\x40", "\x82\x81", "\x5C",
+                                            "\x40\x5C", "ab\x81"};
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    const std::size_t length = next() % 24;
+    for (std::size_t i = 0; i < length; ++i) text += alphabet[(next() >> 8) % alphabet.size()];
+    const std::string& needle = needles[(next() >> 8) % needles.size()];
+    ASSERT_EQ(SjisReplaceAll(text, needle, "#"), ReplaceAllByWalking(text, needle, "#"))
+        << "round " << round;
+  }
+}
+
 }  // namespace
 }  // namespace tovi
