@@ -80,7 +80,8 @@ bool ScheduleClock::ClockDue(std::string_view time) const {
   scheduled.tm_sec = 0;
   scheduled.tm_isdst = -1;
   const WallTime moment = std::chrono::system_clock::from_time_t(std::mktime(&scheduled));
-  return previous_tick_ <= moment && moment <= current_tick_;
+  // Half-open, so that a tick landing exactly on the moment does not run it again at the next.
+  return previous_tick_ < moment && moment <= current_tick_;
 }
 
 }  // namespace tovi
