@@ -15,6 +15,23 @@ namespace {
 constexpr long kMaxRedirects = 20;
 // How far into a page a charset declaration is looked for (it belongs in the head).
 constexpr std::size_t kCharsetScanLength = 4096;
+constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  for (std::size_t found; (found = text.find(from, pos)) != std::string_view::npos;
+       pos = found + from.size()) {
+    out.append(text.substr(pos, found - pos));
+    out.append(to);
+  }
+  out.append(text.substr(pos));
+  return out;
+}
+
+// ASCII bytes that end a stretch of other characters sent through the converter at once.
+constexpr std::size_t kAsciiGap = 256;
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -176,7 +193,28 @@ bool PageIsUtf8(std::string_view content_type, std::string_view source) {
 std::string PageSourceAtEdge(std::string_view content_type, std::string_view source) {
   if (!PageIsUtf8(content_type, source)) return std::string(source);
   if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
-  return Utf8ToSjis(source);
+  // Markup is ASCII, which both codes share: only the stretches holding other characters go
+  // through the converter, cut at ASCII bytes, which never stand inside a UTF-8 character.
+  std::string out;
+  out.reserve(source.size());
+  auto high = [&source](std::size_t pos) { return static_cast<unsigned char>(source[pos]) >= 0x80; };
+  std::size_t pos = 0;
+  while (pos < source.size()) {
+    std::size_t start = pos;
+    while (start < source.size() && !high(start)) ++start;
+    out.append(source.substr(pos, start - pos));
+    if (start == source.size()) break;
+    std::size_t end = start;
+    for (std::size_t ascii_run = 0; end < source.size() && ascii_run < kAsciiGap; ++end) {
+      ascii_run = high(end) ? 0 : ascii_run + 1;
+    }
+    // Leave the trailing ASCII of the stretch to the plain copy.
+    while (end > start && !high(end - 1)) --end;
+    // A no-break space has no Shift_JIS form; it reads as the space it shows, not as "〓".
+    out += Utf8ToSjis(ReplaceAll(source.substr(start, end - start), kNoBreakSpace, " "));
+    pos = end;
+  }
+  return out;
 }
 
 std::string PageTitle(std::string_view source) {

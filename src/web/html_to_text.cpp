@@ -40,33 +40,56 @@ std::string FramePage(std::string_view source) {
   return page + "</BODY>\r\n";
 }
 
-// Removes every element with the given opening ("<STYLE") and closing ("</STYLE") texts,
-// including elements that only come together once an inner one is gone ("<STY<STYLE>…").
+// How many bytes at the end of `out` begin `open` so that the text at `pos` completes it (an
+// element that only comes together once an inner one is gone); 0 when none.
+std::size_t JoinedOpening(std::string_view out, std::string_view text, std::size_t pos,
+                          std::string_view open) {
+  for (std::size_t k = open.size() - 1; k >= 1; --k) {
+    const std::size_t rest = open.size() - k;
+    if (out.size() >= k && pos + rest <= text.size() &&
+        SjisEqualsNoCase(out.substr(out.size() - k), open.substr(0, k)) &&
+        SjisEqualsNoCase(text.substr(pos, rest), open.substr(k))) {
+      return k;
+    }
+  }
+  return 0;
+}
+
+// Removes every element with the given opening ("<STYLE") and closing ("</STYLE") texts, up to
+// the ">" after the closing text, until none is left.
 std::string RemoveElements(std::string_view text, std::string_view open, std::string_view close) {
   std::string out;
   out.reserve(text.size());
-  std::size_t single_run = 0;  // one-byte characters at the end of `out`
   std::size_t pos = 0;
+  // Drops the element whose opening text ends at `open_end`; false when it has no closing.
+  auto drop_element = [&](std::size_t open_end) {
+    const std::size_t closing = FindNoCaseFrom(text, close, open_end);
+    if (closing == kNpos) return false;
+    const std::size_t gt = FindByte(text, '>', closing + close.size());
+    pos = gt == kNpos ? text.size() : gt + 1;
+    return true;
+  };
   while (pos < text.size()) {
-    const std::size_t length = SjisCharLength(text, pos);
-    out.append(text.substr(pos, length));
-    pos += length;
-    single_run = length == 1 ? single_run + 1 : 0;
-    if (single_run < open.size() ||
-        !SjisEqualsNoCase(std::string_view(out).substr(out.size() - open.size()), open)) {
+    const std::size_t lt = FindByte(text, '<', pos);
+    if (lt == kNpos) break;
+    out.append(text.substr(pos, lt - pos));
+    pos = lt;
+    if (pos + open.size() > text.size() ||
+        !SjisEqualsNoCase(text.substr(pos, open.size()), open)) {
+      out += '<';
+      ++pos;
       continue;
     }
-    const std::size_t closing = FindNoCaseFrom(text, close, pos);
-    if (closing == kNpos) {
-      // Without its closing tag the element cannot be told from the text after it: keep both.
-      out.append(text.substr(pos));
-      break;
+    // Without its closing tag the element cannot be told from the text after it: keep both.
+    // No later element can have one either, so the removal ends here.
+    bool closed = drop_element(pos + open.size());
+    for (std::size_t k; closed && (k = JoinedOpening(out, text, pos, open)) != 0;) {
+      closed = drop_element(pos + open.size() - k);
+      if (closed) out.resize(out.size() - k);
     }
-    const std::size_t gt = FindByte(text, '>', closing + close.size());
-    out.resize(out.size() - open.size());
-    single_run -= open.size();
-    pos = gt == kNpos ? text.size() : gt + 1;
+    if (!closed) break;
   }
+  out.append(text.substr(std::min(pos, text.size())));
   return out;
 }
 
@@ -127,7 +150,10 @@ std::string ExtractLinks(std::string_view text, std::string_view base, std::stri
   std::size_t pos = 0;
   while (pos < text.size()) {
     if (text[pos] != '<') {
-      out += text[pos++];
+      const std::size_t next = FindByte(text, '<', pos);
+      const std::size_t end = next == kNpos ? text.size() : next;
+      out.append(text.substr(pos, end - pos));
+      pos = end;
       continue;
     }
     if (pos + 1 < text.size() && text[pos + 1] == '>') {
@@ -158,16 +184,20 @@ std::string DropStrayTags(std::string_view text) {
   std::size_t stretch = kNpos;  // where the open stretch starts in `out`
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const std::size_t length = SjisCharLength(text, pos);
-    if (length == 1 && text[pos] == '>' && stretch != kNpos) {
+    const std::size_t mark = text.find_first_of("<>", pos);
+    const std::size_t end = mark == kNpos ? text.size() : mark;
+    out.append(text.substr(pos, end - pos));
+    if (mark == kNpos) break;
+    pos = mark + 1;
+    if (text[mark] == '<') {
+      stretch = out.size();
+      out += '<';
+    } else if (stretch != kNpos) {
       out.resize(stretch);
       stretch = kNpos;
-      ++pos;
-      continue;
+    } else {
+      out += '>';
     }
-    if (length == 1 && text[pos] == '<') stretch = out.size();
-    out.append(text.substr(pos, length));
-    pos += length;
   }
   return out;
 }

@@ -1,6 +1,7 @@
 #include "web/text_scan.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "text/sjis.h"
 
@@ -16,14 +17,32 @@ bool MatchesNoCase(std::string_view text, std::size_t pos, std::string_view need
   return true;
 }
 
+// Bytes below 0x40 are never the second byte of a character: where one occurs, a character
+// begins.
+bool OpensACharacter(char c) { return static_cast<unsigned char>(c) < 0x40; }
+
 }  // namespace
 
 std::size_t FindNoCaseFrom(std::string_view text, std::string_view needle, std::size_t from) {
   if (from > text.size()) return std::string_view::npos;
   if (needle.empty()) return from;
-  for (std::size_t pos = from; pos + needle.size() <= text.size();
-       pos += SjisCharLength(text, pos)) {
-    if (MatchesNoCase(text, pos, needle)) return pos;
+  if (OpensACharacter(needle[0])) {
+    // The needle's first byte never stands inside a character, so every place it occurs is
+    // a boundary and the page can be skipped through at memchr's pace.
+    for (std::size_t pos = from; pos + needle.size() <= text.size(); ++pos) {
+      const void* found = std::memchr(text.data() + pos, needle[0], text.size() - pos);
+      if (!found) break;
+      pos = static_cast<const char*>(found) - text.data();
+      if (pos + needle.size() > text.size()) break;
+      if (MatchesNoCase(text, pos, needle)) return pos;
+    }
+    return std::string_view::npos;
+  }
+  const char first = AsciiUpper(needle[0]);
+  for (std::size_t pos = from; pos + needle.size() <= text.size();) {
+    const char c = text[pos];
+    if (AsciiUpper(c) == first && MatchesNoCase(text, pos, needle)) return pos;
+    pos += IsSjisLeadByte(static_cast<unsigned char>(c)) && pos + 1 < text.size() ? 2 : 1;
   }
   return std::string_view::npos;
 }
@@ -36,17 +55,15 @@ std::string ReplaceAllNoCase(std::string_view text, std::string_view from, std::
   if (from.empty()) return std::string(text);
   std::string out;
   out.reserve(text.size());
+  std::size_t copied = 0;
   std::size_t pos = 0;
-  while (pos < text.size()) {
-    if (pos + from.size() <= text.size() && MatchesNoCase(text, pos, from)) {
-      out.append(to);
-      pos += from.size();
-      continue;
-    }
-    const std::size_t length = SjisCharLength(text, pos);
-    out.append(text.substr(pos, length));
-    pos += length;
+  while ((pos = FindNoCaseFrom(text, from, pos)) != std::string_view::npos) {
+    out.append(text.substr(copied, pos - copied));
+    out.append(to);
+    pos += from.size();
+    copied = pos;
   }
+  out.append(text.substr(copied));
   return out;
 }
 

@@ -129,8 +129,15 @@ std::string FormPass(std::string_view source, std::string_view web_url, FormTabl
   std::size_t tag_end = 0;  // the ">" that closes the tag at hand (or the text's end)
   std::size_t pos = 0;
   while (pos < source.size()) {
-    if (source[pos] != '<' || form.fields.size() >= kMaxFormFields) {
-      out += source[pos++];
+    if (form.fields.size() >= kMaxFormFields) {
+      out.append(source.substr(pos));
+      break;
+    }
+    if (source[pos] != '<') {
+      const void* lt = std::memchr(source.data() + pos, '<', source.size() - pos);
+      const std::size_t end = lt ? static_cast<const char*>(lt) - source.data() : source.size();
+      out.append(source.substr(pos, end - pos));
+      pos = end;
       continue;
     }
     if (tag_end <= pos) {

@@ -59,6 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "x"},
         TextCase{"TableCellsWithoutSwitch", "<body><td>cell</TD></body>", "", "cell"},
         TextCase{"ScriptWithoutClosingKeepsTheRest", "<body>a<script>b", "", "ab"},
+        TextCase{"UnclosedAfterJoinKeepsTheRest", "<body>x<STY<style>s</style>LE>y", "",
+                 "xy"},
         TextCase{"NestedStyleAfterRemoval", "<body>x<STY<style>s</style>LE>y</style>z</body>",
                  "", "xz"},
         TextCase{"DoubleByteTrailIsNotATag", "<body>ソ表示</body>", "", "ソ表示"}),
@@ -185,6 +187,14 @@ TEST(FormPassTest, AttributeValues) {
   EXPECT_EQ(AttributeValue("input value='v'", "VALUE="), "v");
   EXPECT_EQ(AttributeValue("input username=u name=n", "NAME="), "u");
   EXPECT_EQ(AttributeValue("input", "NAME="), "");
+}
+
+TEST(HtmlToTextTest, ManyUnclosedElementsStayLinear) {
+  std::string html = "<body>";
+  for (int i = 0; i < 200'000; ++i) html += "<script>x";
+  PageText page;
+  HtmlToText(html, {"", "#"}, page);
+  EXPECT_EQ(page.text.size(), 200'000u);
 }
 
 TEST(FormPassTest, ManyOpenBracketsBeforeOneCloseStayLinear) {
