@@ -61,4 +61,9 @@ std::string HeadlessUi::InputBox(std::string_view caption, std::string_view prom
   return std::string(default_text);
 }
 
+void HeadlessUi::ShowProgress(std::string_view text, int position, int maximum) {
+  log_.WriteLine("[progress] " + std::string(text) + " " + std::to_string(position) + "/" +
+                 std::to_string(maximum));
+}
+
 }  // namespace tovi

@@ -18,6 +18,8 @@ class HeadlessUi : public Ui {
   Choice Ask(const Question& question) override;
   std::string InputBox(std::string_view caption, std::string_view prompt,
                        std::string_view default_text) override;
+  // Each step becomes a "[progress] TEXT POSITION/MAXIMUM" line.
+  void ShowProgress(std::string_view text, int position, int maximum) override;
 
   // Answers every question whose buttons include `choice` with it (`--yes` passes kOk/kYes).
   void set_affirmative(bool affirmative) { affirmative_ = affirmative; }

@@ -31,6 +31,12 @@ class Ui {
   // A one-line text input; returns the entered text, or `default_text` when cancelled.
   virtual std::string InputBox(std::string_view caption, std::string_view prompt,
                                std::string_view default_text) = 0;
+
+  // A progress window with a text and a bar from 0 to `maximum`: the first call opens it, later
+  // ones move the bar, CloseProgress closes it. It has no working cancel button: the work it
+  // shows cannot be interrupted.
+  virtual void ShowProgress(std::string_view text, int position, int maximum) {}
+  virtual void CloseProgress() {}
 };
 
 }  // namespace tovi
