@@ -202,6 +202,39 @@ TEST(BuiltInFilterTest, EveryStepInOrderOnOneMail) {
             "■こんにちは.TOVIです,■-■xOK■");
 }
 
+TEST(BuiltInFilterTest, BadInputGivesDefinedResults) {
+  BuiltInFilterOptions every{.delete_quoted_lines = true, .delete_tabs = true,
+                             .delete_repeats = true, .merge_repeats = true,
+                             .repeated_strings = {"--"}, .delete_box_drawing = true,
+                             .delete_special = true, .delete_urls = true, .delete_spaces = true,
+                             .delete_full_stops = true, .convert_punctuation = false,
+                             .half_width = true, .keep_short_full_width = false,
+                             .convert_line_breaks = true, .line_break_choice = Sjis("削除する")};
+  ItemSwitches switches;
+  struct Case {
+    std::string text;
+    std::string filtered;
+  } cases[] = {
+      {"x", "x"},
+      {"\x82", "\x82"},                                  // a lead byte cut off by the end
+      {"a" + Sjis("Ａ") + "\x82", "aA\x82"},
+      {std::string("a\0b\x1B", 4), std::string("a\0b\x1B", 4)},  // NUL and a lone ESC stay
+      {std::string(3 << 20, 'x'), "x"},                    // megabytes without a line break
+      {"http" + std::string(1 << 20, '/'), ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BuiltInFilter(c.text, every, switches), c.filtered) << c.text.size();
+  }
+  // Every byte value, twice over, in one text.
+  std::string all;
+  for (int round = 0; round < 2; ++round) {
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  }
+  std::string filtered = BuiltInFilter(all, every, switches);
+  EXPECT_EQ(filtered.find('\r'), std::string::npos);
+  EXPECT_EQ(filtered.find('\n'), std::string::npos);
+}
+
 TEST(RepeatedStringListTest, AddRefusesDuplicatesAndEmptyText) {
   std::vector<std::string> list = {"##", "--", "=="};
   std::string field = "**";
