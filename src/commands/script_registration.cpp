@@ -65,6 +65,9 @@ bool ScriptRegistration::RegisterOne(const fs::path& path, bool automatic, bool 
     std::error_code error;
     fs::create_directories(script_dir_, error);
     fs::copy_file(path, target, fs::copy_options::overwrite_existing, error);
+    // The copy keeps the file's date, so that registering the same file again does not find
+    // the registered copy "newer".
+    if (!error) fs::last_write_time(target, fs::last_write_time(path, error), error);
     if (error) {
       ReportFailure(Sjis("スクリプトをScriptフォルダにコピーできません: ") + path.string());
       return false;
@@ -103,16 +106,6 @@ bool ScriptRegistration::SetupScripts(bool announce) {
   const bool all = RegisterFiles(files, true, true);
   if (announce) ui_.ShowMessage(Sjis("KPX(フィルター用言語)をセットアップしました"));
   return all;
-}
-
-std::optional<std::vector<std::string>> ScriptRegistration::LoadScript(const std::string& name) {
-  const auto content = ReadWholeFile(script_dir_ / ScriptFileName(name));
-  if (!content) {
-    monitor_.AddText(Sjis("スクリプトファイルを読み込めません: ") + ScriptFileName(name), false,
-                     NaviColour::kErr);
-    return std::nullopt;
-  }
-  return SplitLines(*content);
 }
 
 void ScriptRegistration::ReportFailure(const std::string& message) {

@@ -36,10 +36,6 @@ class ScriptRegistration : public ScriptRegistrar {
     RegisterFiles(files, true, false);
   }
 
-  // The registered script's text as lines; nullopt (and a red monitor line) when the file
-  // cannot be read.
-  std::optional<std::vector<std::string>> LoadScript(const std::string& name);
-
   ScriptRegistry& registry() { return registry_; }
 
  private:
