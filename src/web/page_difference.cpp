@@ -11,9 +11,11 @@
 namespace tovi::web {
 namespace {
 
+// A "/" can survive the replacement after a byte that opens a double-byte character (in text
+// that is not valid Shift_JIS), so the finished name is checked byte by byte.
 bool NeedsHexName(std::string_view name) {
   return name.empty() || name == "." || name == ".." || name.front() == '%' ||
-         name.find('\0') != std::string_view::npos;
+         name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos;
 }
 
 std::string HexName(std::string_view name) {

@@ -27,6 +27,8 @@ TEST(PageCopyNameTest, NamesThatAreNoPlainFileBecomeHex) {
   EXPECT_EQ(PageCopyName("http://."), "%2e");
   EXPECT_EQ(PageCopyName("http://"), "%");
   EXPECT_EQ(PageCopyName(std::string("a\0b", 3)), "%610062");
+  // A "/" behind a stray lead byte is no trail byte and must not survive as a separator.
+  EXPECT_EQ(PageCopyName("h\x83/../x"), "%68832f2e2e2d7372612d78");
   // A name that itself looks like a hex form keeps its own copy.
   EXPECT_EQ(PageCopyName("%2e"), "%253265");
   EXPECT_NE(PageCopyName("%2e"), PageCopyName(".."));
