@@ -123,19 +123,34 @@ void Nkf(benchmark::State& state, const std::string& from, const char* flags) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(Tovi, JisToSjis, std::string("jis"), tovi::kcSjis)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Tovi, JisToSjis, std::string("jis"), tovi::kcSjis)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(GlibcIconv, JisToSjis, std::string("jis"), "ISO-2022-JP", "SHIFT_JIS")
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Nkf, JisToSjis, std::string("jis"), "-J -s -x")->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Nkf, JisToSjis, std::string("jis"), "-J -s -x")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-BENCHMARK_CAPTURE(Tovi, EucToSjis, std::string("euc"), tovi::kcSjis)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Tovi, EucToSjis, std::string("euc"), tovi::kcSjis)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(GlibcIconv, EucToSjis, std::string("euc"), "EUC-JP", "SHIFT_JIS")
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Nkf, EucToSjis, std::string("euc"), "-E -s -x")->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Nkf, EucToSjis, std::string("euc"), "-E -s -x")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-BENCHMARK_CAPTURE(Tovi, SjisToEuc, std::string("sjis"), tovi::kcEuc)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Tovi, SjisToEuc, std::string("sjis"), tovi::kcEuc)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(GlibcIconv, SjisToEuc, std::string("sjis"), "SHIFT_JIS", "EUC-JP")
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Nkf, SjisToEuc, std::string("sjis"), "-S -e -x")->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Nkf, SjisToEuc, std::string("sjis"), "-S -e -x")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -29,7 +29,8 @@ std::vector<ForcedDeletionRule> RulesFromList(const ListControlData& list) {
 
 void StoreRules(ListControlData& list, const std::vector<ForcedDeletionRule>& rules) {
   list.check_boxes = false;
-  if (list.column_widths.size() < kColumns) list.column_widths.resize(kColumns, kDefaultColumnWidth);
+  if (list.column_widths.size() < kColumns)
+    list.column_widths.resize(kColumns, kDefaultColumnWidth);
   list.rows.clear();
   for (const ForcedDeletionRule& rule : rules) {
     list.rows.push_back(ListRow{rule.field, false, {rule.condition, rule.memo}});
@@ -55,8 +56,7 @@ void ForcedDeletion::ReportDropped() {
   ++state_.mail_count_force_delete;
 }
 
-bool ForcedDeletion::ConfirmRule(Ui& ui, const ForcedDeletionRule& edited,
-                                 std::optional<int> row) {
+bool ForcedDeletion::ConfirmRule(Ui& ui, const ForcedDeletionRule& edited, std::optional<int> row) {
   if (std::optional<std::string> refusal = CheckRuleCondition(edited.condition)) {
     ui.ShowMessage(*refusal);
     return false;

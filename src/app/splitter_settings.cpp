@@ -16,10 +16,9 @@ bool Splitter::ExtraPieceMode() const {
 bool Splitter::ExtraPieceFirst() const { return settings_.GetBool("メールの先頭に追加"); }
 
 int Splitter::PieceSize() {
-  PieceSizeResult result = tovi::PieceSize({settings_.GetText("最大文字数"),
-                                            settings_.GetBool("J-PHONE用に最適化"),
-                                            settings_.GetBool("通し番号"),
-                                            current_.mail.sender_address.size()});
+  PieceSizeResult result =
+      tovi::PieceSize({settings_.GetText("最大文字数"), settings_.GetBool("J-PHONE用に最適化"),
+                       settings_.GetBool("通し番号"), current_.mail.sender_address.size()});
   if (result.fell_back) ui_.ShowMessage(PieceSizeFallbackMessage());
   return result.size;
 }
@@ -28,8 +27,7 @@ void Splitter::SplitText(std::string_view text) {
   SplitOptions options;
   options.max_pieces = MaxPiecesFromText(settings_.GetText("最大分割数"));
   options.jphone_cost = settings_.GetBool("全角→半角変換を最適化");
-  options.leave_first_slot =
-      current_.switches.detail_flag && ExtraPieceMode() && ExtraPieceFirst();
+  options.leave_first_slot = current_.switches.detail_flag && ExtraPieceMode() && ExtraPieceFirst();
   // An empty text ends the split before the size is needed, so its message is not shown.
   if (!text.empty()) options.piece_size = PieceSize();
   tovi::SplitText(text, options, pieces_);
@@ -56,7 +54,7 @@ std::string Splitter::AddInlineDetail(std::string_view text) {
 void Splitter::AddDetailInfo(const std::vector<std::string>& applied_scripts) {
   if (!ExtraPieceMode()) return;
   const MailMessage& mail = current_.mail;
-  DetailSource source{mail.subject,      mail.sender_name,   mail.sender_address,
+  DetailSource source{mail.subject,           mail.sender_name, mail.sender_address,
                       &mail.attachment_names, current_.web_url, current_.web_title,
                       &applied_scripts};
   DetailPieceOptions options;

@@ -12,7 +12,8 @@
 namespace tovi::cli {
 namespace {
 
-constexpr const char* kUsage = "usage: tovi text detect [FILE] | convert --to jis|euc|sjis [FILE] | filter [FILE]";
+constexpr const char* kUsage =
+    "usage: tovi text detect [FILE] | convert --to jis|euc|sjis [FILE] | filter [FILE]";
 
 // The one optional FILE after the subcommand word; nullopt reads stdin.
 std::optional<std::string> FileWord(const CommandLine& command_line) {

@@ -17,7 +17,8 @@ using Byte = unsigned char;
 // The full-width characters step 11 turns into their single-byte forms, in the order of the
 // filter page's documentation. Katakana and spaces are not among them.
 constexpr std::string_view kConvertibleFullWidth =
-    "０１２３４５６７８９ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶＷＸＹＺａｂｃｄｅｆｇｈｉｊｋｌｍｎ"
+    "０１２３４５６７８９ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶＷＸＹＺａｂｃｄｅｆｇｈｉｊｋ"
+    "ｌｍｎ"
     "ｏｐｑｒｓｔｕｖｗｘｙｚ！”＃＄％＆’（）＝～｛｝＊＿？＜＞，．／［］＠；：＋－｜￥";
 
 // Runs of more equal characters than this are removed.
@@ -78,8 +79,8 @@ bool IsBoxDrawing(unsigned code) { return code >= 0x849F && code <= 0x84BE; }
 
 bool IsSpecialCharacter(unsigned code) {
   auto in = [code](unsigned low, unsigned high) { return code >= low && code <= high; };
-  return in(0x81B8, 0x81BB) || in(0x81BE, 0x81BF) || in(0x81C0, 0x81CE) ||
-         in(0x81DA, 0x81E8) || in(0x81F0, 0x81F7) || code == 0x81FC || in(0x8790, 0x879C);
+  return in(0x81B8, 0x81BB) || in(0x81BE, 0x81BF) || in(0x81C0, 0x81CE) || in(0x81DA, 0x81E8) ||
+         in(0x81F0, 0x81F7) || code == 0x81FC || in(0x8790, 0x879C);
 }
 
 bool IsAsciiLetter(char c, char upper) { return c == upper || c == upper + ('a' - 'A'); }
@@ -204,7 +205,8 @@ std::string ConvertFullWidthRuns(std::string_view text, bool keep_short_runs) {
     }
     if (!keep_short_runs || end - i > kShortRunBytes) {
       half.clear();
-      for (std::size_t k = i; k < end; k += 2) half.append(HalfWidthForm(At(text, k), At(text, k + 1)));
+      for (std::size_t k = i; k < end; k += 2)
+        half.append(HalfWidthForm(At(text, k), At(text, k + 1)));
       rewriter.Replace(i, end - i, half);
     }
     i = end;

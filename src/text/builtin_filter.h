@@ -12,21 +12,21 @@
 namespace tovi {
 
 struct BuiltInFilterOptions {
-  bool delete_quoted_lines = false;   // 返信行を削除: lines starting with ">" become empty
-  bool delete_tabs = false;           // TABを削除
-  bool delete_repeats = false;        // 繰り返し文字列を削除する
-  bool merge_repeats = false;         // 繰り返し文字をまとめる: a long run leaves one character
+  bool delete_quoted_lines = false;  // 返信行を削除: lines starting with ">" become empty
+  bool delete_tabs = false;          // TABを削除
+  bool delete_repeats = false;       // 繰り返し文字列を削除する
+  bool merge_repeats = false;  // 繰り返し文字をまとめる: a long run leaves one character
   std::vector<std::string> repeated_strings{};  // 繰り返し文字列の削除リスト, in list order
-  bool delete_box_drawing = false;    // 罫線を削除
-  bool delete_special = false;        // 特殊文字削除
-  bool delete_urls = false;           // URLを削除
-  bool delete_spaces = false;         // スペースを削除
-  bool delete_full_stops = false;     // 句読点の「。」は削除する
-  bool convert_punctuation = false;   // 句読点変換: 。→． and 、→，
-  bool half_width = false;            // 汎用全角半角変換
-  bool keep_short_full_width = false; // J-PHONE用に最適化 and 全角→半角変換を最適化 both on
-  bool convert_line_breaks = false;   // 改行コードを削除する
-  std::string line_break_choice{};    // 改行文字: the stored item text (Shift_JIS)
+  bool delete_box_drawing = false;              // 罫線を削除
+  bool delete_special = false;                  // 特殊文字削除
+  bool delete_urls = false;                     // URLを削除
+  bool delete_spaces = false;                   // スペースを削除
+  bool delete_full_stops = false;               // 句読点の「。」は削除する
+  bool convert_punctuation = false;             // 句読点変換: 。→． and 、→，
+  bool half_width = false;                      // 汎用全角半角変換
+  bool keep_short_full_width = false;  // J-PHONE用に最適化 and 全角→半角変換を最適化 both on
+  bool convert_line_breaks = false;  // 改行コードを削除する
+  std::string line_break_choice{};   // 改行文字: the stored item text (Shift_JIS)
 };
 
 // Runs the chain. When the mail filter flag is false it is set back to true and the text comes

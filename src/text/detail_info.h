@@ -44,11 +44,11 @@ struct DetailSource {
 };
 
 struct DetailPieceOptions {
-  bool first = true;            // メールの先頭に追加 (else メールの最後に追加)
-  bool limit_url = true;        // 送信するURLの文字数を制限する
-  int url_limit = 50;           // 送信URL文字数制限
-  std::string tovi_address{};   // Toviメールアドレス
-  bool list_scripts = true;     // 適用したスクリプト名を記入する
+  bool first = true;           // メールの先頭に追加 (else メールの最後に追加)
+  bool limit_url = true;       // 送信するURLの文字数を制限する
+  int url_limit = 50;          // 送信URL文字数制限
+  std::string tovi_address{};  // Toviメールアドレス
+  bool list_scripts = true;    // 適用したスクリプト名を記入する
 };
 
 // The text of the detail piece for a relay of `total` mails.
@@ -61,13 +61,13 @@ int AddDetailInfo(const DetailSource& source, const DetailPieceOptions& options,
 
 // NumberedAddress's settings.
 struct NumberingOptions {
-  bool enabled = false;           // 送信Noを送信者のメールアドレスに割り込ませる
-  std::string domain{};           // ドメイン名
-  bool start_at_zero = false;     // 送信開始番号0
-  bool use_forced_address = true; // メールアドレス付け替え
-  bool limit_account = true;      // メールアカウント名の文字数制限をする
-  int account_limit = 0;          // メールアカウント名の制限文字数; below 1: no cut
-  bool remove_dots = false;       // メールアカウント部のドット削除
+  bool enabled = false;        // 送信Noを送信者のメールアドレスに割り込ませる
+  std::string domain{};        // ドメイン名
+  bool start_at_zero = false;  // 送信開始番号0
+  bool use_forced_address = true;  // メールアドレス付け替え
+  bool limit_account = true;       // メールアカウント名の文字数制限をする
+  int account_limit = 0;           // メールアカウント名の制限文字数; below 1: no cut
+  bool remove_dots = false;        // メールアカウント部のドット削除
 };
 
 struct NumberedAddressResult {

@@ -21,20 +21,20 @@ struct Pair {
 
 // Symbols with an ASCII form, and the punctuation with a half-width kana form.
 constexpr Pair kSymbolPairs[] = {
-    {"　", " "}, {"！", "!"}, {"”", "\""}, {"“", "\""}, {"＃", "#"}, {"＄", "$"}, {"％", "%"},
-    {"＆", "&"}, {"’", "'"},  {"‘", "`"},  {"（", "("}, {"）", ")"}, {"＊", "*"}, {"＋", "+"},
-    {"，", ","}, {"－", "-"}, {"．", "."}, {"／", "/"}, {"：", ":"}, {"；", ";"}, {"＜", "<"},
-    {"＝", "="}, {"＞", ">"}, {"？", "?"}, {"＠", "@"}, {"［", "["}, {"￥", "\\"}, {"］", "]"},
-    {"＾", "^"}, {"＿", "_"}, {"｀", "`"}, {"｛", "{"}, {"｜", "|"}, {"｝", "}"}, {"～", "~"},
-    {"。", "｡"}, {"「", "｢"}, {"」", "｣"}, {"、", "､"}, {"・", "･"}, {"ー", "ｰ"}, {"゛", "ﾞ"},
-    {"゜", "ﾟ"},
+    {"　", " "}, {"！", "!"}, {"”", "\""}, {"“", "\""}, {"＃", "#"}, {"＄", "$"},  {"％", "%"},
+    {"＆", "&"}, {"’", "'"},  {"‘", "`"},  {"（", "("}, {"）", ")"}, {"＊", "*"},  {"＋", "+"},
+    {"，", ","}, {"－", "-"}, {"．", "."}, {"／", "/"}, {"：", ":"}, {"；", ";"},  {"＜", "<"},
+    {"＝", "="}, {"＞", ">"}, {"？", "?"}, {"＠", "@"}, {"［", "["}, {"￥", "\\"}, {"＼", "\\"},
+    {"］", "]"}, {"＾", "^"}, {"＿", "_"}, {"｀", "`"}, {"｛", "{"}, {"｜", "|"},  {"｝", "}"},
+    {"～", "~"}, {"。", "｡"}, {"「", "｢"}, {"」", "｣"}, {"、", "､"}, {"・", "･"},  {"ー", "ｰ"},
+    {"゛", "ﾞ"}, {"゜", "ﾟ"},
 };
 
 // Katakana, one to one with their half-width letters.
 constexpr const char* kKatakana =
-    "ヲァィゥェォャュョッアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン";
-constexpr const char* kHalfKatakana =
-    "ｦｧｨｩｪｫｬｭｮｯｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜﾝ";
+    "ヲァィゥェォャュョッアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユ"
+    "ヨラリルレロワン";
+constexpr const char* kHalfKatakana = "ｦｧｨｩｪｫｬｭｮｯｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜﾝ";
 // Voiced and semi-voiced katakana: letter plus ﾞ or ﾟ.
 constexpr const char* kVoiced = "ヴガギグゲゴザジズゼゾダヂヅデドバビブベボ";
 constexpr const char* kVoicedBase = "ｳｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾊﾋﾌﾍﾎ";
@@ -83,8 +83,7 @@ class HalfWidthTable {
     }
   }
 
-  std::vector<std::string> forms_ =
-      std::vector<std::string>((kLastLead - kFirstLead + 1) * 256u);
+  std::vector<std::string> forms_ = std::vector<std::string>((kLastLead - kFirstLead + 1) * 256u);
 };
 
 const HalfWidthTable& Table() {
@@ -106,8 +105,8 @@ std::string FullToHalf(std::string_view sjis) {
     std::size_t length = SjisCharLength(sjis, i);
     std::string_view half;
     if (length == 2) {
-      half = table.Find(static_cast<unsigned char>(sjis[i]),
-                        static_cast<unsigned char>(sjis[i + 1]));
+      half =
+          table.Find(static_cast<unsigned char>(sjis[i]), static_cast<unsigned char>(sjis[i + 1]));
     }
     out.append(half.empty() ? sjis.substr(i, length) : half);
     i += length;

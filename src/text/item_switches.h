@@ -11,11 +11,11 @@
 namespace tovi {
 
 struct ItemSwitches {
-  std::string menu_command;                // script object Menu
-  std::string menu_option;                 // script object MenuOption
+  std::string menu_command;                   // script object Menu
+  std::string menu_option;                    // script object MenuOption
   std::vector<std::string> disabled_filters;  // decimal numbers, as DisableMailFilter adds them
-  bool mail_filter_flag = true;            // false: the built-in filter skips the next text once
-  bool detail_flag = true;                 // false: no detail, numbering line or numbered sender
+  bool mail_filter_flag = true;               // false: the built-in filter skips the next text once
+  bool detail_flag = true;                    // false: no detail, numbering line or numbered sender
 
   // What the receive cycle does before every mail: the filters of the last mail are on again
   // and detail information is added. The menu call and a pending filter skip are kept.

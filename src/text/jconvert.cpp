@@ -166,14 +166,22 @@ std::string ToJis(std::string_view text, Lead lead) {
 
 std::string_view CodeKindName(int kind) {
   switch (kind) {
-    case kcAscii: return "kcAscii";
-    case kcBinary: return "kcBinary";
-    case kcJis: return "kcJis";
-    case kcOldJis: return "kcOldJis";
-    case kcEuc: return "kcEuc";
-    case kcSjis: return "kcSjis";
-    case kcEucOrSjis: return "kcEucOrSjis";
-    default: return "";
+    case kcAscii:
+      return "kcAscii";
+    case kcBinary:
+      return "kcBinary";
+    case kcJis:
+      return "kcJis";
+    case kcOldJis:
+      return "kcOldJis";
+    case kcEuc:
+      return "kcEuc";
+    case kcSjis:
+      return "kcSjis";
+    case kcEucOrSjis:
+      return "kcEucOrSjis";
+    default:
+      return "";
   }
 }
 
@@ -219,8 +227,7 @@ std::array<Byte, 2> SjisToJisPair(Byte s1, Byte s2) {
   return {j1, j2};
 }
 
-std::array<Byte, 2> HalfKanaToJis(std::string_view text, std::size_t& position,
-                                  KanaSource source) {
+std::array<Byte, 2> HalfKanaToJis(std::string_view text, std::size_t& position, KanaSource source) {
   const std::size_t width = source == KanaSource::kEuc ? 2 : 1;  // bytes of one half-width kana
   Byte k = At(text, position + width - 1);
   position += width;

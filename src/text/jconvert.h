@@ -17,10 +17,10 @@
 namespace tovi {
 
 enum CodeKind : int {
-  kcAscii = 0,      // nothing decided: 7-bit text without a JIS escape, or an empty text
-  kcBinary = 1,     // a byte 0x00-0x07 or 0xFF was seen
-  kcJis = 2,        // two-byte mode entered by ESC $ B
-  kcOldJis = 3,     // two-byte mode entered by ESC $ @
+  kcAscii = 0,   // nothing decided: 7-bit text without a JIS escape, or an empty text
+  kcBinary = 1,  // a byte 0x00-0x07 or 0xFF was seen
+  kcJis = 2,     // two-byte mode entered by ESC $ B
+  kcOldJis = 3,  // two-byte mode entered by ESC $ @
   kcEuc = 4,
   kcSjis = 5,
   kcEucOrSjis = 6,  // high bytes seen that fit both EUC-JP and Shift_JIS

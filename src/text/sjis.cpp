@@ -33,8 +33,8 @@ bool MatchesAt(std::string_view haystack, std::size_t pos, std::string_view need
 // matters in Japanese text where one lead byte starts most symbols.
 std::size_t ByteFind(std::string_view haystack, std::string_view needle, std::size_t from) {
   if (from > haystack.size()) return std::string_view::npos;
-  const void* hit = ::memmem(haystack.data() + from, haystack.size() - from, needle.data(),
-                             needle.size());
+  const void* hit =
+      ::memmem(haystack.data() + from, haystack.size() - from, needle.data(), needle.size());
   if (!hit) return std::string_view::npos;
   return static_cast<const char*>(hit) - haystack.data();
 }

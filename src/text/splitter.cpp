@@ -11,8 +11,8 @@ namespace {
 
 constexpr int kDefaultMaxChars = 50;
 constexpr int kDefaultMaxPieces = 10;
-constexpr int kAddressOverhead = 5;    // bytes the phone adds around the sender address
-constexpr int kNoNumberingExtra = 6;   // taken off when the numbering line is off
+constexpr int kAddressOverhead = 5;   // bytes the phone adds around the sender address
+constexpr int kNoNumberingExtra = 6;  // taken off when the numbering line is off
 
 // J-PHONE phones charge for switching between single- and double-byte text.
 constexpr int kModeSwitchCost = 3;
@@ -140,8 +140,8 @@ void SplitText(std::string_view text, const SplitOptions& options, Pieces& piece
   const std::size_t limit = static_cast<std::size_t>(std::max(options.piece_size - 1, 1));
   SlotCursor cursor{pieces, options.leave_first_slot ? 2 : 1,
                     std::clamp(options.max_pieces, 1, kPieceSlots)};
-  std::size_t stopped = options.jphone_cost ? SplitByCost(text, limit, cursor)
-                                            : SplitPlain(text, limit, cursor);
+  std::size_t stopped =
+      options.jphone_cost ? SplitByCost(text, limit, cursor) : SplitPlain(text, limit, cursor);
   if (stopped < text.size()) pieces.set_cut_flag(true);
 }
 

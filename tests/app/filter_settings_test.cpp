@@ -26,7 +26,7 @@ TEST_F(FilterSettingsTest, ReadsEveryStepFromItsSetting) {
   EXPECT_TRUE(options.delete_quoted_lines);
   EXPECT_TRUE(options.delete_urls);
   EXPECT_FALSE(options.delete_box_drawing);
-  EXPECT_TRUE(options.convert_punctuation);  // 句読点変換 starts on
+  EXPECT_TRUE(options.convert_punctuation);     // 句読点変換 starts on
   EXPECT_FALSE(options.keep_short_full_width);  // needs both J-PHONE options
   store.SetBool("全角→半角変換を最適化", true);
   EXPECT_TRUE(ReadBuiltInFilterOptions(store).keep_short_full_width);

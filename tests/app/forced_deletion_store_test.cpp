@@ -41,7 +41,8 @@ TEST_F(ForcedDeletionStoreTest, RulesPersistInDelListThroughTheSettings) {
 
 TEST_F(ForcedDeletionStoreTest, MatchingMailIsRecordedAndTheDropReported) {
   store.SetBool("メールを強制削除", true);
-  deletion.set_rules({Rule("件名", "広告"), Rule("メールアドレス", "shop"), Rule("件名", "無関係")});
+  deletion.set_rules(
+      {Rule("件名", "広告"), Rule("メールアドレス", "shop"), Rule("件名", "無関係")});
   EXPECT_TRUE(deletion.IsForcedDeletion());
   EXPECT_EQ(deletion.record().lines().size(), 4u);  // two rules matched
   deletion.ReportDropped();
@@ -75,8 +76,8 @@ TEST_F(ForcedDeletionStoreTest, RuleDialogConfirmsAndDeletes) {
   EXPECT_EQ(deletion.rules().size(), 4u);
   ui.set_affirmative(true);
   EXPECT_TRUE(deletion.DeleteSelectedRules(ui, {0, 2}));
-  EXPECT_EQ(deletion.rules(), (std::vector<ForcedDeletionRule>{Rule("差出人", "B", "m"),
-                                                               Rule("件名", "d")}));
+  EXPECT_EQ(deletion.rules(),
+            (std::vector<ForcedDeletionRule>{Rule("差出人", "B", "m"), Rule("件名", "d")}));
   EXPECT_FALSE(deletion.DeleteSelectedRules(ui, {}));
 }
 

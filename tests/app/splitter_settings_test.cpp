@@ -43,7 +43,8 @@ TEST_F(SplitterSettingsTest, ExtraPieceFirstCountsEveryMail) {
   splitter.AddDetailInfo({});
   ASSERT_EQ(splitter.PieceCount(), 4);
   EXPECT_EQ(splitter.piece(2), std::string(10, 'x'));
-  EXPECT_NE(SjisToUtf8(splitter.piece(1)).find("【4分割】\r\n【適用KPX】\n　なし"), std::string::npos);
+  EXPECT_NE(SjisToUtf8(splitter.piece(1)).find("【4分割】\r\n【適用KPX】\n　なし"),
+            std::string::npos);
   EXPECT_NE(SjisToUtf8(splitter.piece(1)).find("太郎 <taro@example.jp>"), std::string::npos);
   // Without the detail flag the text starts in slot 1 and no detail piece is written.
   current.switches.detail_flag = false;
@@ -69,7 +70,8 @@ TEST_F(SplitterSettingsTest, NumberedAddressAndItsMissingDomain) {
   store.SetBool("送信Noを送信者のメールアドレスに割り込ませる", true);
   splitter.NumberedAddress(2);
   EXPECT_EQ(current.mail.relay_from, "taro@example.jp");
-  EXPECT_TRUE(testing::MonitorHas(monitor, "ドメイン名が指定されていませんのでメールアドレスは変更できません"));
+  EXPECT_TRUE(testing::MonitorHas(
+      monitor, "ドメイン名が指定されていませんのでメールアドレスは変更できません"));
   EXPECT_EQ(monitor.rows().back().content, Sjis("ドメイン未記入"));
   store.SetText("ドメイン名", "my.example");
   store.SetInt("メールアカウント名の制限文字数", 6);

@@ -81,8 +81,8 @@ TEST(BuiltInFilterTest, BoxDrawingAndSpecialCharacters) {
   EXPECT_EQ(Filter("⊂⊃∮∑∟⊿", special), "⊂⊃");
   // The 0x87 row holds NEC symbols that come in through code page 932 only.
   ItemSwitches switches;
-  EXPECT_EQ(BuiltInFilter("\x87\x90\x87\x9C\x87\x9Dz",
-                          BuiltInFilterOptions{.delete_special = true}, switches),
+  EXPECT_EQ(BuiltInFilter("\x87\x90\x87\x9C\x87\x9Dz", BuiltInFilterOptions{.delete_special = true},
+                          switches),
             "\x87\x9Dz");
 }
 
@@ -150,8 +150,8 @@ TEST(BuiltInFilterTest, LineBreaksFollowTheChoice) {
     const char* choice;
     const char* filtered;
   } cases[] = {
-      {"削除する", "ab"},        {"■に置換え", "a■b■"}, {"|に置換え", "a|b|"},
-      {".に置換え", "a.b."},     {"◆に置換え", "a◆b◆"}, {"ほかの文字", "a\nb\n"},
+      {"削除する", "ab"},    {"■に置換え", "a■b■"}, {"|に置換え", "a|b|"},
+      {".に置換え", "a.b."}, {"◆に置換え", "a◆b◆"}, {"ほかの文字", "a\nb\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Filter("a\r\nb\n",
@@ -198,28 +198,35 @@ TEST(BuiltInFilterTest, EveryStepInOrderOnOneMail) {
       "こんにちは。\tＴＯＶＩです、\r\n"
       "--------\r\n"
       "┏━━┓ ∀x http://example.com/ ＯＫ\r\n");
-  EXPECT_EQ(SjisToUtf8(BuiltInFilter(mail, options, switches)),
-            "■こんにちは.TOVIです,■-■xOK■");
+  EXPECT_EQ(SjisToUtf8(BuiltInFilter(mail, options, switches)), "■こんにちは.TOVIです,■-■xOK■");
 }
 
 TEST(BuiltInFilterTest, BadInputGivesDefinedResults) {
-  BuiltInFilterOptions every{.delete_quoted_lines = true, .delete_tabs = true,
-                             .delete_repeats = true, .merge_repeats = true,
-                             .repeated_strings = {"--"}, .delete_box_drawing = true,
-                             .delete_special = true, .delete_urls = true, .delete_spaces = true,
-                             .delete_full_stops = true, .convert_punctuation = false,
-                             .half_width = true, .keep_short_full_width = false,
-                             .convert_line_breaks = true, .line_break_choice = Sjis("削除する")};
+  BuiltInFilterOptions every{.delete_quoted_lines = true,
+                             .delete_tabs = true,
+                             .delete_repeats = true,
+                             .merge_repeats = true,
+                             .repeated_strings = {"--"},
+                             .delete_box_drawing = true,
+                             .delete_special = true,
+                             .delete_urls = true,
+                             .delete_spaces = true,
+                             .delete_full_stops = true,
+                             .convert_punctuation = false,
+                             .half_width = true,
+                             .keep_short_full_width = false,
+                             .convert_line_breaks = true,
+                             .line_break_choice = Sjis("削除する")};
   ItemSwitches switches;
   struct Case {
     std::string text;
     std::string filtered;
   } cases[] = {
       {"x", "x"},
-      {"\x82", "\x82"},                                  // a lead byte cut off by the end
+      {"\x82", "\x82"},  // a lead byte cut off by the end
       {"a" + Sjis("Ａ") + "\x82", "aA\x82"},
       {std::string("a\0b\x1B", 4), std::string("a\0b\x1B", 4)},  // NUL and a lone ESC stay
-      {std::string(3 << 20, 'x'), "x"},                    // megabytes without a line break
+      {std::string(3 << 20, 'x'), "x"},                          // megabytes without a line break
       {"http" + std::string(1 << 20, '/'), ""},
   };
   for (const Case& c : cases) {

@@ -11,17 +11,17 @@ namespace {
 TEST(InlineDetailTest, PrefixesSenderSubjectAndAttachmentsAndShortensTheMail) {
   std::string subject = Sjis("会議の議事録について");  // 20 bytes
   std::string sender = Sjis("山田");
-  InlineDetailOptions options{.attachments = true, .title = true, .title_limit = 9,
-                              .sender = true, .sender_limit = 10};
+  InlineDetailOptions options{
+      .attachments = true, .title = true, .title_limit = 9, .sender = true, .sender_limit = 10};
   std::string text = AddInlineDetail("body", subject, sender, {" a.txt", "b.pdf\r\n"}, options);
-  EXPECT_EQ(SjisToUtf8(text), "【送信者:山田】【件名:会議の議】【添付ファイル:a.txt\r\nb.pdf】body");
+  EXPECT_EQ(SjisToUtf8(text),
+            "【送信者:山田】【件名:会議の議】【添付ファイル:a.txt\r\nb.pdf】body");
   EXPECT_EQ(subject, Sjis("会議の議"));  // 9 bytes would split a character: 8
   EXPECT_EQ(sender, Sjis("山田"));
   // Each part behind its own setting; the shortening happens regardless.
   std::string long_sender = "0123456789ab";
   std::string short_subject = "s";
-  EXPECT_EQ(AddInlineDetail("body", short_subject, long_sender, {}, InlineDetailOptions{}),
-            "body");
+  EXPECT_EQ(AddInlineDetail("body", short_subject, long_sender, {}, InlineDetailOptions{}), "body");
   EXPECT_EQ(long_sender, "0123456789");
   EXPECT_EQ(DetailLimitFromText("x"), 10);
 }
@@ -38,17 +38,21 @@ TEST(DetailPieceTest, MailPieceFirstWithScriptsAndCut) {
   pieces.set_piece(4, "three");
   pieces.set_cut_flag(true);
   EXPECT_EQ(AddDetailInfo(source, DetailPieceOptions{}, pieces), 4);
-  EXPECT_EQ(SjisToUtf8(pieces.piece(1)),
-            "\n【タイトル】\r\n件名\r\n【送信者】\r\n山田 <y@example.jp>\r\n【添付ファイル】\na.txt\n"
-            "【4分割】\r\nこれ以降はカットされました\r\n【適用KPX】\n広告カット\n");
+  EXPECT_EQ(
+      SjisToUtf8(pieces.piece(1)),
+      "\n【タイトル】\r\n件名\r\n【送信者】\r\n山田 <y@example.jp>\r\n【添付ファイル】\na.txt\n"
+      "【4分割】\r\nこれ以降はカットされました\r\n【適用KPX】\n広告カット\n");
 }
 
 TEST(DetailPieceTest, WebPieceLastWithAShortenedAddress) {
   const std::string url = "http://example.com/" + std::string(40, 'p');
   const std::string title = Sjis("ページ");
   DetailSource source{"", "", "", nullptr, url, title, nullptr};
-  DetailPieceOptions options{.first = false, .limit_url = true, .url_limit = 20,
-                             .tovi_address = "tovi@example.jp", .list_scripts = true};
+  DetailPieceOptions options{.first = false,
+                             .limit_url = true,
+                             .url_limit = 20,
+                             .tovi_address = "tovi@example.jp",
+                             .list_scripts = true};
   Pieces pieces;
   pieces.set_piece(1, "text");
   EXPECT_EQ(AddDetailInfo(source, options, pieces), 2);

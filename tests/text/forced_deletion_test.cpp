@@ -25,8 +25,8 @@ TEST(ForcedDeletionTest, RulesTestTheirFieldAsACaseSensitiveSubstring) {
       {Rule("メールアドレス", "shop.example"), true},
       {Rule("メールアドレス", "SHOP"), false},  // letter case counts
       {Rule("差出人", "ショップ"), true},
-      {Rule("差出人", "広告"), false},          // the field named is the one tested
-      {Rule("", "広告"), false},                // no judging field chosen
+      {Rule("差出人", "広告"), false},  // the field named is the one tested
+      {Rule("", "広告"), false},        // no judging field chosen
       {Rule("件名", ""), false},
   };
   for (const Case& c : cases) EXPECT_EQ(RuleMatches(c.rule, mail), c.matches);

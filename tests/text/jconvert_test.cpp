@@ -27,7 +27,10 @@ TEST(DetectCodeTest, EachBranchDecidesAsDocumented) {
       {"one byte is never examined", B({0xFF}), kcAscii},
       {"one high byte", B({0x82}), kcAscii},
       {"plain ASCII with TAB", "a\tb\r\n", kcAscii},
-      {"BEL in the pre-scan", "ab\x07" "cd", kcBinary},
+      {"BEL in the pre-scan",
+       "ab\x07"
+       "cd",
+       kcBinary},
       {"0xFF in the pre-scan", B({'a', 0xFF, 'b'}), kcBinary},
       {"last byte is not pre-scanned", B({'a', 'b', 0x07}), kcAscii},
       {"BEL after 512 bytes, found by the main scan", pad + "\x07" + "x", kcBinary},
@@ -134,7 +137,8 @@ TEST(HalfKanaTest, SoundMarksJoinTheLettersThatTakeThem) {
 // Every half-width kana against its full-width form, written out independently.
 TEST(HalfKanaTest, TableFollowsJisX0201) {
   const std::string full = Sjis(
-      "。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミ"
+      "。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホ"
+      "マミ"
       "ムメモヤユヨラリルレロワン゛゜");
   std::string half;
   for (int k = 0xA1; k <= 0xDF; ++k) half += static_cast<char>(k);
@@ -148,8 +152,8 @@ TEST(HalfKanaTest, TableFollowsJisX0201) {
 
 TEST(JisOutTest, LeavesTwoByteModeBeforeEveryLineBreakAndAtTheEnd) {
   const std::string sjis = Sjis("漢") + "\r\n" + Sjis("字");
-  EXPECT_EQ(SjisToJis(sjis), "\x1B$B" + B({0x34, 0x41}) + "\x1B(J\r\n\x1B$B" + B({0x3B, 0x7A}) +
-                                 "\x1B(J");
+  EXPECT_EQ(SjisToJis(sjis),
+            "\x1B$B" + B({0x34, 0x41}) + "\x1B(J\r\n\x1B$B" + B({0x3B, 0x7A}) + "\x1B(J");
   EXPECT_EQ(SjisToJis("abc"), "abc");
 }
 
@@ -220,8 +224,7 @@ std::string Corpus(bool with_kana) {
   int on_line = 0;
   for (int row = 0x21; row <= 0x74; ++row) {
     for (int cell = 0x21; cell <= 0x7E; ++cell) {
-      std::optional<std::string> sjis =
-          Iconv("EUC-JP", "SHIFT_JIS", B({row | 0x80, cell | 0x80}));
+      std::optional<std::string> sjis = Iconv("EUC-JP", "SHIFT_JIS", B({row | 0x80, cell | 0x80}));
       if (!sjis || sjis->size() != 2) continue;
       text += *sjis;
       if (++on_line == 40) {
@@ -255,8 +258,9 @@ TEST(JconvertCrossCheckTest, AgreesWithIconvOnEveryCharacter) {
   EXPECT_EQ(ConvertCode(*jis, kcEuc), Iconv("SHIFT_JIS", "EUC-JP", no_kana));
   // Our JIS output (with its ESC ( J returns) reads back through iconv.
   EXPECT_EQ(Iconv("ISO-2022-JP", "SHIFT_JIS", ConvertCode(no_kana, kcJis)), no_kana);
-  EXPECT_EQ(Iconv("ISO-2022-JP", "SHIFT_JIS", ConvertCode(*Iconv("SHIFT_JIS", "EUC-JP", no_kana), kcJis)),
-            no_kana);
+  EXPECT_EQ(
+      Iconv("ISO-2022-JP", "SHIFT_JIS", ConvertCode(*Iconv("SHIFT_JIS", "EUC-JP", no_kana), kcJis)),
+      no_kana);
 }
 
 }  // namespace

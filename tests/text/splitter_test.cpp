@@ -81,9 +81,8 @@ TEST(SplitTextTest, JPhoneCostCounting) {
   SplitText(Sjis("あ") + "abcdefgh", options, pieces);
   EXPECT_EQ(pieces.piece(1), Sjis("あ") + "ab");  // 5 + 4 + 1 = 10
   EXPECT_EQ(pieces.piece(2), "cdefgh");
-  SplitText(std::string(25, 'x'), SplitOptions{.piece_size = 11, .max_pieces = 2,
-                                               .jphone_cost = true},
-            pieces);
+  SplitText(std::string(25, 'x'),
+            SplitOptions{.piece_size = 11, .max_pieces = 2, .jphone_cost = true}, pieces);
   EXPECT_EQ(pieces.PieceCount(), 2);
   EXPECT_TRUE(pieces.cut_flag());
 }
