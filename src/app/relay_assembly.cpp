@@ -19,9 +19,18 @@ RelayAssembly::RelayAssembly(Tovi& tovi, std::shared_ptr<MailTransport> transpor
                         .fast_poll_end_timer = tovi.fast_poll_end_timer(),
                         .end_receive = [&tovi] { tovi.EndReceive(); },
                         .apply_receive_interval = [&tovi] { tovi.ApplyReceiveInterval(); }},
-             std::move(transport), pipeline_) {
+             std::move(transport), pipeline_),
+      web_reader_(tovi.settings(), tovi.monitor(), tovi.loop(), tovi.state(), tovi.current(),
+                  tovi.folder(), MakeCurlPageFetcher()),
+      commands_(RelayCommandsFrame{.scripts = {tovi.settings(), tovi.monitor(), tovi.state(),
+                                               tovi.running_time(), tovi.current(), tovi.loop(),
+                                               tovi.ui(), tovi.folder().script_dir()},
+                                   .fast_poll_end_timer = tovi.fast_poll_end_timer(),
+                                   .tick_running_time = [&tovi] { tovi.TickRunningTime(); },
+                                   .relay_start_time = [&tovi] { return tovi.start_time(); }},
+                relay_, pipeline_, sender_, web_reader_) {
   tovi.on_fast_poll_end = [this] { relay_.OnFastPollEnd(); };
-  tovi.AttachParts({.receive_cycle = &relay_});
+  tovi.AttachParts(commands_.Parts(&relay_));
 }
 
 RelayAssembly::~RelayAssembly() {

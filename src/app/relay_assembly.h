@@ -8,10 +8,12 @@
 #include "app/forced_deletion_store.h"
 #include "app/splitter_settings.h"
 #include "app/tovi.h"
+#include "commands/relay_commands.h"
 #include "mail/mail_pipeline.h"
 #include "mail/mail_sender.h"
 #include "mail/receive_cycle.h"
 #include "platform/mail_transport.h"
+#include "web/web_reader.h"
 
 namespace tovi {
 
@@ -27,6 +29,8 @@ class RelayAssembly {
   Splitter& splitter() { return splitter_; }
   MailPipeline& pipeline() { return pipeline_; }
   Relay& relay() { return relay_; }
+  web::WebReader& web_reader() { return web_reader_; }
+  RelayCommands& commands() { return commands_; }
 
  private:
   Tovi& tovi_;
@@ -35,6 +39,8 @@ class RelayAssembly {
   Splitter splitter_;
   MailPipeline pipeline_;
   Relay relay_;
+  web::WebReader web_reader_;
+  RelayCommands commands_;
 };
 
 }  // namespace tovi

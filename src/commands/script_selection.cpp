@@ -29,6 +29,10 @@ void ScriptSelection::RunScript(const std::vector<std::string>& lines) {
   parts_.interpreter.Run();
 }
 
+void ScriptSelection::ClearDocument() { parts_.document.Clear(); }
+
+std::string ScriptSelection::DocumentText() const { return parts_.document.Text(); }
+
 std::optional<std::vector<std::string>> ScriptSelection::LoadRegistered(const std::string& name) {
   const auto content = ReadWholeFile(parts_.script_dir / ScriptFileName(name));
   if (!content) {

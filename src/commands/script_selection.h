@@ -59,7 +59,9 @@ class ScriptSelection : public StartScriptCheck, public SelfDescriptionRunner {
   // The registered script's lines; nullopt, with a red monitor line, when it cannot be read.
   std::optional<std::vector<std::string>> LoadRegistered(const std::string& name);
 
-  Document& document() { return parts_.document; }
+  // The Document scripts see (the scheduled runs start it empty and relay what it holds).
+  void ClearDocument();
+  std::string DocumentText() const;
 
  private:
   std::string AppliedName(const std::string& name) const;

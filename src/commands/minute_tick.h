@@ -1,0 +1,70 @@
+#pragma once
+// The minute tick: while no receive tick is active it advances the running time, works out
+// which schedules are due, and relays due favorites and due scripts through the mail pipeline
+// exactly like received mail. Receive ticks wait (ReceiveAllowed) until it is done, also when
+// a scheduled run failed.
+
+#include <chrono>
+#include <functional>
+
+#include "app/current_item.h"
+#include "app/monitor_log.h"
+#include "app/relay_parts.h"
+#include "app/relay_state.h"
+#include "app/settings_store.h"
+#include "commands/scheduler.h"
+#include "commands/script_registry.h"
+#include "commands/script_selection.h"
+#include "host/page_loader.h"
+#include "host/script_context.h"
+#include "mail/mail_pipeline.h"
+#include "platform/event_loop.h"
+#include "platform/timer.h"
+
+namespace tovi {
+
+struct MinuteTickFrame {
+  SettingsStore& settings;
+  MonitorLog& monitor;
+  RelayState& state;
+  CurrentItem& current;
+  EventLoop& loop;
+  RunningTime& running_time;
+  Timer& fast_poll_end_timer;
+  // The frame's TickRunningTime (it warns when the day count overflows).
+  std::function<void()> tick_running_time;
+  // When the relay was last started; a change means it started again since the last tick.
+  std::function<std::chrono::system_clock::time_point()> relay_start_time;
+};
+
+class MinuteTick : public MinuteTickHandler {
+ public:
+  MinuteTick(MinuteTickFrame frame, ScriptSelection& selection, ScriptContext& context,
+             MailPipeline& pipeline, PageLoader* pages)
+      : frame_(std::move(frame)),
+        selection_(selection),
+        context_(context),
+        pipeline_(pipeline),
+        pages_(pages),
+        registry_(frame_.settings) {}
+
+  void OnMinuteTick() override;
+
+  const ScheduleClock& clock() const { return clock_; }
+
+ private:
+  void RunDueFavorites();
+  void RunDueScripts();
+  void RunScheduledScript(const ScriptEntry& entry);
+
+  MinuteTickFrame frame_;
+  ScriptSelection& selection_;
+  ScriptContext& context_;
+  MailPipeline& pipeline_;
+  PageLoader* pages_;
+  ScriptRegistry registry_;
+  ScheduleClock clock_;
+  std::chrono::system_clock::time_point seen_start_{};
+};
+
+}  // namespace tovi
