@@ -78,6 +78,7 @@ def main():
     handler.authorizer = authorizer
     handler.abstracted_fs = make_filesystem(args.layout, args.extra_line)
     handler.use_gmt_times = False  # the client reads listing times as local times
+    handler.auth_failed_timeout = 0.1  # a wrong password is answered at once
     handler.passive_ports = None
     handler.banner = "test server ready"
     server = FTPServer(("127.0.0.1", 0), handler)
