@@ -138,14 +138,21 @@ class CurlPop3Session : public Pop3Session {
   bool Fetch(int number, FetchedMail& mail) override {
     std::lock_guard lock(mutex_);
     std::string raw;
-    if (!Run(number, nullptr, &raw)) return false;
+    if (!Run(std::to_string(number), nullptr, &raw)) return false;
+    // libcurl ends a retrieval at end of file as it does at the closing dot, so a message cut
+    // short by a dropped connection would pass for whole; a connection still answering after
+    // it shows that the closing dot came.
+    if (!Run("", "NOOP", nullptr)) {
+      error_ = "the POP3 connection ended in the middle of message " + std::to_string(number);
+      return false;
+    }
     mail = DecodeReceivedMail(raw);
     return true;
   }
 
   bool Delete(int number) override {
     std::lock_guard lock(mutex_);
-    return Run(number, "DELE", nullptr);
+    return Run(std::to_string(number), "DELE", nullptr);
   }
 
   void Close() override {
@@ -160,14 +167,16 @@ class CurlPop3Session : public Pop3Session {
   }
 
  private:
-  bool Run(int number, const char* command, std::string* body) {
+  // One command on the session's connection; `message` is the number the command names, or
+  // empty for a command that names none.
+  bool Run(const std::string& message, const char* command, std::string* body) {
     if (!easy_) {
       error_ = "the POP3 session is closed";
       return false;
     }
     CURL* curl = easy_->get();
     std::string sink;
-    curl_easy_setopt(curl, CURLOPT_URL, (base_url_ + "/" + std::to_string(number)).c_str());
+    curl_easy_setopt(curl, CURLOPT_URL, (base_url_ + "/" + message).c_str());
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, command);
     curl_easy_setopt(curl, CURLOPT_NOBODY, command ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendToString);

@@ -1,0 +1,281 @@
+// The whole relay against real servers on 127.0.0.1: Dovecot POP3 and an SMTP sink, with the
+// faults a relay meets — a server down, a refused login, a refused recipient, a connection cut
+// in the middle of a message — each leaving the relay polling and the mail on the server.
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include "mail/mail_peers.h"
+#include "mail/relay_fixture.h"
+#include "platform/mail_transport.h"
+
+namespace tovi::testing {
+namespace {
+
+using peers::Certificate;
+using peers::CuttingProxy;
+using peers::Dovecot;
+using peers::SinkOptions;
+using peers::SmtpSink;
+
+class RelayServersTest : public RelayFixture, public ::testing::Test {
+ protected:
+  void SetUp() override { loop.set_background_grace(Milliseconds(20000)); }
+  void TearDown() override {
+    if (HasFailure()) std::cerr << MonitorText();
+  }
+
+  void OpenOn(int pop_port, int smtp_port) {
+    Open(MakeCurlMailTransport());
+    Set("POP-PORT", std::to_string(pop_port));
+    Set("SMTP-PORT", std::to_string(smtp_port));
+    Set("動作間隔", "1");
+  }
+
+  bool InMailbox(Dovecot& dovecot, std::string_view text) {
+    for (const auto& message : dovecot.Messages()) {
+      if (message.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  std::string AllBodies(const std::vector<std::string>& mails) {
+    std::string all;
+    for (const auto& mail : mails) all += ReceivedBodyUtf8(mail) + "\n";
+    return all;
+  }
+
+  void ExpectStillPolling() {
+    EXPECT_FALSE(tovi->state().receiving);
+    EXPECT_TRUE(tovi->state().idle);
+    EXPECT_TRUE(tovi->receive_timer().enabled());
+  }
+};
+
+TEST_F(RelayServersTest, DeleteModeRelaysJapaneseMailInEveryCharsetAndEmptiesTheMailbox) {
+  Dovecot dovecot(dir / "pop");
+  SmtpSink sink(dir / "smtp");
+  dovecot.AddMessage(JapaneseMail("ISO-2022-JP", "yamada@example.co.jp", "会議の件",
+                                  "明日の会議は①会議室です\n"));
+  dovecot.AddMessage(JapaneseMail("UTF-8", "\"Sato\" <sato@example.net>", "見積書",
+                                  "見積書をお送りします\n"));
+  dovecot.AddMessage(JapaneseMail("Shift_JIS", "suzuki@example.org", "出張",
+                                  "新幹線の切符を手配しました\n"));
+  OpenOn(dovecot.pop3_port(), sink.port());
+  tovi->settings().SetBool("メールの削除", true);
+
+  tovi->StartRelay();
+
+  const auto mails = sink.Received();
+  ASSERT_EQ(mails.size(), 6u);  // each mail: the detail piece and one text piece
+  const std::string bodies = AllBodies(mails);
+  for (const char* text : {"①会議室", "見積書をお送りします", "新幹線の切符を手配しました",
+                           " 1/ 2]", "【タイトル】", "会議の件"}) {
+    EXPECT_NE(bodies.find(text), std::string::npos) << text;
+  }
+  EXPECT_EQ(ReceivedHeader(mails[0], "To"), "phone@mobile.example.jp");
+  EXPECT_EQ(ReceivedHeader(mails[0], "From"), "yamada@example.co.jp");
+  EXPECT_EQ(ReceivedHeader(mails[0], "Subject"), "会議の件");
+  EXPECT_EQ(ReceivedHeader(mails[2], "From"), "sato@example.net");
+  EXPECT_EQ(ReceivedHeader(mails[0], "X-Mailer"), "Tovi Version 1.15");
+  EXPECT_NE(mails[0].find("\r\nErrors-To: \r\n"), std::string::npos);
+  EXPECT_TRUE(dovecot.Messages().empty());
+  EXPECT_EQ(tovi->state().mail_count_recv, 3);
+  EXPECT_EQ(tovi->state().mail_count_send, 6);
+  ExpectStillPolling();
+}
+
+TEST_F(RelayServersTest, KeepModeRelaysOnlyNewMailAndNoticesAnotherProgramsDeletions) {
+  Dovecot dovecot(dir / "pop");
+  SmtpSink sink(dir / "smtp");
+  for (const char* word : {"一通目", "二通目", "三通目"}) {
+    dovecot.AddMessage(JapaneseMail("ISO-2022-JP", "a@example.jp", word, std::string(word) + "\n"));
+  }
+  OpenOn(dovecot.pop3_port(), sink.port());
+  tovi->settings().SetBool("メールの削除", false);
+  tovi->settings().SetBool("詳細情報を記録したメールを追加して送信する", false);
+
+  tovi->StartRelay();
+  EXPECT_EQ(sink.Received().size(), 3u);
+  EXPECT_EQ(tovi->state().next_message_no, 4);
+  EXPECT_EQ(dovecot.Messages().size(), 3u);
+
+  dovecot.AddMessage(JapaneseMail("ISO-2022-JP", "a@example.jp", "四通目", "四通目\n"));
+  Tick();
+  auto mails = sink.Received();
+  ASSERT_EQ(mails.size(), 4u);
+  EXPECT_NE(ReceivedBodyUtf8(mails[3]).find("四通目"), std::string::npos);
+  EXPECT_FALSE(Monitor("メールボックスが変更されていることを検出しました"));
+
+  // Another mail program deletes three of the four: the relay starts again from the first.
+  dovecot.Stop();
+  int removed = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "pop" / "home" / "Maildir" / "cur")) {
+    if (removed++ < 3) std::filesystem::remove(entry.path());
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "pop" / "home" / "Maildir" / "new")) {
+    if (removed++ < 3) std::filesystem::remove(entry.path());
+  }
+  dovecot.Start();
+  Tick();
+  EXPECT_TRUE(Monitor("メールボックスが変更されていることを検出しました"));
+  EXPECT_TRUE(Row("検出", "Tovi以外からのメールボックスへのアクセス"));
+  EXPECT_EQ(sink.Received().size(), 5u);
+  EXPECT_EQ(tovi->state().next_message_no, 2);
+  ExpectStillPolling();
+}
+
+TEST_F(RelayServersTest, MultipartMailRelaysItsTextAndNamesItsAttachment) {
+  Dovecot dovecot(dir / "pop");
+  SmtpSink sink(dir / "smtp");
+  dovecot.AddMessage(
+      "From: hanako@example.net\r\nSubject: =?UTF-8?B?5re75LuY?=\r\nMIME-Version: 1.0\r\n"
+      "Content-Type: multipart/mixed; boundary=\"XyZ\"\r\n\r\n"
+      "preamble\r\n--XyZ\r\nContent-Type: text/plain; charset=\"utf-8\"\r\n"
+      "Content-Transfer-Encoding: quoted-printable\r\n\r\n=E8=A6=8B=E7=A9=8D=E6=9B=B8=E3=81=A7=E3=81=99\r\n"
+      "--XyZ\r\nContent-Type: application/pdf\r\n"
+      "Content-Disposition: attachment; filename*=UTF-8''%E8%A6%8B%E7%A9%8D.pdf\r\n"
+      "Content-Transfer-Encoding: base64\r\n\r\nJVBERi0xLjQK\r\n--XyZ--\r\n");
+  OpenOn(dovecot.pop3_port(), sink.port());
+  tovi->settings().SetBool("メールの削除", true);
+
+  tovi->StartRelay();
+
+  const std::string bodies = AllBodies(sink.Received());
+  EXPECT_NE(bodies.find("見積書です"), std::string::npos);
+  EXPECT_NE(bodies.find("【添付ファイル】"), std::string::npos);
+  EXPECT_NE(bodies.find("見積.pdf"), std::string::npos);
+  EXPECT_EQ(bodies.find("JVBERi0"), std::string::npos);
+}
+
+TEST_F(RelayServersTest, ServerDownAndRefusedLoginLeaveTheRelayPollingAndTheMailInPlace) {
+  Dovecot dovecot(dir / "pop");
+  SmtpSink sink(dir / "smtp");
+  dovecot.AddMessage(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", "本文です\n"));
+  OpenOn(dovecot.pop3_port(), sink.port());
+  tovi->settings().SetBool("メールの削除", true);
+  tovi->StartRelay();
+  ASSERT_EQ(sink.Received().size(), 2u);
+
+  dovecot.AddMessage(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", "二通目です\n"));
+  dovecot.Stop();
+  Tick();
+  EXPECT_TRUE(Row("POP", "POPサーバーに接続できません"));
+  ExpectStillPolling();
+
+  dovecot.Start();
+  Set("POPパスワード", "wrong");
+  Tick();
+  EXPECT_TRUE(std::any_of(tovi->monitor().lines().begin(), tovi->monitor().lines().end(),
+                          [](const auto& line) { return line.colour == NaviColour::kErr; }));
+  EXPECT_EQ(dovecot.Messages().size(), 1u);
+  ExpectStillPolling();
+
+  Set("POPパスワード", "secret");
+  Tick();
+  EXPECT_EQ(sink.Received().size(), 4u);
+  EXPECT_TRUE(dovecot.Messages().empty());
+}
+
+TEST_F(RelayServersTest, RefusedRecipientKeepsTheMailUntilASendSucceeds) {
+  Dovecot dovecot(dir / "pop");
+  SmtpSink sink(dir / "smtp");
+  dovecot.AddMessage(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", "大事な本文\n"));
+  OpenOn(dovecot.pop3_port(), sink.port());
+  tovi->settings().SetBool("メールの削除", true);
+  Set("携帯電話のメールアドレス", "refused@mobile.example.jp");
+
+  tovi->StartRelay();
+  EXPECT_TRUE(MonitorRed("メールを送信できませんでした"));
+  EXPECT_TRUE(Row("SMTP", "メール送信失敗"));
+  EXPECT_TRUE(MonitorRed("1通目のメールは送信できなかったためサーバーに残しました"));
+  EXPECT_TRUE(sink.Received().empty());
+  EXPECT_EQ(dovecot.Messages().size(), 1u);
+  ExpectStillPolling();
+
+  Set("携帯電話のメールアドレス", "phone@mobile.example.jp");
+  Tick();
+  EXPECT_EQ(sink.Received().size(), 2u);
+  EXPECT_TRUE(dovecot.Messages().empty());
+}
+
+TEST_F(RelayServersTest, ConnectionCutDuringRetrievalEndsTheTickAndKeepsTheMail) {
+  Dovecot dovecot(dir / "pop");
+  SmtpSink sink(dir / "smtp");
+  dovecot.AddMessage(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名",
+                                  std::string(4000, 'x') + "\n"));
+  // Greeting, login and listing take well under 400 bytes; the message does not fit.
+  CuttingProxy proxy(dir / "proxy", dovecot.pop3_port(), 400);
+  OpenOn(proxy.port(), sink.port());
+  tovi->settings().SetBool("メールの削除", true);
+
+  tovi->StartRelay();
+  EXPECT_TRUE(Row("POP", "RETR ERROR"));
+  EXPECT_TRUE(MonitorRed("メールを取り出すことができません"));
+  EXPECT_TRUE(sink.Received().empty());
+  EXPECT_EQ(dovecot.Messages().size(), 1u);
+  ExpectStillPolling();
+
+  Set("POP-PORT", std::to_string(dovecot.pop3_port()));
+  Tick();
+  EXPECT_FALSE(sink.Received().empty());
+  EXPECT_TRUE(dovecot.Messages().empty());
+}
+
+struct SecurityCase {
+  const char* pop_security;
+  bool pop_tls_port;
+  const char* smtp_security;
+};
+
+class RelaySecurityTest : public RelayServersTest,
+                          public ::testing::WithParamInterface<SecurityCase> {};
+
+TEST_P(RelaySecurityTest, RelaysOverTlsWithTheCertificateFromCaFileAndRefusesItWithout) {
+  Certificate certificate(dir.path());
+  Dovecot dovecot(dir / "pop", &certificate);
+  SinkOptions options;
+  if (std::string(GetParam().smtp_security) == "starttls") options.starttls = &certificate;
+  options.auth_user = "sender";
+  options.auth_password = "pass word";
+  SmtpSink sink(dir / "smtp", options);
+  dovecot.AddMessage(JapaneseMail("UTF-8", "a@example.jp", "暗号", "暗号化された本文\n"));
+  OpenOn(GetParam().pop_tls_port ? dovecot.pop3s_port() : dovecot.pop3_port(), sink.port());
+  tovi->settings().SetBool("メールの削除", true);
+  Set("POP-Security", GetParam().pop_security);
+  Set("SMTP-Security", GetParam().smtp_security);
+  Set("SMTP-AuthUser", "sender");
+  Set("SMTP-AuthPass", "pass word");
+
+  tovi->StartRelay();  // the self-signed certificate is not trusted yet
+  EXPECT_TRUE(Row("POP", "POPサーバーに接続できません"));
+  EXPECT_EQ(dovecot.Messages().size(), 1u);
+
+  Set("CAFile", certificate.cert.string());
+  Tick();
+  const auto mails = sink.Received();
+  ASSERT_FALSE(mails.empty());
+  EXPECT_NE(AllBodies(mails).find("暗号化された本文"), std::string::npos);
+  EXPECT_TRUE(dovecot.Messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RelaySecurityTest,
+                         ::testing::Values(SecurityCase{"starttls", false, "starttls"},
+                                           SecurityCase{"tls", true, "none"}));
+
+TEST_F(RelayServersTest, WrongSmtpLoginIsAFailedSend) {
+  Dovecot dovecot(dir / "pop");
+  SmtpSink sink(dir / "smtp", {.auth_user = "sender", .auth_password = "right"});
+  dovecot.AddMessage(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", "本文\n"));
+  OpenOn(dovecot.pop3_port(), sink.port());
+  tovi->settings().SetBool("メールの削除", true);
+  Set("SMTP-AuthUser", "sender");
+  Set("SMTP-AuthPass", "wrong");
+  tovi->StartRelay();
+  EXPECT_TRUE(MonitorRed("メールを送信できませんでした"));
+  EXPECT_EQ(dovecot.Messages().size(), 1u);
+}
+
+}  // namespace
+}  // namespace tovi::testing
