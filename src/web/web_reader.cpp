@@ -95,7 +95,10 @@ void WebReader::ConvertPage(std::string_view source) {
   SetSourcePane(page_.text);
 }
 
-void WebReader::ConvertHtmlMail(std::string_view html) { ConvertPage(html); }
+std::string WebReader::ConvertHtmlMail(std::string_view html) {
+  ConvertPage(html);
+  return source_text();
+}
 
 void WebReader::TakeDifference(const std::string& address) {
   const std::string name = PageCopyName(address);

@@ -38,8 +38,9 @@ class WebReader : public PageLoader {
   // message to show ("URLに不正な文字があります"), empty otherwise.
   std::string Open(std::string_view address_box, bool make_difference);
 
-  // An HTML-only mail: its HTML (already Shift_JIS) converted into the source pane.
-  void ConvertHtmlMail(std::string_view html);
+  // An HTML-only mail's HTML (already Shift_JIS) converted into the source pane, with the
+  // item's page address (empty for a mail: no form, no base address). Returns the text.
+  std::string ConvertHtmlMail(std::string_view html);
 
   // PageLoader: scripts and phone commands.
   LoadedPage LoadPage(const PageRequest& request) override;

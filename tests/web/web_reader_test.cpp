@@ -11,6 +11,7 @@
 #include "platform/secret_store.h"
 #include "support/temp_dir.h"
 #include "text/code_page.h"
+#include "web/html_mail_conversion.h"
 #include "web/page_difference.h"
 
 namespace tovi::web {
@@ -182,6 +183,20 @@ TEST_F(WebReaderTest, FormSubmissionLoadsTheResult) {
   EXPECT_NE(Text().find("query=&h=1&q=hello&s=Go"), std::string::npos);
   LoadedPage posted = reader.SubmitForm({server->Url("/post"), true, "x=1", kPageLimit});
   EXPECT_NE(SjisToUtf8(posted.text).find("posted=x=1"), std::string::npos);
+}
+
+TEST_F(WebReaderTest, HtmlMailIsConvertedWithoutAPage) {
+  current.web_url.clear();
+  HtmlMailConversion conversion(reader);
+  HtmlMailStep& step = conversion;
+  const std::string text = step.HtmlToPhoneText(
+      Utf8ToSjis("<html><body><p>メール&amp;本文</p><a href=\"http://x.jp/\">x</a>"
+                 "<form action=a><input name=q></form></body></html>"));
+  EXPECT_EQ(SjisToUtf8(text), "メール&本文§1x");
+  EXPECT_TRUE(reader.page().form.fields.empty());
+  EXPECT_EQ(reader.source_text(), text);
+  EXPECT_EQ(reader.page().Link(1), "http://x.jp/");
+  EXPECT_TRUE(monitor.rows().empty());
 }
 
 TEST_F(WebReaderTest, StopEndsTheWaits) {
