@@ -11,22 +11,22 @@ namespace tovi::script {
 
 namespace {
 
-bool IsOperatorToken(const TPPAParser& p) {
-  return p.Kind() == tkSymbol || p.Kind() == tkOperator;
-}
-
 // The comparison at the current token: 0 none, else one of the codes below.
 enum Comparison { kNone, kEq, kNe, kLt, kLe, kGt, kGe };
 Comparison ComparisonAt(const TPPAParser& p) {
-  if (!IsOperatorToken(p)) return kNone;
-  const std::string& t = p.TokenText();
-  if (t == "=") return kEq;
-  if (t == "<>") return kNe;
-  if (t == "<") return kLt;
-  if (t == "<=") return kLe;
-  if (t == ">") return kGt;
-  if (t == ">=") return kGe;
-  return kNone;
+  const Token& token = p.CurrentToken();
+  switch (token.symbol) {
+    case '=': return kEq;
+    case '<': return kLt;
+    case '>': return kGt;
+    default: break;
+  }
+  switch (token.op) {
+    case opNotEqual: return kNe;
+    case opLessEqual: return kLe;
+    case opGreaterEqual: return kGe;
+    default: return kNone;
+  }
 }
 
 template <typename T>
@@ -43,10 +43,7 @@ bool Compare(Comparison op, const T& a, const T& b) {
   return false;
 }
 
-bool IsSymbol(const TPPAParser& p, char c) {
-  const std::string& t = p.TokenText();
-  return p.Kind() == tkSymbol && t.size() == 1 && t[0] == c;
-}
+bool IsSymbol(const TPPAParser& p, char c) { return p.IsSymbol(c); }
 
 // Byte-wise on unsigned values, the shorter prefix first.
 int CompareBytes(const std::string& a, const std::string& b) {
@@ -64,20 +61,19 @@ std::int64_t StrToIntOrMinusOne(const std::string& text) {
 
 }  // namespace
 
-bool TPoorPascal::TypeOfNext(const TPPAParser& p, ValueType& type) const {
+bool TPoorPascal::TypeOfNext(const TPPAParser& p, ValueType& type) {
   switch (p.Kind()) {
     case tkString: type = ValueType::kString; return true;
     case tkInteger: type = ValueType::kInteger; return true;
     case tkReal: type = ValueType::kReal; return true;
     case tkIdent: {
-      const auto var = variables_.find(p.TokenUpper());
-      if (var != variables_.end()) {
-        type = var->second.type;
+      const Resolution name = Resolve(p);
+      if (name.var != nullptr) {
+        type = name.var->type;
         return true;
       }
-      const auto function = functions_.find(p.TokenUpper());
-      if (function != functions_.end()) {
-        type = function->second.return_type;
+      if (name.function != nullptr) {
+        type = name.function->return_type;
         return true;
       }
       return false;
@@ -137,9 +133,9 @@ std::int64_t TPoorPascal::IntSimple(TPPAParser& p) {
     } else if (IsSymbol(p, '-')) {
       p.NextToken();
       value = Wrap(a - static_cast<std::uint64_t>(IntTerm(p)));
-    } else if (p.Kind() == tkIdent && p.Accept("OR")) {
+    } else if (p.Accept(kwOr)) {
       value |= IntTerm(p);
-    } else if (p.Kind() == tkIdent && p.Accept("XOR")) {
+    } else if (p.Accept(kwXor)) {
       value ^= IntTerm(p);
     } else {
       return value;
@@ -148,7 +144,7 @@ std::int64_t TPoorPascal::IntSimple(TPPAParser& p) {
 }
 
 std::int64_t TPoorPascal::IntTerm(TPPAParser& p) {
-  const bool complement = p.Kind() == tkIdent && p.Accept("NOT");
+  const bool complement = p.Accept(kwNot);
   std::int64_t value = IntFactor(p);
   if (complement) value = ~value;
   for (;;) {
@@ -158,8 +154,8 @@ std::int64_t TPoorPascal::IntTerm(TPPAParser& p) {
       continue;
     }
     if (p.Kind() != tkIdent) return value;
-    if (p.Is("DIV") || p.Is("MOD")) {
-      const bool mod = p.Is("MOD");
+    if (p.Is(kwDiv) || p.Is(kwMod)) {
+      const bool mod = p.Is(kwMod);
       p.NextToken();
       const std::int64_t right = IntFactor(p);
       if (right == 0) Fail(msg::DivisionByZero());
@@ -168,10 +164,10 @@ std::int64_t TPoorPascal::IntTerm(TPPAParser& p) {
       } else {
         value = mod ? value % right : value / right;
       }
-    } else if (p.Accept("AND")) {
+    } else if (p.Accept(kwAnd)) {
       value &= IntFactor(p);
-    } else if (p.Is("SHL") || p.Is("SHR")) {
-      const bool left = p.Is("SHL");
+    } else if (p.Is(kwShl) || p.Is(kwShr)) {
+      const bool left = p.Is(kwShl);
       p.NextToken();
       const auto count = static_cast<std::uint64_t>(IntFactor(p)) & 127;
       const auto bits = static_cast<std::uint64_t>(value);
@@ -200,19 +196,20 @@ std::int64_t TPoorPascal::IntFactor(TPPAParser& p) {
     return Wrap(0 - static_cast<std::uint64_t>(IntTerm(p)));
   }
   if (p.Kind() == tkInteger) {
-    const std::int64_t value = IntegerLiteralValue(p.TokenText());
+    const std::int64_t value = p.CurrentToken().int_value;
     p.NextToken();
     return value;
   }
   if (p.Kind() == tkIdent) {
     const Token& name = p.CurrentToken();
-    if (VarEntry* var = LookupVar(name)) {
+    const Resolution resolved = Resolve(p);
+    if (VarEntry* var = resolved.var) {
       if (var->type != ValueType::kInteger) Fail(msg::WrongVarType(), name.text);
       const std::int64_t value = ReadIntVar(*var);
       p.NextToken();
       return value;
     }
-    if (const RoutineEntry* function = LookupFunction(name)) {
+    if (const RoutineEntry* function = resolved.function) {
       if (function->return_type != ValueType::kInteger) Fail(msg::WrongResultType(), name.text);
       return CallIntFunction(p, *function);
     }
@@ -290,13 +287,14 @@ double TPoorPascal::RealFactor(TPPAParser& p) {
     return -RealTerm(p);
   }
   if (p.Kind() == tkInteger || p.Kind() == tkReal) {
-    const double value = ParseRealText(p.TokenText()).value_or(0.0);
+    const double value = p.CurrentToken().real_value;
     p.NextToken();
     return value;
   }
   if (p.Kind() == tkIdent) {
     const Token& name = p.CurrentToken();
-    if (VarEntry* var = LookupVar(name)) {
+    const Resolution resolved = Resolve(p);
+    if (VarEntry* var = resolved.var) {
       double value = 0.0;
       switch (var->type) {
         case ValueType::kInteger: value = static_cast<double>(ReadIntVar(*var)); break;
@@ -306,7 +304,7 @@ double TPoorPascal::RealFactor(TPPAParser& p) {
       p.NextToken();
       return value;
     }
-    if (const RoutineEntry* function = LookupFunction(name)) {
+    if (const RoutineEntry* function = resolved.function) {
       switch (function->return_type) {
         case ValueType::kInteger: return static_cast<double>(CallIntFunction(p, *function));
         case ValueType::kReal: return CallRealFunction(p, *function);
@@ -358,13 +356,14 @@ std::string TPoorPascal::StrFactor(TPPAParser& p) {
   }
   if (p.Kind() == tkIdent) {
     const Token& name = p.CurrentToken();
-    if (VarEntry* var = LookupVar(name)) {
+    const Resolution resolved = Resolve(p);
+    if (VarEntry* var = resolved.var) {
       if (var->type != ValueType::kString) Fail(msg::WrongVarType(), name.text);
       std::string value = ReadStrVar(*var);
       p.NextToken();
       return value;
     }
-    if (const RoutineEntry* function = LookupFunction(name)) {
+    if (const RoutineEntry* function = resolved.function) {
       if (function->return_type != ValueType::kString) Fail(msg::WrongResultType(), name.text);
       return CallStrFunction(p, *function);
     }

@@ -8,18 +8,18 @@ namespace tovi::script {
 
 namespace {
 
-bool IsSymbol(const TPPAParser& p, char c) {
-  const std::string& t = p.TokenText();
-  return p.Kind() == tkSymbol && t.size() == 1 && t[0] == c;
-}
+bool IsSymbol(const TPPAParser& p, char c) { return p.IsSymbol(c); }
 
 // BEGIN, REPEAT and CASE open a level; END and UNTIL close one.
 int DepthChange(const TPPAParser& p) {
-  if (p.Kind() != tkIdent) return 0;
-  const std::string& u = p.TokenUpper();
-  if (u == "BEGIN" || u == "REPEAT" || u == "CASE") return 1;
-  if (u == "END" || u == "UNTIL") return -1;
-  return 0;
+  switch (p.CurrentToken().keyword) {
+    case kwBegin:
+    case kwRepeat:
+    case kwCase: return 1;
+    case kwEnd:
+    case kwUntil: return -1;
+    default: return 0;
+  }
 }
 
 // Sets the flag for as long as the object lives, whatever way the run ends.
@@ -51,6 +51,7 @@ void TPoorPascal::Run() {
   split_cache_.clear();
   ResetTables();
   program_ = Tokenize(NormalizeSource(Source));
+  resolutions_.assign(program_->tokens.size(), {});
   RunningScope scope(running_, program_);
   RunProgram();
 }
@@ -67,7 +68,7 @@ void TPoorPascal::RunProgram() {
   std::uint32_t end = begin;
   bool found_end = false;
   for (; !p.AtEnd(); p.NextToken()) {
-    if (p.Is("END")) {
+    if (p.Is(kwEnd)) {
       end = p.position();
       found_end = true;
     }
@@ -124,29 +125,28 @@ const std::vector<TokenSpan>& TPoorPascal::SplitStatements(TokenSpan block,
   return scratch;
 }
 
-TokenSpan TPoorPascal::CutUntil(TPPAParser& p, std::initializer_list<std::string_view> stops) {
+TokenSpan TPoorPascal::CutUntil(TPPAParser& p, Keyword stop, Keyword or_stop, char symbol) {
   const std::uint32_t start = p.position();
   if (p.AtEnd()) return p.SpanFrom(start);
   p.NextToken();  // at least one token is always taken
   for (; !p.AtEnd(); p.NextToken()) {
-    bool stop = false;
-    for (std::string_view word : stops) stop = stop || p.Is(word);
-    if (stop) break;
+    if (stop != kwNone && (p.Is(stop) || (or_stop != kwNone && p.Is(or_stop)))) break;
+    if (symbol != 0 && p.IsSymbol(symbol)) break;
   }
   return p.SpanFrom(start);
 }
 
 TokenSpan TPoorPascal::ExtractBranch(TPPAParser& p) {
-  std::string_view closing;
-  if (p.Is("BEGIN") || p.Is("ELSE")) {
-    closing = "END";
-  } else if (p.Is("REPEAT")) {
-    closing = "UNTIL";
+  Keyword closing = kwNone;
+  if (p.Is(kwBegin) || p.Is(kwElse)) {
+    closing = kwEnd;
+  } else if (p.Is(kwRepeat)) {
+    closing = kwUntil;
   }
-  if (!closing.empty()) {
+  if (closing != kwNone) {
     p.NextToken();
     const std::uint32_t start = p.position();
-    if (p.Is("END") || p.Is("UNTIL")) return p.SpanFrom(start);
+    if (p.Is(kwEnd) || p.Is(kwUntil)) return p.SpanFrom(start);
     int depth = 0;
     for (; !p.AtEnd(); p.NextToken()) {
       if (depth == 0 && p.Is(closing)) break;
@@ -158,9 +158,9 @@ TokenSpan TPoorPascal::ExtractBranch(TPPAParser& p) {
   int depth = 0;
   bool took_if = false;
   for (; !p.AtEnd(); p.NextToken()) {
-    if (depth == 0 && (IsSymbol(p, ';') || (!took_if && p.Is("ELSE")))) break;
+    if (depth == 0 && (IsSymbol(p, ';') || (!took_if && p.Is(kwElse)))) break;
     depth += DepthChange(p);
-    if (p.Is("IF")) took_if = true;
+    if (p.Is(kwIf)) took_if = true;
   }
   return p.SpanFrom(start);
 }
@@ -176,7 +176,7 @@ bool TPoorPascal::MatchLabels(TokenSpan labels, std::int64_t selector) {
       if (depth == 0 && IsSymbol(p, ',')) break;
       if (IsSymbol(p, '(')) ++depth;
       if (IsSymbol(p, ')')) --depth;
-      if (!range && p.Kind() == tkOperator && p.TokenText() == "..") {
+      if (!range && p.IsOperator(opRange)) {
         range = true;
         range_at = p.position();
       }
@@ -201,15 +201,16 @@ void TPoorPascal::ExecStatement(TokenSpan statement) {
   TPPAParser p(statement);
   if (p.Kind() != tkIdent) Fail(msg::SyntaxError(), p.TokenText());
   const Token& first = p.CurrentToken();
-  if (const RoutineEntry* procedure = LookupProcedure(first)) {
+  const Resolution resolved = Resolve(p);
+  if (const RoutineEntry* procedure = resolved.procedure) {
     CallProcedure(p, *procedure);
     return;
   }
-  if (const RoutineEntry* function = LookupFunction(first)) {
+  if (const RoutineEntry* function = resolved.function) {
     CallFunctionDiscarding(p, *function);
     return;
   }
-  if (VarEntry* var = LookupVar(first)) {
+  if (VarEntry* var = resolved.var) {
     ExecAssignment(p, *var);
     return;
   }
@@ -242,7 +243,7 @@ void TPoorPascal::StoreInt(VarEntry& entry, std::int64_t value) { entry.int_valu
 void TPoorPascal::ExecAssignment(TPPAParser& p, VarEntry& entry) {
   if (entry.read_only) Fail(msg::ReadOnly(), p.TokenText());
   p.NextToken();
-  if (!(p.Kind() == tkOperator && p.TokenText() == ":=")) Fail(msg::SyntaxError(), p.TokenText());
+  if (!p.IsOperator(opAssign)) Fail(msg::SyntaxError(), p.TokenText());
   p.NextToken();
   std::int32_t err_cd = 0;
   switch (entry.type) {
@@ -276,44 +277,44 @@ void TPoorPascal::ExecAssignment(TPPAParser& p, VarEntry& entry) {
 void TPoorPascal::ExecCompound(TPPAParser& p) {
   const TokenSpan body = ExtractBranch(p);
   ExecBlock(body);
-  p.Accept("END");
+  p.Accept(kwEnd);
   p.Accept(";");
 }
 
 void TPoorPascal::ExecIf(TPPAParser& p) {
   p.NextToken();
-  const TokenSpan condition = CutUntil(p, {"THEN"});
-  p.Accept("THEN");
+  const TokenSpan condition = CutUntil(p, kwThen);
+  p.Accept(kwThen);
   if (p.AtEnd()) Fail(msg::SyntaxError(), "if");
   const TokenSpan then_branch = ExtractBranch(p);
-  p.Accept("END");
+  p.Accept(kwEnd);
   const std::int64_t value = EvalIntText(condition);
   if (value != 0) ExecBlock(then_branch);
-  if (p.Accept("ELSE")) {
+  if (p.Accept(kwElse)) {
     const TokenSpan else_branch = ExtractBranch(p);
     if (value == 0) ExecBlock(else_branch);
   }
-  p.Accept("END");
+  p.Accept(kwEnd);
   p.Accept(";");
 }
 
 void TPoorPascal::ExecFor(TPPAParser& p) {
   p.NextToken();
-  VarEntry* var = LookupVar(p.CurrentToken());
+  VarEntry* var = Resolve(p).var;
   if (var == nullptr || var->type != ValueType::kInteger || var->read_only)
     Fail(msg::SyntaxError(), "for");
-  const TokenSpan initial = CutUntil(p, {"TO", "DOWNTO"});
+  const TokenSpan initial = CutUntil(p, kwTo, kwDownto);
   bool has_assign = false;
   for (std::uint32_t i = initial.begin; i < initial.end; ++i) {
     const Token& token = initial.list->tokens[i];
     has_assign = has_assign || token.text.find(":=") != std::string::npos;
   }
   if (!has_assign || p.AtEnd()) Fail(msg::SyntaxError(), "for");
-  const bool upward = p.Is("TO");
+  const bool upward = p.Is(kwTo);
   p.NextToken();
   ExecBlock(initial);
   const auto start = static_cast<std::int32_t>(static_cast<std::uint32_t>(var->int_value));
-  const TokenSpan end_text = CutUntil(p, {"DO"});
+  const TokenSpan end_text = CutUntil(p, kwDo);
   if (p.AtEnd()) Fail(msg::SyntaxError(), "for");
   p.NextToken();
   const auto end = static_cast<std::int32_t>(static_cast<std::uint32_t>(EvalIntText(end_text)));
@@ -336,7 +337,7 @@ void TPoorPascal::ExecFor(TPPAParser& p) {
 
 void TPoorPascal::ExecWhile(TPPAParser& p) {
   p.NextToken();
-  const TokenSpan condition = CutUntil(p, {"DO"});
+  const TokenSpan condition = CutUntil(p, kwDo);
   if (p.AtEnd()) Fail(msg::SyntaxError(), "while");
   p.NextToken();
   const TokenSpan body = ExtractBranch(p);
@@ -353,8 +354,8 @@ void TPoorPascal::ExecWhile(TPPAParser& p) {
 
 void TPoorPascal::ExecRepeat(TPPAParser& p) {
   const TokenSpan body = ExtractBranch(p);
-  p.Accept("UNTIL");
-  const TokenSpan condition = CutUntil(p, {";"});
+  p.Accept(kwUntil);
+  const TokenSpan condition = CutUntil(p, kwNone, kwNone, ';');
   p.NextToken();
   std::int64_t result = 0;
   while (!stop_ && result == 0) {
@@ -370,12 +371,12 @@ void TPoorPascal::ExecRepeat(TPPAParser& p) {
 void TPoorPascal::ExecCase(TPPAParser& p) {
   bool matched = false;
   p.NextToken();
-  const TokenSpan selector_text = CutUntil(p, {"OF"});
+  const TokenSpan selector_text = CutUntil(p, kwOf);
   if (p.AtEnd()) Fail(msg::NoOf(), "case");
   p.NextToken();
   const std::int64_t selector = EvalIntText(selector_text);
   do {
-    const TokenSpan labels = CutUntil(p, {":"});
+    const TokenSpan labels = CutUntil(p, kwNone, kwNone, ':');
     if (!IsSymbol(p, ':')) Fail(msg::BadExpression(), "case");
     p.NextToken();
     const TokenSpan arm = ExtractBranch(p);
@@ -383,15 +384,15 @@ void TPoorPascal::ExecCase(TPPAParser& p) {
       ExecBlock(arm);
       matched = true;
     }
-    p.Accept("END");
+    p.Accept(kwEnd);
     p.Accept(";");
-    if (p.Is("ELSE")) break;
-  } while (!p.Is("END") && !p.AtEnd());
-  if (p.Is("ELSE")) {
+    if (p.Is(kwElse)) break;
+  } while (!p.Is(kwEnd) && !p.AtEnd());
+  if (p.Is(kwElse)) {
     const TokenSpan else_part = ExtractBranch(p);
     if (!matched) ExecBlock(else_part);
   }
-  if (!p.Accept("END")) Fail(msg::NoEnd(), "case");
+  if (!p.Accept(kwEnd)) Fail(msg::NoEnd(), "case");
   p.Accept(";");
 }
 

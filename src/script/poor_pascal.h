@@ -131,17 +131,23 @@ class TPoorPascal {
   double EvalRealText(TokenSpan span);
   std::string EvalStrText(TokenSpan span);
   // The type of an expression beginning at the current token; false when it has none.
-  bool TypeOfNext(const TPPAParser& p, ValueType& type) const;
+  bool TypeOfNext(const TPPAParser& p, ValueType& type);
 
  private:
   friend class DepthGuard;
   using VarTable = std::unordered_map<std::string, VarEntry>;
   using RoutineTable = std::unordered_map<std::string, RoutineEntry>;
 
+  // What the identifier at the parser's current token names in each table.
+  struct Resolution {
+    VarEntry* var = nullptr;
+    const RoutineEntry* procedure = nullptr;
+    const RoutineEntry* function = nullptr;
+  };
+  Resolution Resolve(const TPPAParser& p);
+  void TablesChanged() { ++generation_; }
+
   void AddVar(VarEntry entry);
-  VarEntry* LookupVar(const Token& name);
-  const RoutineEntry* LookupProcedure(const Token& name) const;
-  const RoutineEntry* LookupFunction(const Token& name) const;
   void DeclareBuiltIns();
   void ResetTables();
   void ReadVarSection(TPPAParser& p);
@@ -190,7 +196,8 @@ class TPoorPascal {
   void ExecBlock(TokenSpan block);
   const std::vector<TokenSpan>& SplitStatements(TokenSpan block,
                                                 std::vector<TokenSpan>& scratch);
-  TokenSpan CutUntil(TPPAParser& p, std::initializer_list<std::string_view> stop_words);
+  // The tokens up to the first stop keyword (or the stop symbol), at least one.
+  TokenSpan CutUntil(TPPAParser& p, Keyword stop, Keyword or_stop = kwNone, char symbol = 0);
   TokenSpan ExtractBranch(TPPAParser& p);
   bool MatchLabels(TokenSpan labels, std::int64_t selector);
   void ExecStatement(TokenSpan statement);
@@ -229,6 +236,10 @@ class TPoorPascal {
     }
   };
   std::unordered_map<TokenSpan, std::vector<TokenSpan>, SpanHash> split_cache_;
+  // Name resolutions per token of the program text, valid while their generation is current;
+  // every change to a table starts a new generation.
+  std::uint64_t generation_ = 1;
+  std::vector<std::pair<std::uint64_t, Resolution>> resolutions_;
 };
 
 }  // namespace tovi::script

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "script/conversions.h"
+
 namespace tovi::script {
 
 namespace {
@@ -114,6 +116,28 @@ std::size_t ScanToken(const unsigned char* s, std::size_t i, std::size_t& start,
   return i + 1;
 }
 
+Operator OperatorOf(const std::string& text) {
+  if (text == ":=") return opAssign;
+  if (text == "<=") return opLessEqual;
+  if (text == "<>") return opNotEqual;
+  if (text == ">=") return opGreaterEqual;
+  return opRange;
+}
+
+Keyword KeywordOf(const std::string& upper) {
+  static const std::pair<const char*, Keyword> kWords[] = {
+      {"BEGIN", kwBegin}, {"END", kwEnd},   {"REPEAT", kwRepeat}, {"UNTIL", kwUntil},
+      {"CASE", kwCase},   {"IF", kwIf},     {"ELSE", kwElse},     {"THEN", kwThen},
+      {"DO", kwDo},       {"TO", kwTo},     {"DOWNTO", kwDownto}, {"OF", kwOf},
+      {"OR", kwOr},       {"XOR", kwXor},   {"AND", kwAnd},       {"NOT", kwNot},
+      {"DIV", kwDiv},     {"MOD", kwMod},   {"SHL", kwShl},       {"SHR", kwShr},
+  };
+  for (const auto& [word, keyword] : kWords) {
+    if (upper == word) return keyword;
+  }
+  return kwNone;
+}
+
 }  // namespace
 
 const std::string TPPAParser::kEmpty;
@@ -136,6 +160,12 @@ std::shared_ptr<const TokenList> Tokenize(std::string_view text) {
     token.offset = static_cast<std::int32_t>(start);
     token.text.assign(copy, start, i - start);
     token.upper = Upper(token.text);
+    if (kind == tkIdent) token.keyword = KeywordOf(token.upper);
+    if (kind == tkSymbol) token.symbol = token.text[0];
+    if (kind == tkOperator) token.op = OperatorOf(token.text);
+    if (kind == tkInteger) token.int_value = IntegerLiteralValue(token.text);
+    if (kind == tkInteger || kind == tkReal)
+      token.real_value = ParseRealText(token.text).value_or(0.0);
     list->tokens.push_back(std::move(token));
   }
   return list;
@@ -156,11 +186,6 @@ TPPAParser::TPPAParser(std::string_view text) : owned_(Tokenize(text)) {
 }
 
 TPPAParser::TPPAParser(TokenSpan span) : span_(span), position_(span.begin) {}
-
-TokenKind TPPAParser::NextToken() {
-  if (!AtEnd()) ++position_;
-  return Kind();
-}
 
 std::int32_t TPPAParser::TokenOffset() const {
   if (!AtEnd()) return Current().offset;

@@ -24,8 +24,22 @@ enum TokenKind : std::uint8_t {
   tkOperator = 100,
 };
 
+// The words the executor and the evaluators test for, recognised once when a text is
+// tokenised (identifiers compared upper-cased).
+enum Keyword : std::uint8_t {
+  kwNone, kwBegin, kwEnd, kwRepeat, kwUntil, kwCase, kwIf, kwElse, kwThen, kwDo, kwTo, kwDownto,
+  kwOf, kwOr, kwXor, kwAnd, kwNot, kwDiv, kwMod, kwShl, kwShr,
+};
+
+enum Operator : std::uint8_t { opNone, opAssign, opLessEqual, opNotEqual, opGreaterEqual, opRange };
+
 struct Token {
   TokenKind kind = tkEnd;
+  Keyword keyword = kwNone;  // for identifiers
+  char symbol = 0;           // the byte of a tkSymbol token; 0 for every other kind
+  Operator op = opNone;      // for tkOperator tokens
+  std::int64_t int_value = 0;  // a tkInteger literal's value in an Integer expression
+  double real_value = 0.0;     // a tkInteger or tkReal literal's value in a Real expression
   std::int32_t offset = 0;  // byte offset of the first byte in the tokenised text
   std::string text;         // exactly as written: quotes, '#', '$' and '//' included
   std::string upper;        // text with a-z upper-cased
@@ -55,7 +69,10 @@ class TPPAParser {
   explicit TPPAParser(std::string_view text);
   explicit TPPAParser(TokenSpan span);
 
-  TokenKind NextToken();
+  TokenKind NextToken() {
+    if (!AtEnd()) ++position_;
+    return Kind();
+  }
   TokenKind Kind() const { return AtEnd() ? tkEnd : Current().kind; }
   const std::string& TokenText() const { return AtEnd() ? kEmpty : Current().text; }
   const std::string& TokenUpper() const { return AtEnd() ? kEmpty : Current().upper; }
@@ -63,6 +80,16 @@ class TPPAParser {
   // Steps past the current token when it reads `upper_word` (given upper-cased).
   bool Accept(std::string_view upper_word);
   bool Is(std::string_view upper_word) const { return TokenUpper() == upper_word; }
+  bool Is(Keyword keyword) const { return !AtEnd() && Current().keyword == keyword; }
+  bool IsSymbol(char symbol) const { return !AtEnd() && Current().symbol == symbol; }
+  bool IsOperator(Operator op) const { return !AtEnd() && Current().op == op; }
+  // Steps past the current token when it is the keyword.
+  bool Accept(Keyword keyword) {
+    if (!Is(keyword)) return false;
+    ++position_;
+    return true;
+  }
+  const TokenList* list() const { return span_.list; }
   bool AtEnd() const { return position_ >= span_.end; }
   // The current token; the shared empty tkEnd token at the end.
   const Token& CurrentToken() const { return AtEnd() ? kEndToken : Current(); }

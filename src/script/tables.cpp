@@ -39,6 +39,7 @@ void TPoorPascal::AddVar(VarEntry entry) {
   const std::string key = SjisToUpper(entry.name);
   if (variables_.count(key) > 0) Fail(msg::DuplicateVar(), entry.name);
   variables_.emplace(key, std::move(entry));
+  TablesChanged();
 }
 
 namespace {
@@ -96,20 +97,20 @@ const RoutineEntry* TPoorPascal::FindFunction(std::string_view name) const {
   return it == functions_.end() ? nullptr : &it->second;
 }
 
-VarEntry* TPoorPascal::LookupVar(const Token& name) {
-  if (name.kind != tkIdent) return nullptr;
-  const auto it = variables_.find(name.upper);
-  return it == variables_.end() ? nullptr : &it->second;
-}
-const RoutineEntry* TPoorPascal::LookupProcedure(const Token& name) const {
-  if (name.kind != tkIdent) return nullptr;
-  const auto it = procedures_.find(name.upper);
-  return it == procedures_.end() ? nullptr : &it->second;
-}
-const RoutineEntry* TPoorPascal::LookupFunction(const Token& name) const {
-  if (name.kind != tkIdent) return nullptr;
-  const auto it = functions_.find(name.upper);
-  return it == functions_.end() ? nullptr : &it->second;
+TPoorPascal::Resolution TPoorPascal::Resolve(const TPPAParser& p) {
+  const Token& name = p.CurrentToken();
+  if (name.kind != tkIdent) return {};
+  const bool cached = caches_enabled_ && p.list() == program_.get() && program_ != nullptr;
+  if (cached && resolutions_[p.position()].first == generation_)
+    return resolutions_[p.position()].second;
+  Resolution resolution;
+  if (auto it = variables_.find(name.upper); it != variables_.end()) resolution.var = &it->second;
+  if (auto it = procedures_.find(name.upper); it != procedures_.end())
+    resolution.procedure = &it->second;
+  if (auto it = functions_.find(name.upper); it != functions_.end())
+    resolution.function = &it->second;
+  if (cached) resolutions_[p.position()] = {generation_, resolution};
+  return resolution;
 }
 
 void TPoorPascal::DeclareRoutine(const std::string& declaration, bool built_in) {
@@ -173,12 +174,14 @@ void TPoorPascal::DeclareRoutine(const std::string& declaration, bool built_in) 
   RoutineTable& table = is_function ? functions_ : procedures_;
   const std::string key = routine.name;
   table.emplace(key, std::move(routine));
+  TablesChanged();
 }
 
 void TPoorPascal::ResetTables() {
   std::erase_if(variables_, [](const auto& item) { return !item.second.host_declared; });
   std::erase_if(procedures_, [](const auto& item) { return !item.second.built_in; });
   std::erase_if(functions_, [](const auto& item) { return !item.second.built_in; });
+  TablesChanged();
   for (const std::string& line : DeclarePrototype) {
     const std::string_view trimmed = TrimBlanks(line);
     if (!trimmed.empty()) DeclareRoutine(std::string(trimmed), false);
@@ -206,6 +209,7 @@ void TPoorPascal::ReadVarSection(TPPAParser& p) {
       entry.name = name;
       entry.type = type;
       variables_.emplace(SjisToUpper(name), std::move(entry));
+      TablesChanged();
     }
   } while (!p.AtEnd() && !p.Is("BEGIN"));
 }

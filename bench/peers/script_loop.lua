@@ -1,0 +1,20 @@
+-- The same algorithms as bench/script_bench.cpp runs in KPX; prints the seconds one run takes.
+local which = arg[1]
+local doc = {}
+if which == "lines" then
+  for i = 1, 10000 do doc[i] = "a line of the document" end
+end
+local t0 = os.clock()
+if which == "loop" then
+  local s = 0
+  for i = 1, 1000000 do
+    s = s + i * 3
+    if s % 7 == 0 then s = s - 1 end
+  end
+elseif which == "concat" then
+  local s = ""
+  while #s < 102400 do s = s .. "abcdefghij" end
+elseif which == "lines" then
+  for i = 1, #doc do doc[i] = doc[i] .. "!" end
+end
+print(os.clock() - t0)

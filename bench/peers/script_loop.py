@@ -1,0 +1,20 @@
+# The same algorithms as bench/script_bench.cpp runs in KPX; prints the seconds one run takes.
+import sys
+import time
+
+doc = ["a line of the document"] * 10000 if sys.argv[1] == "lines" else []
+t0 = time.process_time()
+if sys.argv[1] == "loop":
+    s = 0
+    for i in range(1, 1000001):
+        s = s + i * 3
+        if s % 7 == 0:
+            s = s - 1
+elif sys.argv[1] == "concat":
+    s = ""
+    while len(s) < 102400:
+        s = s + "abcdefghij"
+elif sys.argv[1] == "lines":
+    for i in range(len(doc)):
+        doc[i] = doc[i] + "!"
+print(time.process_time() - t0)
