@@ -23,5 +23,6 @@ int RunSendTestCommand(CommandLine& command_line);
 int RunTextCommand(CommandLine& command_line);
 int RunWebCommand(CommandLine& command_line);
 int RunFavoritesCommand(CommandLine& command_line);
+int RunScriptsCommand(CommandLine& command_line);
 
 }  // namespace tovi::cli

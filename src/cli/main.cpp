@@ -28,6 +28,10 @@ constexpr std::array kCommands = {
             tovi::cli::RunWebCommand},
     Command{"favorites", "favorites list | favorites add URL [--name NAME] | favorites remove N",
             tovi::cli::RunFavoritesCommand},
+    Command{"scripts",
+            "scripts list | scripts register FILE... [--yes] | scripts setup | "
+            "scripts enable|disable|remove NAME",
+            tovi::cli::RunScriptsCommand},
 };
 
 // How many leading words of the command line the command's name covers; 0 when it does not

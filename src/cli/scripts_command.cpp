@@ -1,0 +1,119 @@
+// `tovi scripts list|register FILE...|setup|enable NAME|disable NAME|remove NAME`: the script
+// registration page without a window.
+
+#include <filesystem>
+
+#include "cli/commands.h"
+#include "cli/headless_runtime.h"
+#include "commands/relay_scripts.h"
+
+namespace tovi::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tovi scripts list | register FILE... [--yes] | setup | enable NAME | disable NAME | "
+    "remove NAME";
+
+// The script machinery on the program's own settings, as the registration page uses it.
+class ScriptsTool {
+ public:
+  explicit ScriptsTool(Tovi& tovi)
+      : scripts_(RelayScriptsFrame{tovi.settings(), tovi.monitor(), tovi.state(),
+                                   tovi.running_time(), tovi.current(), tovi.loop(), tovi.ui(),
+                                   tovi.folder().script_dir()}) {}
+  ScriptRegistration& registration() { return scripts_.registration(); }
+
+ private:
+  RelayScripts scripts_;
+};
+
+int List(CommandLine& command_line, Tovi& tovi) {
+  tovi.OpenSettingsForTool(false);
+  for (const ScriptEntry& entry : ScriptRegistry(tovi.settings()).Entries()) {
+    command_line.PrintLine(std::string(entry.enabled ? "on" : "off") + "\t" + entry.name + "\t" +
+                           entry.start_condition + "\t" + entry.time + "\t" + entry.command +
+                           "\t" + entry.option + "\t" + entry.days + "\t" + entry.category +
+                           "\t" + entry.description);
+  }
+  return 0;
+}
+
+// Opens the settings for a change; a running program would overwrite it at its exit.
+void OpenForChange(Tovi& tovi) {
+  if (!tovi.OpenSettingsForTool(true)) {
+    throw WorkError("Tovi is running on this program folder; stop it before changing scripts");
+  }
+}
+
+void Save(Tovi& tovi) {
+  if (!tovi.settings().SaveSettings(tovi.folder())) {
+    throw WorkError("the settings file could not be written");
+  }
+}
+
+int Register(CommandLine& command_line, HeadlessRuntime& runtime) {
+  const auto& words = command_line.words();
+  if (words.size() < 3) throw UsageError(kUsage);
+  std::vector<std::filesystem::path> files;
+  for (std::size_t i = 2; i < words.size(); ++i) {
+    if (!std::filesystem::is_regular_file(words[i])) {
+      throw UsageError("cannot read the script file " + words[i]);
+    }
+    files.emplace_back(words[i]);
+  }
+  Tovi& tovi = runtime.tovi();
+  OpenForChange(tovi);
+  if (command_line.flag("yes")) runtime.ui().set_affirmative(true);
+  ScriptsTool tool(tovi);
+  const bool all = tool.registration().RegisterFiles(files, false, false);
+  // What was registered before a failing file stays registered, as in the window.
+  Save(tovi);
+  if (!all) throw WorkError("a script could not be registered; the files after it were left");
+  return 0;
+}
+
+int Setup(HeadlessRuntime& runtime) {
+  Tovi& tovi = runtime.tovi();
+  OpenForChange(tovi);
+  ScriptsTool tool(tovi);
+  const bool all = tool.registration().SetupScripts(true);
+  Save(tovi);
+  if (!all) throw WorkError("a script could not be registered; the files after it were left");
+  return 0;
+}
+
+int ChangeRow(CommandLine& command_line, Tovi& tovi, const std::string& action) {
+  if (command_line.words().size() != 3) throw UsageError(kUsage);
+  const std::string name = command_line.Internal(command_line.words()[2]);
+  OpenForChange(tovi);
+  ScriptRegistry registry(tovi.settings());
+  const auto index = registry.Find(name);
+  if (!index) throw WorkError("no script named " + command_line.words()[2] + " is registered");
+  if (action == "remove") {
+    registry.Remove({*index});
+  } else {
+    registry.SetEnabled(name, action == "enable");
+  }
+  Save(tovi);
+  return 0;
+}
+
+}  // namespace
+
+int RunScriptsCommand(CommandLine& command_line) {
+  command_line.Parse({{}, {"yes"}});
+  const auto& words = command_line.words();
+  if (words.size() < 2) throw UsageError(kUsage);
+  HeadlessRuntime runtime(command_line);
+  runtime.Create();
+  const std::string& action = words[1];
+  if (action == "list" && words.size() == 2) return List(command_line, runtime.tovi());
+  if (action == "register") return Register(command_line, runtime);
+  if (action == "setup" && words.size() == 2) return Setup(runtime);
+  if (action == "enable" || action == "disable" || action == "remove") {
+    return ChangeRow(command_line, runtime.tovi(), action);
+  }
+  throw UsageError(kUsage);
+}
+
+}  // namespace tovi::cli
