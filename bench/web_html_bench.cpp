@@ -4,9 +4,9 @@
 // conversion itself, and whether twice the page takes about twice the time.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,8 +71,8 @@ const Page& LargePage(int megabytes) {
     }
   }
   html += "</body></html>\n";
-  Page page{fs::temp_directory_path() / ("tovi_web_bench_" + std::to_string(megabytes) +
-                                         "mb_" + std::to_string(getpid()) + ".html"),
+  Page page{fs::temp_directory_path() / ("tovi_web_bench_" + std::to_string(megabytes) + "mb_" +
+                                         std::to_string(getpid()) + ".html"),
             html};
   std::ofstream(page.path, std::ios::binary) << html;
   made.emplace_back(megabytes, page);
@@ -161,8 +161,18 @@ BENCHMARK(BM_DocPages_Tovi)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DocPages_W3m)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_DocPages_Html2text)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_LargePage_Tovi)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LargePage_W3m)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_LargePage_Html2text)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_LargePage_W3m)
+    ->Arg(5)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+BENCHMARK(BM_LargePage_Html2text)
+    ->Arg(5)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 
 }  // namespace
 

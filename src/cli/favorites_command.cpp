@@ -14,9 +14,8 @@ constexpr const char* kUsage =
 int List(CommandLine& command_line, Tovi& tovi) {
   tovi.OpenSettingsForTool(false);
   for (const web::Favorite& favorite : web::FavoritesList(tovi.settings()).All()) {
-    command_line.PrintLine(favorite.number + "\t" + favorite.name + "\t" + favorite.address +
-                           "\t" + favorite.start_condition + "\t" + favorite.time + "\t" +
-                           favorite.days);
+    command_line.PrintLine(favorite.number + "\t" + favorite.name + "\t" + favorite.address + "\t" +
+                           favorite.start_condition + "\t" + favorite.time + "\t" + favorite.days);
   }
   return 0;
 }

@@ -52,8 +52,8 @@ int Fetch(CommandLine& command_line, HeadlessRuntime& runtime) {
   if (words.size() != 3) throw UsageError(kUsage);
   Tovi& tovi = runtime.tovi();
   tovi.OpenSettingsForTool(false);
-  web::WebReader reader(tovi.settings(), tovi.monitor(), tovi.loop(), tovi.state(),
-                        tovi.current(), tovi.folder(), MakeCurlPageFetcher());
+  web::WebReader reader(tovi.settings(), tovi.monitor(), tovi.loop(), tovi.state(), tovi.current(),
+                        tovi.folder(), MakeCurlPageFetcher());
   if (!reader.FetchPage(command_line.Internal(words[2]))) {
     throw WorkError(tovi.current().web_title);
   }

@@ -197,7 +197,9 @@ std::string PageSourceAtEdge(std::string_view content_type, std::string_view sou
   // through the converter, cut at ASCII bytes, which never stand inside a UTF-8 character.
   std::string out;
   out.reserve(source.size());
-  auto high = [&source](std::size_t pos) { return static_cast<unsigned char>(source[pos]) >= 0x80; };
+  auto high = [&source](std::size_t pos) {
+    return static_cast<unsigned char>(source[pos]) >= 0x80;
+  };
   std::size_t pos = 0;
   while (pos < source.size()) {
     std::size_t start = pos;

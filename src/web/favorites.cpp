@@ -13,10 +13,10 @@ std::string Column(const ListRow& row, std::size_t index) {
 }
 
 ListRow RowOf(const Favorite& favorite) {
-  return {favorite.number,
-          false,
-          {favorite.name, favorite.address, favorite.start_condition, favorite.time,
-           favorite.days}};
+  return {
+      favorite.number,
+      false,
+      {favorite.name, favorite.address, favorite.start_condition, favorite.time, favorite.days}};
 }
 
 // Column widths for a list that was never shown (a fresh settings file).
@@ -46,15 +46,15 @@ std::string FavoritesList::Register(const std::string& name_field, std::string& 
   url_field = CompleteAddress(url_field);
   std::vector<Favorite> favorites = All();
   favorites.push_back({std::to_string(favorites.size() + 1),
-                       name_field.empty() ? Sjis("名称なし") : name_field, url_field,
-                       Sjis("通常"), "", Sjis("毎日")});
+                       name_field.empty() ? Sjis("名称なし") : name_field, url_field, Sjis("通常"),
+                       "", Sjis("毎日")});
   Store(favorites);
   return {};
 }
 
 std::string FavoritesList::PasteFromBrowser(const std::string& web_url,
-                                            const std::string& web_title,
-                                            std::string& name_field, std::string& url_field) {
+                                            const std::string& web_title, std::string& name_field,
+                                            std::string& url_field) {
   if (web_url.empty()) return Sjis("ブラウザがホームページを読み込んでいません");
   url_field = web_url;
   name_field = web_title;
@@ -83,5 +83,20 @@ void FavoritesList::Update(std::size_t row, const Favorite& edited) {
   target.days = edited.days;
   Store(favorites);
 }
+
+FavoriteEditor::FavoriteEditor(FavoritesList& list, std::size_t row)
+    : list_(list), row_(row), values_(list.All().at(row)) {}
+
+StartConditionDialog FavoriteEditor::OpenStartCondition() const {
+  return StartConditionDialog({values_.start_condition, values_.time},
+                              StartConditionDialog::kAllChoices);
+}
+
+void FavoriteEditor::ApplyStartCondition(const Schedule& schedule) {
+  values_.start_condition = schedule.start_condition;
+  values_.time = schedule.time;
+}
+
+std::string FavoriteEditor::TimeCaption() const { return values_.time + Sjis("分"); }
 
 }  // namespace tovi::web

@@ -9,6 +9,7 @@
 
 #include "app/list_control_data.h"
 #include "app/settings_store.h"
+#include "web/schedule_texts.h"
 
 namespace tovi::web {
 
@@ -46,6 +47,29 @@ class FavoritesList {
   void Store(const std::vector<Favorite>& favorites);
 
   SettingsStore& settings_;
+};
+
+// "お気に入りの編集", opened by "プロパティ" on one row: the five values as the fields show
+// them, the two "設定" buttons' dialogs, and "OK" writing them back into the row.
+class FavoriteEditor {
+ public:
+  FavoriteEditor(FavoritesList& list, std::size_t row);
+
+  Favorite& values() { return values_; }
+  // The first "設定": favorites offer every start condition.
+  StartConditionDialog OpenStartCondition() const;
+  void ApplyStartCondition(const Schedule& schedule);
+  // The second "設定".
+  DaysDialog OpenDays() const { return DaysDialog(values_.days); }
+  void ApplyDays(const std::string& days) { values_.days = days; }
+  // The time as it stands beside the start condition.
+  std::string TimeCaption() const;
+  void Ok() { list_.Update(row_, values_); }
+
+ private:
+  FavoritesList& list_;
+  std::size_t row_;
+  Favorite values_;
 };
 
 }  // namespace tovi::web

@@ -34,8 +34,8 @@ std::string FramePage(std::string_view source) {
     const std::size_t start = src + 5;
     const std::size_t end = FindByte(tag, '"', start);
     if (end == kNpos || end == start) continue;
-    page += "<a href=\"" + std::string(tag.substr(start, end - start)) + "\">" +
-            Sjis("フレーム") + "</a>\r\n";
+    page += "<a href=\"" + std::string(tag.substr(start, end - start)) + "\">" + Sjis("フレーム") +
+            "</a>\r\n";
   }
   return page + "</BODY>\r\n";
 }
@@ -74,8 +74,7 @@ std::string RemoveElements(std::string_view text, std::string_view open, std::st
     if (lt == kNpos) break;
     out.append(text.substr(pos, lt - pos));
     pos = lt;
-    if (pos + open.size() > text.size() ||
-        !SjisEqualsNoCase(text.substr(pos, open.size()), open)) {
+    if (pos + open.size() > text.size() || !SjisEqualsNoCase(text.substr(pos, open.size()), open)) {
       out += '<';
       ++pos;
       continue;
@@ -125,7 +124,7 @@ std::string_view BodyOf(std::string_view text) {
 std::string DecodeEntities(std::string text) {
   // The quote becomes the full-width closing quote, hence a Japanese literal.
   const std::pair<std::string_view, std::string_view> entities[] = {
-      {"&NBSP;", ""},         {"&NBSP", ""}, {"&LT;", "<"},      {"&GT;", ">"},
+      {"&NBSP;", ""},        {"&NBSP", ""},  {"&LT;", "<"},     {"&GT;", ">"},
       {"&QUOT;", Sjis("”")}, {"&AMP;", "&"}, {"&COPY;", "(C)"}, {"&COPY", "(C)"},
   };
   for (const auto& [entity, replacement] : entities) {

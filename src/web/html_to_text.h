@@ -29,8 +29,8 @@ struct PageText {
 };
 
 struct HtmlOptions {
-  std::string_view web_url;    // the page's address; empty for a mail
-  std::string_view link_mark;  // the setting リンクを表す文字 ("§")
+  std::string_view web_url;       // the page's address; empty for a mail
+  std::string_view link_mark;     // the setting リンクを表す文字 ("§")
   bool mark_table_cells = false;  // mf_ExtractTableData was disabled for the item
 };
 

@@ -11,8 +11,8 @@ namespace tovi::web {
 
 // The copy's file name for an address: "http://" removed, "/" as "-sra-", "?" as "-que-",
 // the first 100 bytes. A name that the file system would not take as a plain file in its
-// folder (empty, ".", "..", a "/" or NUL byte) or that begins with "%" is written as "%" and the hex
-// digits of its bytes, so two addresses still share a copy exactly when those 100 bytes agree.
+// folder (empty, ".", "..", a "/" or NUL byte) or that begins with "%" is written as "%" and the
+// hex digits of its bytes, so two addresses still share a copy exactly when those 100 bytes agree.
 std::string PageCopyName(std::string_view address);
 
 struct DifferenceOptions {

@@ -17,7 +17,7 @@ struct FormField {
 };
 
 struct FormTable {
-  std::string action;  // absolute; empty until a page with a form was converted
+  std::string action;             // absolute; empty until a page with a form was converted
   std::vector<FormField> fields;  // field n (from 1) is fields[n - 1]
 };
 

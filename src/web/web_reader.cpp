@@ -53,11 +53,10 @@ bool WebReader::Load(const std::string& given, const std::string& post_body, Mil
   auto result = std::make_shared<FetchedPage>();
   auto cancelled = std::make_shared<std::atomic<bool>>(false);
   loading_ = true;
-  const bool in_time = loop_.RunInBackground(
-      [fetcher = fetcher_, request = PageFetchRequest{address, post_body}, result, cancelled] {
-        *result = fetcher->Fetch(request, cancelled);
-      },
-      limit);
+  const bool in_time =
+      loop_.RunInBackground([fetcher = fetcher_, request = PageFetchRequest{address, post_body},
+                             result, cancelled] { *result = fetcher->Fetch(request, cancelled); },
+                            limit);
   loading_ = false;
   if (!in_time) {
     cancelled->store(true);
@@ -90,7 +89,8 @@ void WebReader::ReportFailure(const std::string& address, std::string_view row_c
 
 void WebReader::ConvertPage(std::string_view source) {
   const std::string mark = settings_.GetText("リンクを表す文字");
-  HtmlToText(source, {current_.web_url, mark, current_.switches.IsFilterDisabled(kMfExtractTableData)},
+  HtmlToText(source,
+             {current_.web_url, mark, current_.switches.IsFilterDisabled(kMfExtractTableData)},
              page_);
   SetSourcePane(page_.text);
 }

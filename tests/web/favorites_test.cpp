@@ -17,8 +17,11 @@ namespace {
 class FavoritesTest : public ::testing::Test {
  protected:
   FavoritesTest()
-      : ui(log), secrets(dir / "secret.key"), monitor(ui, loop),
-        settings(ui, secrets, monitor), favorites(settings) {}
+      : ui(log),
+        secrets(dir / "secret.key"),
+        monitor(ui, loop),
+        settings(ui, secrets, monitor),
+        favorites(settings) {}
 
   void Add(const char* name, const char* url) {
     std::string url_field = Utf8ToSjis(url);
@@ -77,8 +80,8 @@ TEST_F(FavoritesTest, PasteFromBrowserNeedsAPage) {
 
 TEST_F(FavoritesTest, EditorStoresWhatIsTypedAndSurvivesASave) {
   Add("one", "http://1/");
-  favorites.Update(0, {"9", "edited", "no-scheme", Utf8ToSjis("指定時間"), "07:00",
-                       Utf8ToSjis("月金")});
+  favorites.Update(
+      0, {"9", "edited", "no-scheme", Utf8ToSjis("指定時間"), "07:00", Utf8ToSjis("月金")});
   ProgramFolder folder(dir / "home");
   ASSERT_TRUE(EnsureFolder(folder.root()));
   ASSERT_TRUE(settings.SaveSettings(folder));
@@ -91,6 +94,28 @@ TEST_F(FavoritesTest, EditorStoresWhatIsTypedAndSurvivesASave) {
   EXPECT_EQ(all[0].address, "no-scheme");
   EXPECT_EQ(all[0].time, "07:00");
   EXPECT_EQ(SjisToUtf8(all[0].days), "月金");
+}
+
+TEST_F(FavoritesTest, EditorRunsTheScheduleDialogsAndWritesBackOnOk) {
+  Add("one", "http://1/");
+  FavoriteEditor editor(favorites, 0);
+  StartConditionDialog start = editor.OpenStartCondition();
+  EXPECT_TRUE(start.visible(StartConditionDialog::kNormal));
+  EXPECT_TRUE(start.visible(StartConditionDialog::kClock));
+  start.set_choice(StartConditionDialog::kInterval);
+  start.select_interval_item(2);
+  editor.ApplyStartCondition(start.Ok());
+  DaysDialog days = editor.OpenDays();
+  EXPECT_TRUE(days.every_day());
+  days.Tick(5, true);
+  editor.ApplyDays(*days.Ok().days);
+  EXPECT_EQ(SjisToUtf8(editor.TimeCaption()), "02:00分");
+  // Nothing changes before OK.
+  EXPECT_EQ(SjisToUtf8(favorites.All()[0].start_condition), "通常");
+  editor.Ok();
+  EXPECT_EQ(SjisToUtf8(favorites.All()[0].start_condition), "一定間隔");
+  EXPECT_EQ(favorites.All()[0].time, "02:00");
+  EXPECT_EQ(SjisToUtf8(favorites.All()[0].days), "土");
 }
 
 }  // namespace

@@ -39,8 +39,9 @@ TEST_P(HtmlTextTest, GivesThePhoneText) {
 INSTANTIATE_TEST_SUITE_P(
     Pages, HtmlTextTest,
     ::testing::Values(
-        TextCase{"BodyOnly", "<html><head><title>T</title></head><body bgcolor=x>本文<br>です"
-                             "</body></html>",
+        TextCase{"BodyOnly",
+                 "<html><head><title>T</title></head><body bgcolor=x>本文<br>です"
+                 "</body></html>",
                  "http://h/", "本文です"},
         TextCase{"NoBodyKeepsHeadText", "<title>題</title><p>文</p>", "", "題文"},
         TextCase{"LongHeadScript",
@@ -55,14 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"UnclosedTagDropsTheRest", "<body>a<b c", "", "a"},
         TextCase{"SingleQuotedHrefKeepsText", "<body><a href='x.html'>リンク</a></body>",
                  "http://h/", "リンク"},
-        TextCase{"EmptyHrefGetsNoNumber", "<body><a href=\"\">x</a></body>", "http://h/",
-                 "x"},
+        TextCase{"EmptyHrefGetsNoNumber", "<body><a href=\"\">x</a></body>", "http://h/", "x"},
         TextCase{"TableCellsWithoutSwitch", "<body><td>cell</TD></body>", "", "cell"},
         TextCase{"ScriptWithoutClosingKeepsTheRest", "<body>a<script>b", "", "ab"},
-        TextCase{"UnclosedAfterJoinKeepsTheRest", "<body>x<STY<style>s</style>LE>y", "",
-                 "xy"},
-        TextCase{"NestedStyleAfterRemoval", "<body>x<STY<style>s</style>LE>y</style>z</body>",
-                 "", "xz"},
+        TextCase{"UnclosedAfterJoinKeepsTheRest", "<body>x<STY<style>s</style>LE>y", "", "xy"},
+        TextCase{"NestedStyleAfterRemoval", "<body>x<STY<style>s</style>LE>y</style>z</body>", "",
+                 "xz"},
         TextCase{"DoubleByteTrailIsNotATag", "<body>ソ表示</body>", "", "ソ表示"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -89,9 +88,9 @@ TEST(HtmlToTextTest, SecureAddressesGiveTheirRootToo) {
 }
 
 TEST(HtmlToTextTest, BaseHrefReplacesThePageAddress) {
-  Converted c = Convert(
-      "<head><base href=\"http://b.jp/sub/\"></head><body><a href=\"p.html\">p</a></body>",
-      "http://h/");
+  Converted c =
+      Convert("<head><base href=\"http://b.jp/sub/\"></head><body><a href=\"p.html\">p</a></body>",
+              "http://h/");
   EXPECT_EQ(c.page.Link(1), "http://b.jp/sub/p.html");
 }
 
@@ -157,7 +156,8 @@ TEST(FormPassTest, RadioButtonsAndUnnamedInputs) {
   EXPECT_EQ(c.page.form.fields[3].name, "");
 
   SubmitResult far = SubmitForm("E", c.page.form);
-  EXPECT_EQ(SjisToUtf8(far.message), "フォームを指定する記号が大きすぎます。\n記号はAからDまでです。");
+  EXPECT_EQ(SjisToUtf8(far.message),
+            "フォームを指定する記号が大きすぎます。\n記号はAからDまでです。");
   EXPECT_EQ(SjisToUtf8(SubmitForm("Dx", c.page.form).address), "http://f.jp/go?&=x");
 }
 
@@ -200,8 +200,8 @@ TEST(HtmlToTextTest, ManyUnclosedElementsStayLinear) {
 TEST(FormPassTest, ManyOpenBracketsBeforeOneCloseStayLinear) {
   // Every "<" of one unclosed stretch sees the same INPUT; the walk must not re-read the page
   // for each of them (this would take minutes if it did).
-  std::string html = "<body><form action=a>" + std::string(2'000'000, '<') +
-                     "<input type=hidden value=1 >";
+  std::string html =
+      "<body><form action=a>" + std::string(2'000'000, '<') + "<input type=hidden value=1 >";
   PageText page;
   HtmlToText(html, {"http://h/", "#"}, page);
   EXPECT_EQ(page.form.fields.size(), kMaxFormFields);

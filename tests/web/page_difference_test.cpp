@@ -44,8 +44,8 @@ std::vector<std::string> Lines(std::initializer_list<const char*> utf8) {
 }
 
 TEST(NewLinesOnlyTest, RemovesEachOldLineOnce) {
-  const auto result = NewLinesOnly(Lines({"a", "B", "a", "new", "a"}), Lines({"A", "b", "a"}),
-                                   {true, true});
+  const auto result =
+      NewLinesOnly(Lines({"a", "B", "a", "new", "a"}), Lines({"A", "b", "a"}), {true, true});
   EXPECT_EQ(result, Lines({"new", "a"}));
 }
 

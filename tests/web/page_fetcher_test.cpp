@@ -115,7 +115,10 @@ TEST(PageCharsetTest, EdgeConvertsOnlyUtf8Pages) {
   const std::string long_ascii(1000, 'x');
   EXPECT_EQ(PageSourceAtEdge("", "\xEF\xBB\xBF<p>\xE6\x97\xA5" + long_ascii + "\xE6\x9C\xAC"),
             "<p>" + Utf8ToSjis("日") + long_ascii + Utf8ToSjis("本"));
-  EXPECT_EQ(PageSourceAtEdge("text/html; charset=utf-8", "a\xC2\xA0" "b"), "a b");
+  EXPECT_EQ(PageSourceAtEdge("text/html; charset=utf-8",
+                             "a\xC2\xA0"
+                             "b"),
+            "a b");
   EXPECT_EQ(PageSourceAtEdge("text/html; charset=euc-jp", "\xC6\xFC"), "\xC6\xFC");
 }
 

@@ -56,8 +56,11 @@ TEST(StartConditionDialogTest, DeclaredKindDecidesTheChoices) {
   struct Case {
     int kind;
     bool normal, interval, clock;
-  } cases[] = {{0, true, false, false}, {1, false, true, true}, {2, false, true, true},
-               {3, true, true, true},   {7, true, true, true}};
+  } cases[] = {{0, true, false, false},
+               {1, false, true, true},
+               {2, false, true, true},
+               {3, true, true, true},
+               {7, true, true, true}};
   for (const Case& c : cases) {
     D dialog({S("通常"), ""}, c.kind);
     EXPECT_EQ(dialog.visible(D::kNormal), c.normal) << c.kind;

@@ -18,8 +18,7 @@ TEST_F(WebCommandTest, ConvertPrintsTextLinksAndFields) {
   const ProcessResult result = Tovi({"web", "convert", (dir / "page.html").string(), "--url",
                                      "https://ex.jp/d/i.html", "--links", "--fields"});
   ASSERT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(result.out,
-            "§1リ\n⊂A:入力⊃\n1\thttps://ex.jp/x.html\nA\tTEXT\tq\t\nB\tHIDDEN\th\t1\n");
+  EXPECT_EQ(result.out, "§1リ\n⊂A:入力⊃\n1\thttps://ex.jp/x.html\nA\tTEXT\tq\t\nB\tHIDDEN\th\t1\n");
 }
 
 TEST_F(WebCommandTest, ConvertNeedsFileAndUrl) {

@@ -32,7 +32,10 @@ class WebReaderTest : public ::testing::Test {
   }
 
   WebReaderTest()
-      : ui(log), secrets(dir / "secret.key"), monitor(ui, loop), settings(ui, secrets, monitor),
+      : ui(log),
+        secrets(dir / "secret.key"),
+        monitor(ui, loop),
+        settings(ui, secrets, monitor),
         folder(dir / "home"),
         reader(settings, monitor, loop, state, current, folder, MakeCurlPageFetcher()) {
     settings.SetText("リンクを表す文字", Utf8ToSjis("§"));
@@ -123,8 +126,8 @@ TEST_F(WebReaderTest, APageThatNeverCompletesTimesOut) {
   EXPECT_EQ(Text(), "ホームページ読込み中...\nしばらくお待ちください");
   EXPECT_EQ(SjisToUtf8(current.web_title), "ウェブを読み込めません[" + address + "]");
   EXPECT_TRUE(HasRow("Web", "TimeOut"));
-  EXPECT_TRUE(HasText(("ウェブ[" + address + "]を読み込むことができません").c_str(),
-                      NaviColour::kErr));
+  EXPECT_TRUE(
+      HasText(("ウェブ[" + address + "]を読み込むことができません").c_str(), NaviColour::kErr));
   // A failed page is neither compared nor stored.
   EXPECT_FALSE(std::filesystem::exists(folder.web_dir() / PageCopyName(address)));
 }
