@@ -163,7 +163,7 @@ std::string DeleteRepeatedRuns(std::string_view text, bool merge) {
 // Step 4.2: each entry in list order removes every occurrence of itself.
 std::string DeleteListedStrings(std::string text, const std::vector<std::string>& list) {
   for (const std::string& entry : list) {
-    if (!entry.empty() && text.find(entry) != std::string::npos) {
+    if (!entry.empty() && SjisFind(text, entry) != std::string::npos) {
       text = SjisReplaceAll(text, entry, "");
     }
   }

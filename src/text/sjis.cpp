@@ -29,10 +29,12 @@ bool MatchesAt(std::string_view haystack, std::size_t pos, std::string_view need
   return true;
 }
 
-// memmem finds short needles without restarting at every match of their first byte, which
-// matters in Japanese text where one lead byte starts most symbols.
+// A needle that starts with an ASCII byte is found fastest by memchr on that byte; one that
+// starts with a lead byte is not, since in Japanese text a few lead bytes start most
+// characters, and memmem does not restart at each of them.
 std::size_t ByteFind(std::string_view haystack, std::string_view needle, std::size_t from) {
   if (from > haystack.size()) return std::string_view::npos;
+  if (!IsSjisLeadByte(static_cast<unsigned char>(needle[0]))) return haystack.find(needle, from);
   const void* hit =
       ::memmem(haystack.data() + from, haystack.size() - from, needle.data(), needle.size());
   if (!hit) return std::string_view::npos;
@@ -57,6 +59,13 @@ std::size_t FindOnBoundary(std::string_view haystack, std::string_view needle, s
   std::size_t pos = 0;
   while (pos < from) pos += SjisCharLength(haystack, pos);
   if (needle.empty()) return pos <= haystack.size() ? pos : std::string_view::npos;
+  if (!ignore_case) {
+    for (std::size_t hit = ByteFind(haystack, needle, pos); hit != std::string_view::npos;
+         hit = ByteFind(haystack, needle, hit + 1)) {
+      if (IsBoundaryAfter(haystack, pos, hit)) return hit;
+    }
+    return std::string_view::npos;
+  }
   while (pos + needle.size() <= haystack.size()) {
     if (MatchesAt(haystack, pos, needle, ignore_case)) return pos;
     pos += SjisCharLength(haystack, pos);

@@ -89,7 +89,7 @@ std::string ReplaceAllByWalking(std::string_view text, std::string_view from, st
   return out;
 }
 
-TEST(SjisTest, ReplaceAllMatchesOnlyOnBoundariesInAnyByteMix) {
+TEST(SjisTest, FindAndReplaceAllMatchOnlyOnBoundariesInAnyByteMix) {
   // Bytes chosen so that lead-range runs, trail bytes that look like ASCII and needles that end
   // in a lead byte all occur.
   const std::string alphabet = std::string("\x81\x82\x9F\xE0\x40\x5C\xA0ab", 9);
@@ -104,6 +104,16 @@ TEST(SjisTest, ReplaceAllMatchesOnlyOnBoundariesInAnyByteMix) {
     const std::string& needle = needles[(next() >> 8) % needles.size()];
     ASSERT_EQ(SjisReplaceAll(text, needle, "#"), ReplaceAllByWalking(text, needle, "#"))
         << "round " << round;
+    // The first match on a boundary, as a walk over the characters finds it.
+    std::size_t walked = std::string::npos;
+    for (std::size_t pos = 0; pos + needle.size() <= text.size();
+         pos += SjisCharLength(text, pos)) {
+      if (text.compare(pos, needle.size(), needle) == 0) {
+        walked = pos;
+        break;
+      }
+    }
+    ASSERT_EQ(SjisFind(text, needle), walked) << "round " << round;
   }
 }
 
