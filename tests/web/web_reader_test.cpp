@@ -132,6 +132,11 @@ TEST_F(WebReaderTest, APageThatNeverCompletesTimesOut) {
   EXPECT_FALSE(std::filesystem::exists(folder.web_dir() / PageCopyName(address)));
 }
 
+TEST_F(WebReaderTest, ASlowPageArrivesWithinTheLimit) {
+  ASSERT_TRUE(reader.FetchPage(server->Url("/slow?0.3")));
+  EXPECT_EQ(Text(), "late\r\n");
+}
+
 TEST_F(WebReaderTest, ARefusedConnectionFailsAtOnce) {
   EXPECT_FALSE(reader.FetchPage("http://127.0.0.1:1/"));
   EXPECT_EQ(SjisToUtf8(current.web_title), "ウェブを読み込めません[http://127.0.0.1:1/]");
@@ -171,6 +176,9 @@ TEST_F(WebReaderTest, OpenRefusesBackslashAndSetsTheDifferenceSwitch) {
   EXPECT_TRUE(monitor.rows().empty());
   EXPECT_EQ(reader.Open("", true), "");
   EXPECT_TRUE(monitor.rows().empty());
+  // The second byte of ソ is the backslash's byte, but no backslash.
+  EXPECT_EQ(reader.Open(server->Url("/") + Utf8ToSjis("ソ"), true), "");
+  EXPECT_FALSE(monitor.rows().empty());
   Serve("open.html", "<body>x\n</body>");
   reader.Open(server->Url("/open.html"), true);
   EXPECT_EQ(reader.Open(server->Url("/open.html"), false), "");
