@@ -282,6 +282,8 @@ void Tovi::StartRelay() {
   state_.running = true;
   ResetReadPosition();
   parts_.receive_cycle->ReceiveTick();
+  // Stop pressed during the first tick (a send delay pumps) has the last word.
+  if (state_.stop_requested) return;
   receive_timer_.SetEnabled(true);
   minute_timer_.SetEnabled(true);
   start_time_ = loop_.WallNow();

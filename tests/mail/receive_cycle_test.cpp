@@ -1,0 +1,240 @@
+// The receive cycle and the pipeline over the folder mailbox and outbox, in virtual time: the
+// deletion rules, the stop and resume protocol, who may send commands, the too-many guard, and
+// that a mail is never deleted or passed over unless it was sent.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+
+#include "mail/relay_fixture.h"
+#include "mail/relay_steps.h"
+#include "platform/folder_transport.h"
+#include "text/sjis_literal.h"
+
+namespace tovi::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The phone command step as the relay sees it: "#Q" stops the relay, anything else is
+// answered with a fixed reply.
+struct StopOnQ : PhoneCommandStep {
+  explicit StopOnQ(RelayState& state) : state(state) {}
+  std::string Interpret(std::string_view text) override {
+    seen.emplace_back(text);
+    if (text.substr(0, 2) == "#Q") {
+      state.command_stopped = true;
+      return std::string(kNotSend);
+    }
+    return "reply";
+  }
+  RelayState& state;
+  std::vector<std::string> seen;
+};
+
+class ReceiveCycleTest : public RelayFixture, public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(mailbox());
+    Open(MakeFolderMailTransport(mailbox(), outbox()));
+    Set("動作間隔", "1");
+    tovi->settings().SetBool("詳細情報を記録したメールを追加して送信する", false);
+    tovi->settings().SetBool("通し番号", false);
+    tovi->settings().SetBool("メールの削除", true);
+    Set("Tovi起動文字", "#");
+  }
+  void TearDown() override {
+    if (HasFailure()) std::cerr << MonitorText();
+  }
+
+  fs::path mailbox() const { return dir / "mailbox"; }
+  fs::path outbox() const { return dir / "outbox"; }
+
+  void AddMail(std::string_view from, std::string_view body_utf8) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%04d.eml", next_mail_++);
+    WriteFile(mailbox() / name, JapaneseMail("ISO-2022-JP", from, "件名", body_utf8));
+  }
+  std::size_t MailboxCount() const {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(mailbox()), {}));
+  }
+  std::vector<std::string> Sent() const {
+    std::vector<std::string> bodies;
+    if (!fs::exists(outbox())) return bodies;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(outbox())) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) bodies.push_back(ReceivedBodyUtf8(ReadFile(file)));
+    return bodies;
+  }
+
+  int next_mail_ = 1;
+};
+
+TEST_F(ReceiveCycleTest, KeepModeStopCommandEndsTheTickAndIsTheOnlyMailDeleted) {
+  tovi->settings().SetBool("メールの削除", false);
+  StopOnQ commands(tovi->state());
+  assembly->relay().set_command_step(&commands);
+  AddMail("a@example.jp", "一通目\n");
+  AddMail("phone@mobile.example.jp", "#Q\n");
+  AddMail("a@example.jp", "三通目\n");
+
+  tovi->StartRelay();
+
+  ASSERT_EQ(Sent().size(), 1u);
+  EXPECT_NE(Sent()[0].find("一通目"), std::string::npos);
+  EXPECT_TRUE(tovi->state().command_stopped);
+  EXPECT_EQ(tovi->state().next_message_no, 2);
+  EXPECT_EQ(tovi->state().resume_scan_from, 2);
+  EXPECT_EQ(MailboxCount(), 2u);  // the command is gone, the third mail waits
+
+  // Paused: ticks look only for the resume command, which is deleted; words after it do not count.
+  AddMail("phone@mobile.example.jp", "#S please\n");
+  Tick();
+  EXPECT_TRUE(tovi->state().command_stopped);
+  AddMail("phone@mobile.example.jp", "  #s\r\n");
+  Tick();
+  EXPECT_FALSE(tovi->state().command_stopped);
+  EXPECT_TRUE(Monitor("Tovi動作再開コマンドを受信しました"));
+  EXPECT_EQ(MailboxCount(), 3u);
+  EXPECT_EQ(Sent().size(), 1u);  // looking for the resume relays nothing
+}
+
+TEST_F(ReceiveCycleTest, DeleteModeStopCommandLetsTheRestOfTheTickThrough) {
+  StopOnQ commands(tovi->state());
+  assembly->relay().set_command_step(&commands);
+  AddMail("a@example.jp", "一通目\n");
+  AddMail("phone@mobile.example.jp", "#Q\n");
+  AddMail("a@example.jp", "三通目\n");
+
+  tovi->StartRelay();
+
+  EXPECT_EQ(Sent().size(), 2u);
+  EXPECT_TRUE(tovi->state().command_stopped);
+  EXPECT_TRUE(Monitor("Toviは停止モードへ移行しました"));
+  EXPECT_EQ(MailboxCount(), 0u);
+}
+
+TEST_F(ReceiveCycleTest, CommandsAreCarriedOutOnlyForThePhoneAndAllowedSenders) {
+  StopOnQ commands(tovi->state());
+  assembly->relay().set_command_step(&commands);
+  tovi->settings().SetLines("AllowedCommandSenders", {"Boss@Example.jp"});
+  AddMail("stranger@example.com", "#Q\n");
+  AddMail("\"Boss\" <boss@example.jp>", "#H\n");
+
+  tovi->StartRelay();
+
+  ASSERT_EQ(commands.seen.size(), 1u);  // only the allowed sender's command
+  EXPECT_FALSE(tovi->state().command_stopped);
+  EXPECT_TRUE(Monitor("stranger@example.comからのメールはコマンドの送信を許可されていないため"));
+  const auto sent = Sent();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_NE(sent[0].find("#Q"), std::string::npos);  // relayed as an ordinary mail
+  EXPECT_NE(sent[1].find("reply"), std::string::npos);
+}
+
+TEST_F(ReceiveCycleTest, AnEmptyBodyIsReadAsTheCommandListRequest) {
+  Set("Tovi起動文字", ",");
+  StopOnQ commands(tovi->state());
+  assembly->relay().set_command_step(&commands);
+  AddMail("phone@mobile.example.jp", "\n\n");
+  tovi->StartRelay();
+  ASSERT_EQ(commands.seen.size(), 1u);
+  EXPECT_EQ(commands.seen[0], ",H");
+}
+
+TEST_F(ReceiveCycleTest, FailedSendKeepsTheMailAndTheNextTickRelaysIt) {
+  AddMail("a@example.jp", "大事な本文\n");
+  AddMail("a@example.jp", "二通目\n");
+  WriteFile(outbox(), "a file where the outbox folder should be");
+
+  tovi->StartRelay();
+  EXPECT_TRUE(MonitorRed("1通目のメールは送信できなかったためサーバーに残しました"));
+  EXPECT_EQ(MailboxCount(), 2u);
+  EXPECT_TRUE(tovi->receive_timer().enabled());
+
+  fs::remove(outbox());
+  Tick();
+  EXPECT_EQ(Sent().size(), 2u);
+  EXPECT_EQ(MailboxCount(), 0u);
+}
+
+TEST_F(ReceiveCycleTest, StopDuringTheSendDelayCancelsTheRestAndKeepsTheMail) {
+  tovi->settings().SetBool("メールの削除", false);
+  Set("最大文字数", "20");
+  AddMail("a@example.jp", "あいうえおかきくけこさしすせそたちつてとなにぬねの\n");
+  loop.StartTimer(Milliseconds(5000), false, [&] { tovi->StopRelay(); });
+
+  tovi->StartRelay();
+
+  EXPECT_EQ(Sent().size(), 1u);
+  EXPECT_TRUE(Monitor("終了処理中につきメール送信をキャンセルしました"));
+  EXPECT_EQ(tovi->state().next_message_no, 1);  // the mail is relayed again next time
+  EXPECT_EQ(MailboxCount(), 1u);
+  EXPECT_FALSE(tovi->receive_timer().enabled());
+}
+
+TEST_F(ReceiveCycleTest, DroppedAndNotSentMailIsStillDeleted) {
+  StoreRules(tovi->settings().deletion_rules(),
+             {{std::string(JudgingFieldAddress()), "spam@", ""}});
+  AddMail("spam@example.com", "広告です\n");
+  tovi->StartRelay();
+  EXPECT_TRUE(Monitor("強制削除対象"));
+  EXPECT_EQ(tovi->state().mail_count_force_delete, 1);
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_EQ(MailboxCount(), 0u);
+
+  tovi->settings().SetBool("メールを送信しない", true);
+  AddMail("a@example.jp", "本文\n");
+  Tick();
+  EXPECT_TRUE(Monitor("【送信処理中】メールは送信しない設定になっています"));
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_EQ(MailboxCount(), 0u);
+}
+
+TEST_F(ReceiveCycleTest, TooManyMessagesWithoutAWindowLeavesEverythingAndDoesNotStart) {
+  Set("最大分割数", "3");
+  for (int i = 0; i < 34; ++i) AddMail("a@example.jp", "本文\n");
+
+  tovi->StartRelay();
+  EXPECT_TRUE(Logged("メールサーバー上のメールが多すぎます"));
+  EXPECT_TRUE(Logged("最大で102通のメールが"));
+  EXPECT_TRUE(assembly->relay().many_messages_refused());
+  EXPECT_FALSE(tovi->state().running);
+  EXPECT_EQ(MailboxCount(), 34u);
+  EXPECT_TRUE(Sent().empty());
+
+  ui.set_affirmative(true);  // tovi run --yes
+  tovi->settings().SetInt("連続送信時のディレイ", 0);
+  tovi->StartRelay();
+  EXPECT_TRUE(tovi->state().running);
+  EXPECT_EQ(Sent().size(), 34u);
+}
+
+TEST_F(ReceiveCycleTest, OneShotDebugModeLeavesTheTimerOff) {
+  tovi->settings().SetBool("メールは１回のみ送信", true);
+  tovi->StartRelay();
+  AddMail("a@example.jp", "本文\n");
+  Tick();
+  EXPECT_TRUE(MonitorRed("デバッグ中です。タイマーは Disable になりました"));
+  EXPECT_FALSE(tovi->receive_timer().enabled());
+  EXPECT_FALSE(tovi->state().running);
+}
+
+TEST_F(ReceiveCycleTest, FastPollShortensTheIntervalUntilItsEndTimerFires) {
+  Set("アクセレーション1", "0.5");
+  Set("アクセレーション2", "5");
+  tovi->StartRelay();
+  assembly->relay().StartFastPoll();
+  EXPECT_EQ(tovi->receive_timer().interval(), Milliseconds(5000));
+  EXPECT_TRUE(Row("KPXTimer", "連続受信モード開始"));
+
+  loop.AdvanceBy(Milliseconds(30000));
+  EXPECT_EQ(tovi->receive_timer().interval(), Milliseconds(60000));
+  EXPECT_FALSE(tovi->fast_poll_end_timer().enabled());
+  EXPECT_TRUE(Monitor("受信タイマーを60000ミリ秒に再設定しました"));
+}
+
+}  // namespace
+}  // namespace tovi::testing
