@@ -171,20 +171,33 @@ bool TPoorPascal::MatchLabels(TokenSpan labels, std::int64_t selector) {
     const std::uint32_t start = p.position();
     std::uint32_t range_at = 0;
     bool range = false;
+    bool range_in_text = false;  // the first ".." stands inside a token such as a literal
     int depth = 0;
     for (; !p.AtEnd(); p.NextToken()) {
       if (depth == 0 && IsSymbol(p, ',')) break;
       if (IsSymbol(p, '(')) ++depth;
       if (IsSymbol(p, ')')) --depth;
-      if (!range && p.IsOperator(opRange)) {
-        range = true;
-        range_at = p.position();
+      if (!range && !range_in_text) {
+        if (p.IsOperator(opRange)) {
+          range = true;
+          range_at = p.position();
+        } else if (p.TokenText().find("..") != std::string::npos) {
+          range_in_text = true;
+        }
       }
     }
     const TokenSpan label = p.SpanFrom(start);
     std::int64_t low = 0;
     std::int64_t high = 0;
-    if (range) {
+    if (range_in_text) {
+      // The bounds are the label's text before and after its first "..", read afresh.
+      const std::string text = label.Text();
+      const std::size_t at = text.find("..");
+      TPPAParser low_text(std::string_view(text).substr(0, at));
+      TPPAParser high_text(std::string_view(text).substr(at + 2));
+      low = EvalInt(low_text);
+      high = EvalInt(high_text);
+    } else if (range) {
       low = EvalIntText({label.list, label.begin, range_at});
       high = EvalIntText({label.list, range_at + 1, label.end});
     } else {
