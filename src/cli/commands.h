@@ -24,5 +24,6 @@ int RunTextCommand(CommandLine& command_line);
 int RunWebCommand(CommandLine& command_line);
 int RunFavoritesCommand(CommandLine& command_line);
 int RunScriptsCommand(CommandLine& command_line);
+int RunDistributionCommand(CommandLine& command_line);
 
 }  // namespace tovi::cli

@@ -32,6 +32,9 @@ constexpr std::array kCommands = {
             "scripts list | scripts register FILE... [--yes] | scripts setup | "
             "scripts enable|disable|remove NAME",
             tovi::cli::RunScriptsCommand},
+    Command{"scripts update", "scripts update [--yes]", tovi::cli::RunDistributionCommand},
+    Command{"scripts upload", "scripts upload FILE [--author NAME] [--yes]",
+            tovi::cli::RunDistributionCommand},
 };
 
 // How many leading words of the command line the command's name covers; 0 when it does not

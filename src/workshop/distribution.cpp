@@ -174,10 +174,12 @@ UpdateResult Distribution::Update(const RegisteredScriptNames& registry,
   if (result.downloaded.empty()) {
     monitor_.AddText(Sjis("新しいKPXは登録されていませんでした"));
   } else if (registration) {
-    registration->RegisterAutomatically(result.downloaded);
-    result.registered = true;
-    monitor_.AddText(Sjis("ダウンロードしたKPXを登録しました"));
-    monitor_.AddRow("KPX", Sjis("登録完了"));
+    // A registration that stopped at a failing script has reported it; no success line then.
+    result.registered = registration->RegisterAutomatically(result.downloaded);
+    if (result.registered) {
+      monitor_.AddText(Sjis("ダウンロードしたKPXを登録しました"));
+      monitor_.AddRow("KPX", Sjis("登録完了"));
+    }
   }
   return result;
 }

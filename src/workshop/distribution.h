@@ -40,7 +40,7 @@ enum class UpdateStatus {
 struct UpdateResult {
   UpdateStatus status = UpdateStatus::kDone;
   std::vector<std::filesystem::path> downloaded;  // the pending registration list
-  bool registered = false;  // the downloads were handed to the automatic registration
+  bool registered = false;  // every download was registered automatically
 };
 
 class Distribution {

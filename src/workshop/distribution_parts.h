@@ -21,7 +21,8 @@ class AutomaticRegistration {
   virtual ~AutomaticRegistration() = default;
   // Registers the files in batch with the automatic flag: the automatic-registration setting
   // decides whether the rows start enabled, and a script registered before moves to the end.
-  virtual void RegisterAutomatically(const std::vector<std::filesystem::path>& files) = 0;
+  // False when a file could not be registered (reported); the files after it are left.
+  virtual bool RegisterAutomatically(const std::vector<std::filesystem::path>& files) = 0;
 };
 
 class ScriptTitleReader {

@@ -19,8 +19,9 @@ using Clock = std::chrono::system_clock;
 class ListedScripts : public RegisteredScriptNames, public AutomaticRegistration {
  public:
   std::vector<std::string> RegisteredNames() const override { return names; }
-  void RegisterAutomatically(const std::vector<std::filesystem::path>& files) override {
+  bool RegisterAutomatically(const std::vector<std::filesystem::path>& files) override {
     batches.push_back(files);
+    return true;
   }
 
   std::vector<std::string> names;

@@ -1,0 +1,121 @@
+// `tovi scripts update` and `tovi scripts upload FILE [--author NAME] [--yes]`: the script
+// distribution server without a window.
+
+#include "cli/commands.h"
+#include "cli/headless_runtime.h"
+#include "commands/relay_scripts.h"
+#include "platform/ftp_client.h"
+#include "workshop/distribution.h"
+#include "workshop/registry_bridge.h"
+#include "workshop/upload_session.h"
+
+namespace tovi::cli {
+namespace {
+
+constexpr const char* kUsage = "usage: tovi scripts update [--yes] | scripts upload FILE "
+                               "[--author NAME] [--yes]";
+
+// The registry, the title run and the server over the program's own settings.
+class DistributionTool {
+ public:
+  explicit DistributionTool(Tovi& tovi)
+      : scripts_(RelayScriptsFrame{tovi.settings(), tovi.monitor(), tovi.state(),
+                                   tovi.running_time(), tovi.current(), tovi.loop(), tovi.ui(),
+                                   tovi.folder().script_dir()}),
+        bridge_(scripts_.registration(), scripts_.selection(), tovi.monitor(), tovi.ui()),
+        ftp_(MakeCurlFtpClient(tovi.loop())),
+        distribution_(tovi.folder(), tovi.settings(), tovi.monitor(), tovi.ui(), tovi.loop(),
+                      *ftp_, [&tovi] { return tovi.DistributionServerAddress(); }) {}
+
+  RegistryBridge& bridge() { return bridge_; }
+  Distribution& distribution() { return distribution_; }
+
+ private:
+  RelayScripts scripts_;
+  RegistryBridge bridge_;
+  std::unique_ptr<FtpClient> ftp_;
+  Distribution distribution_;
+};
+
+// The update registers scripts and the upload keeps the author: both change the settings,
+// which a running program would overwrite at its exit.
+void OpenForChange(HeadlessRuntime& runtime, const CommandLine& command_line) {
+  if (!runtime.tovi().OpenSettingsForTool(true)) {
+    throw WorkError("Tovi is running on this program folder; stop it before using the server");
+  }
+  if (command_line.flag("yes")) runtime.ui().set_affirmative(true);
+  runtime.ShowMonitor();
+}
+
+void Save(Tovi& tovi) {
+  if (!tovi.settings().SaveSettings(tovi.folder())) {
+    throw WorkError("the settings file could not be written");
+  }
+}
+
+int Update(CommandLine& command_line, HeadlessRuntime& runtime) {
+  if (command_line.words().size() != 2) throw UsageError(kUsage);
+  OpenForChange(runtime, command_line);
+  Tovi& tovi = runtime.tovi();
+  DistributionTool tool(tovi);
+  const UpdateResult result = tool.distribution().Update(tool.bridge(), &tool.bridge());
+  // What was registered before a failing script stays registered, as in the window.
+  Save(tovi);
+  for (const auto& path : result.downloaded) command_line.PrintLine(path.filename().string());
+  switch (result.status) {
+    case UpdateStatus::kDone:
+      break;
+    case UpdateStatus::kNotConnected:
+      throw WorkError("the distribution server could not be reached");
+    case UpdateStatus::kNoListing:
+      throw WorkError("the distribution server gave no listing");
+    case UpdateStatus::kBadListing:
+      throw WorkError("the distribution server's listing could not be read");
+    case UpdateStatus::kMissingRegisteredFile:
+      throw WorkError("a registered script's file is missing; nothing was downloaded");
+  }
+  if (!result.downloaded.empty() && !result.registered) {
+    throw WorkError("a downloaded script could not be registered");
+  }
+  return 0;
+}
+
+int Upload(CommandLine& command_line, HeadlessRuntime& runtime) {
+  if (command_line.words().size() != 3) throw UsageError(kUsage);
+  const std::string script = command_line.ReadTextFile(command_line.words()[2]);
+  OpenForChange(runtime, command_line);
+  Tovi& tovi = runtime.tovi();
+  DistributionTool tool(tovi);
+  UploadSession session(tool.distribution(), tool.bridge());
+  if (auto author = command_line.option("author")) session.set_author(command_line.Internal(*author));
+  session.Open();
+  const UploadOutcome outcome = session.Upload(script);
+  session.Close();
+  Save(tovi);
+  switch (outcome) {
+    case UploadOutcome::kUploaded:
+    case UploadOutcome::kReplaced:
+      return 0;
+    case UploadOutcome::kRefused:
+      throw WorkError("the server refused the upload: the title belongs to another author or "
+                      "is no plain file name");
+    case UploadOutcome::kCancelled:
+      throw WorkError("the server already has this script; give --yes to replace it");
+    case UploadOutcome::kFailed:
+      break;
+  }
+  throw WorkError("the upload failed");
+}
+
+}  // namespace
+
+int RunDistributionCommand(CommandLine& command_line) {
+  command_line.Parse({{"author"}, {"yes"}});
+  HeadlessRuntime runtime(command_line);
+  runtime.Create();
+  const std::string& action = command_line.words()[1];
+  if (action == "update") return Update(command_line, runtime);
+  return Upload(command_line, runtime);
+}
+
+}  // namespace tovi::cli
