@@ -59,6 +59,24 @@ TEST_F(DistributionCommandTest, UpdateDownloadsAndRegistersWhatIsNew) {
   ASSERT_EQ(again.exit_code, 0) << again.err;
   EXPECT_EQ(again.out, "");
   EXPECT_NE(again.err.find("新しいKPXは登録されていませんでした"), std::string::npos);
+
+  // A newer server copy of a registered script: downloaded again, its row moves to the end and
+  // starts as the automatic-registration setting says.
+  WriteFile(dir / "server" / "Trains.KPX", Script("Trains") + "// v2\r\n");
+  std::filesystem::last_write_time(dir / "server" / "Trains.KPX",
+                                   std::filesystem::file_time_type::clock::now() +
+                                       std::chrono::minutes(5));
+  ASSERT_EQ(Tovi({"config", "set", "自動登録スクリプトは有効", "false"}).exit_code, 0);
+  auto newer = Tovi({"scripts", "update"});
+  ASSERT_EQ(newer.exit_code, 0) << newer.err;
+  EXPECT_EQ(newer.out, "Trains.KPX\n");
+  list = Tovi({"scripts", "list"});
+  const auto weather = list.out.find("on\tWeather\t");
+  const auto trains = list.out.find("off\tTrains\t");
+  ASSERT_NE(weather, std::string::npos) << list.out;
+  ASSERT_NE(trains, std::string::npos) << list.out;
+  EXPECT_LT(weather, trains);
+  EXPECT_EQ(list.out.find("\tTrains\t"), trains + 3);  // one row only
 }
 
 TEST_F(DistributionCommandTest, UploadKeepsOwnership) {
