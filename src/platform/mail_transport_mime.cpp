@@ -323,15 +323,19 @@ std::size_t Utf8CharLength(std::string_view text, std::size_t pos) {
   return std::min(length, text.size() - pos);
 }
 
-// RFC 2047 "B" words for a header text, each word within 75 characters and, for ISO-2022-JP,
-// each one back in ASCII at its end, as Japanese phones expect; folded between words.
-std::string EncodeWords(std::string_view utf8) {
+// RFC 2047 "B" words for a header text, folded between words so that no line passes 76
+// characters (`first_line_used` are taken by the header's name); for ISO-2022-JP each word is
+// back in ASCII at its end, as Japanese phones expect.
+std::string EncodeWords(std::string_view utf8, std::size_t first_line_used) {
   if (!HasHighBytes(utf8)) return std::string(utf8);
   std::string probe;
   const bool jis = ConvertStrictly("ISO-2022-JP", "UTF-8", utf8, probe);
   const std::string prefix = jis ? "=?ISO-2022-JP?B?" : "=?UTF-8?B?";
-  const std::size_t room = 75 - prefix.size() - 2;
   std::vector<std::string> words;
+  auto room = [&] {
+    const std::size_t line = words.empty() ? 76 - std::min<std::size_t>(first_line_used, 40) : 75;
+    return line - prefix.size() - 2;
+  };
   std::string chunk;
   std::string encoded_chunk;
   for (std::size_t pos = 0; pos < utf8.size();) {
@@ -339,7 +343,7 @@ std::string EncodeWords(std::string_view utf8) {
     std::string candidate = chunk + std::string(utf8.substr(pos, length));
     std::string encoded = candidate;
     if (jis) ConvertStrictly("ISO-2022-JP", "UTF-8", candidate, encoded);
-    if (!chunk.empty() && Base64Encode(encoded).size() > room) {
+    if (!chunk.empty() && Base64Encode(encoded).size() > room()) {
       words.push_back(prefix + Base64Encode(encoded_chunk) + "?=");
       chunk.clear();
       continue;
@@ -358,6 +362,9 @@ bool NeedsQuotes(std::string_view name) {
   return name.find_first_of("()<>[]:;@\\,.\"") != std::string_view::npos;
 }
 
+// "From: " and "To: " and a little room.
+constexpr std::size_t kAddressLineUsed = 8;
+
 // "name <address>" for the From and To lines, the name in encoded words.
 std::string AddressText(std::string_view sjis) {
   const std::string address = SjisToUtf8(EnvelopeAddress(sjis));
@@ -369,7 +376,7 @@ std::string AddressText(std::string_view sjis) {
     name = name.substr(1, name.size() - 2);
   }
   if (name.empty()) return address;
-  if (HasHighBytes(name)) return EncodeWords(name) + " <" + address + ">";
+  if (HasHighBytes(name)) return EncodeWords(name, kAddressLineUsed) + " <" + address + ">";
   if (NeedsQuotes(name)) return "\"" + name + "\" <" + address + ">";
   return name + " <" + address + ">";
 }
@@ -501,9 +508,9 @@ std::string ComposeWireMail(const WireMail& mail, std::chrono::system_clock::tim
   GMimeObject* object = GMIME_OBJECT(message.get());
   AppendRawHeader(object, "From", AddressText(mail.from));
   AppendRawHeader(object, "To", AddressText(mail.to));
-  AppendRawHeader(object, "Subject", EncodeWords(SjisToUtf8(mail.subject)));
+  AppendRawHeader(object, "Subject", EncodeWords(SjisToUtf8(mail.subject), 9));
   for (const auto& [name, value] : HeaderLines(mail.header_lines)) {
-    AppendRawHeader(object, name, EncodeWords(SjisToUtf8(value)));
+    AppendRawHeader(object, name, EncodeWords(SjisToUtf8(value), name.size() + 2));
   }
 
   GDateTime* when = g_date_time_new_from_unix_local(
