@@ -1,0 +1,196 @@
+// The phone steering the whole relay: command mails in a real Dovecot mailbox, replies at a
+// real SMTP sink, pages from a local HTTP server, schedules on virtual time.
+
+#include "commands/relay_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include "mail/mail_peers.h"
+#include "mail/relay_fixture.h"
+#include "platform/mail_transport.h"
+#include "web/favorites.h"
+#include "web/http_test_server.h"
+
+namespace tovi::testing {
+namespace {
+
+using peers::Dovecot;
+using peers::SmtpSink;
+
+constexpr const char* kPhone = "phone@mobile.example.jp";
+
+class RelayCommandsTest : public RelayFixture, public ::testing::Test {
+ protected:
+  RelayCommandsTest()
+      : dovecot(dir / "pop"), sink(dir / "smtp"), pages_dir(dir / "pages"), http(MakePages()) {
+    loop.set_background_grace(Milliseconds(20000));
+    Open(MakeCurlMailTransport());
+    Set("POP-PORT", std::to_string(dovecot.pop3_port()));
+    Set("SMTP-PORT", std::to_string(sink.port()));
+    Set("動作間隔", "600");  // no receive tick of its own during a test
+    Set("Tovi起動文字", "#");
+    tovi->settings().SetBool("メールの削除", true);
+    tovi->settings().SetBool("詳細情報を記録したメールを追加して送信する", false);
+  }
+  void TearDown() override {
+    if (HasFailure()) std::cerr << MonitorText();
+  }
+
+  const std::filesystem::path& MakePages() {
+    WriteFile(pages_dir / "index.html",
+              "<html><head><title>Top</title></head><body>TOPPAGE "
+              "<a href=\"/second.html\">second</a>"
+              "<form action=\"echo\"><input type=\"text\" name=\"q\">"
+              "<input type=\"submit\" name=\"go\" value=\"Go\"></form></body></html>");
+    WriteFile(pages_dir / "second.html",
+              "<html><head><title>Second</title></head><body>SECONDPAGE</body></html>");
+    return pages_dir;
+  }
+
+  void Mail(const std::string& from, const std::string& body_utf8) {
+    dovecot.AddMessage(JapaneseMail("ISO-2022-JP", from, "cmd", body_utf8 + "\n"));
+  }
+  void Register(const std::string& name, const std::string& source_utf8) {
+    const auto path = dir / "outside" / (name + ".KPX");
+    WriteFile(path, Utf8ToSjis(source_utf8));
+    ASSERT_TRUE(assembly->commands().scripts().registration().RegisterFiles({path}, false, true));
+  }
+  std::vector<std::string> Bodies() {
+    std::vector<std::string> bodies;
+    for (const auto& mail : sink.Received()) bodies.push_back(ReceivedBodyUtf8(mail));
+    return bodies;
+  }
+  static bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+  }
+
+  Dovecot dovecot;
+  SmtpSink sink;
+  std::filesystem::path pages_dir;
+  HttpTestServer http;
+};
+
+TEST_F(RelayCommandsTest, AMenuCallFromThePhoneRelaysWhatItsScriptMakes) {
+  Register("Echo",
+           "begin\r\n Title('e'); Memo('m'); Register('ECHO');\r\n"
+           " if not MenuCheck('ECHO') then exit;\r\n"
+           " Document := 'echo:' + MenuArg(1) + '/' + MenuArg(2);\r\nend.\r\n");
+  Mail(kPhone, "#@ ECHO sports today");
+  tovi->StartRelay();
+  const auto mails = sink.Received();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_TRUE(Has(ReceivedBodyUtf8(mails[0]), "echo:sports/today")) << ReceivedBodyUtf8(mails[0]);
+  EXPECT_EQ(ReceivedHeader(mails[0], "To"), kPhone);
+  EXPECT_EQ(ReceivedHeader(mails[0], "From"), "tovi@example.jp");
+  EXPECT_EQ(ReceivedHeader(mails[0], "Subject"), "Toviコマンド受付");
+  EXPECT_TRUE(dovecot.Messages().empty());
+}
+
+TEST_F(RelayCommandsTest, PageLinkAndFormCommandsReadTheWeb) {
+  // A relative form action is appended to the page address: the page stands at a folder's.
+  Mail(kPhone, "#U " + http.Url("/"));
+  Mail(kPhone, "#L 1");
+  Mail(kPhone, "#G Aabc B");
+  tovi->StartRelay();
+  const auto bodies = Bodies();
+  ASSERT_EQ(bodies.size(), 3u);
+  EXPECT_TRUE(Has(bodies[0], "TOPPAGE")) << bodies[0];
+  EXPECT_TRUE(Has(bodies[1], "SECONDPAGE")) << bodies[1];
+  EXPECT_TRUE(Has(bodies[2], "query=")) << bodies[2];
+  EXPECT_TRUE(Has(bodies[2], "q=abc")) << bodies[2];
+  EXPECT_TRUE(Row("Delay", "500"));
+}
+
+TEST_F(RelayCommandsTest, ACommandFromAStrangerIsRelayedAsMail) {
+  Mail("stranger@example.net", "#U " + http.Url("/index.html"));
+  tovi->StartRelay();
+  const auto bodies = Bodies();
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_TRUE(Has(bodies[0], "#U")) << bodies[0];
+  EXPECT_FALSE(Has(bodies[0], "TOPPAGE"));
+}
+
+TEST_F(RelayCommandsTest, StopAndResumeInDeleteMode) {
+  Set("制御用パスワード", "pw");
+  Mail(kPhone, "#S wrong");
+  Mail(kPhone, "#S pw");
+  Mail("friend@example.jp", "afterstop");
+  tovi->StartRelay();
+  auto bodies = Bodies();
+  ASSERT_EQ(bodies.size(), 3u);
+  EXPECT_TRUE(Has(bodies[0], "パスワードが違います"));
+  EXPECT_TRUE(Has(bodies[1], "Toviは停止しました"));
+  EXPECT_TRUE(Has(bodies[2], "afterstop"));  // delete mode lets the rest of the tick through
+  EXPECT_TRUE(tovi->state().command_stopped);
+  EXPECT_TRUE(dovecot.Messages().empty());
+
+  Mail("friend@example.jp", "whilestopped");
+  Mail(kPhone, "#s");
+  Tick();
+  EXPECT_FALSE(tovi->state().command_stopped);
+  EXPECT_EQ(sink.Received().size(), 3u);
+  ASSERT_EQ(dovecot.Messages().size(), 1u);  // the resume command is gone, the mail waits
+  Tick();
+  bodies = Bodies();
+  ASSERT_EQ(bodies.size(), 4u);
+  EXPECT_TRUE(Has(bodies[3], "whilestopped"));
+}
+
+TEST_F(RelayCommandsTest, StopAndResumeInKeepMode) {
+  tovi->settings().SetBool("メールの削除", false);
+  Set("制御用パスワード", "pw");
+  Mail(kPhone, "#S pw");
+  Mail("friend@example.jp", "afterstop");
+  tovi->StartRelay();
+  ASSERT_EQ(Bodies().size(), 1u);  // keep mode ends the tick at the stop command
+  EXPECT_TRUE(tovi->state().command_stopped);
+  EXPECT_EQ(dovecot.Messages().size(), 1u);
+
+  Mail(kPhone, "#S");
+  Tick();
+  EXPECT_FALSE(tovi->state().command_stopped);
+  Tick();
+  const auto bodies = Bodies();
+  ASSERT_EQ(bodies.size(), 2u);
+  EXPECT_TRUE(Has(bodies[1], "afterstop"));
+}
+
+TEST_F(RelayCommandsTest, ScheduledScriptsAndFavoritesRunAtTheirRunningMinutes) {
+  // Fails only when run on its schedule, where the sender is the relay itself; the scripts
+  // after it still run.
+  Register("Broken",
+           "begin\r\n Title('b'); Memo('m'); DefaultInterval(diInterval, 30, dwAll);\r\n"
+           " if Pos('tovi', MailAddress) > 0 then Nonsense(;\r\nend.\r\n");
+  Register("Report",
+           "begin\r\n Title('r'); Memo('m'); DefaultInterval(diInterval, 30, dwAll);\r\n"
+           " Document := 'scheduledreport';\r\nend.\r\n");
+  web::FavoritesList favorites(tovi->settings());
+  std::string url = http.Url("/second.html");
+  ASSERT_EQ(favorites.Register("second", url), "");
+  web::Favorite hourly = favorites.All()[0];
+  hourly.start_condition = Utf8ToSjis("一定間隔");
+  hourly.time = "01:00";
+  favorites.Update(0, hourly);
+
+  tovi->StartRelay();
+  loop.AdvanceBy(std::chrono::minutes(29));
+  EXPECT_TRUE(sink.Received().empty());
+  loop.AdvanceBy(std::chrono::minutes(1));
+  auto mails = sink.Received();
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_TRUE(Has(ReceivedBodyUtf8(mails[0]), "scheduledreport"));
+  EXPECT_EQ(ReceivedHeader(mails[0], "Subject"), "KPX自動巡回");
+  EXPECT_TRUE(MonitorRed("Broken"));
+  EXPECT_TRUE(tovi->state().receive_allowed);
+
+  loop.AdvanceBy(std::chrono::minutes(30));
+  mails = sink.Received();
+  ASSERT_EQ(mails.size(), 3u);  // the favorite first, then the script
+  EXPECT_TRUE(Has(ReceivedBodyUtf8(mails[1]), "SECONDPAGE"));
+  EXPECT_TRUE(Has(ReceivedBodyUtf8(mails[2]), "scheduledreport"));
+}
+
+}  // namespace
+}  // namespace tovi::testing
