@@ -1,0 +1,99 @@
+// `tovi run` and `tovi send-test` as a user runs them, offline over folders.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "cli/cli_fixture.h"
+#include "mail/relay_fixture.h"
+
+namespace tovi::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RunCommandTest : public CliFixture, public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(home());
+    fs::copy_file(fs::path(TOVI_SOURCE_DIR) / "examples" / "tovi.ini", home() / "tovi.ini");
+    fs::create_directories(dir / "mailbox");
+    for (const auto& entry : fs::directory_iterator(fs::path(TOVI_SOURCE_DIR) / "examples" / "mail")) {
+      fs::copy_file(entry.path(), dir / "mailbox" / entry.path().filename());
+    }
+  }
+  std::size_t Count(const fs::path& folder) {
+    return fs::exists(folder) ? std::distance(fs::directory_iterator(folder), {}) : 0;
+  }
+};
+
+TEST_F(RunCommandTest, OnceRelaysTheSampleMailsIntoTheOutbox) {
+  ProcessResult result = Tovi({"run", "--once", "--mailbox", (dir / "mailbox").string(),
+                               "--outbox", (dir / "outbox").string()});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(Count(dir / "mailbox"), 0u);
+  ASSERT_GE(Count(dir / "outbox"), 3u);
+  const std::string first = ReadFile(dir / "outbox" / "000001.eml");
+  EXPECT_EQ(ReceivedHeader(first, "To"), "phone@mobile.example.ne.jp");
+  EXPECT_NE(result.err.find("受信タイマー終了"), std::string::npos);
+  EXPECT_NE(ReadFile(home() / "tovi.ini").size(), 0u);
+}
+
+TEST_F(RunCommandTest, RefusesHalfAFolderPairAndAMissingMailbox) {
+  ProcessResult half = Tovi({"run", "--once", "--mailbox", (dir / "mailbox").string()});
+  EXPECT_EQ(half.exit_code, 2);
+  EXPECT_NE(half.err.find("error: --mailbox and --outbox go together"), std::string::npos);
+  ProcessResult missing = Tovi({"run", "--once", "--mailbox", (dir / "nowhere").string(),
+                                "--outbox", (dir / "outbox").string()});
+  EXPECT_EQ(missing.exit_code, 2);
+}
+
+TEST_F(RunCommandTest, SettingsMissingMeanTheRelayDidNotStart) {
+  WriteFile(home() / "tovi.ini", "");
+  ProcessResult result = Tovi({"run", "--once", "--mailbox", (dir / "mailbox").string(),
+                               "--outbox", (dir / "outbox").string()});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(result.err.find("error: the relay did not start"), std::string::npos);
+  EXPECT_EQ(Count(dir / "mailbox"), 3u);
+}
+
+TEST_F(RunCommandTest, TermEndsTheRelayAfterItsTickAndSavesTheSettings) {
+  fs::remove(home() / "tovi.ini.bak");
+  const std::string before = ReadFile(home() / "tovi.ini");
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    const std::string mailbox = (dir / "mailbox").string(), outbox = (dir / "outbox").string();
+    const std::string home_dir = home().string(), data = "XDG_DATA_HOME=" + (dir / "data").string();
+    ::putenv(const_cast<char*>(data.c_str()));
+    ::freopen("/dev/null", "w", stderr);
+    ::execl(TOVI_EXECUTABLE, TOVI_EXECUTABLE, "--home", home_dir.c_str(), "run", "--mailbox",
+            mailbox.c_str(), "--outbox", outbox.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // The first tick empties the mailbox; then the relay waits for its next interval.
+  for (int i = 0; i < 200 && Count(dir / "mailbox") > 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Count(dir / "mailbox"), 0u);
+  EXPECT_NE(ReadFile(home() / "tovi.ini"), before);  // written back at the end
+}
+
+TEST_F(RunCommandTest, SendTestWritesTheTestMail) {
+  ProcessResult result = Tovi({"send-test", "--outbox", (dir / "outbox").string()});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(ReceivedHeader(ReadFile(dir / "outbox" / "000001.eml"), "Subject"), "送信テスト");
+}
+
+}  // namespace
+}  // namespace tovi::testing
