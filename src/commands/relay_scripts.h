@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/current_item.h"
 #include "app/monitor_log.h"
@@ -21,7 +22,26 @@
 
 namespace tovi {
 
+class DebugOutput;
 class ProcessLauncher;
+struct ErrorMarks;
+
+// What the workshop hands to a run: the editor's script and the sample text of the source
+// pane ("原文"); its debug inputs are ScriptContext::workshop.
+struct WorkshopRunRequest {
+  std::string editor_text;
+  std::string source_text;
+  bool without_web = false;  // "ウェブを読込まずに実行/F10"
+};
+
+// What the workshop shows afterwards.
+struct WorkshopRunOutcome {
+  bool ran = false;            // the real run ended normally
+  std::string message;         // a box to show (refusal, warning, error); empty: none
+  bool show_result_page = false;
+  bool filter_result = false;  // run the built-in filters on the result and show them
+  std::string result_text;     // the result pane: the Document after the real run
+};
 
 struct RelayScriptsFrame {
   SettingsStore& settings;
@@ -46,6 +66,15 @@ class RelayScripts {
   ScriptSelection& selection();
   ScriptRegistration& registration();
   ScriptContext& context();
+  // The workshop's debug output pane and the lines the error locator marked.
+  DebugOutput& debug();
+  const ErrorMarks& error_marks() const;
+
+  // RunInWorkshop: the check run on empty inputs, the refusal of a script that changes the
+  // address unconditionally, the error locator, then the real run on the sample text. Refused
+  // while a workshop run is in progress (the busy mark).
+  WorkshopRunOutcome RunInWorkshop(const WorkshopRunRequest& request);
+  bool workshop_busy() const;
 
  private:
   struct Parts;
