@@ -12,8 +12,9 @@
 namespace tovi::cli {
 namespace {
 
-constexpr const char* kUsage = "usage: tovi scripts update [--yes] | scripts upload FILE "
-                               "[--author NAME] [--yes]";
+constexpr const char* kUsage =
+    "usage: tovi scripts update [--yes] | scripts upload FILE "
+    "[--author NAME] [--yes]";
 
 // The registry, the title run and the server over the program's own settings.
 class DistributionTool {
@@ -24,8 +25,8 @@ class DistributionTool {
                                    tovi.folder().script_dir()}),
         bridge_(scripts_.registration(), scripts_.selection(), tovi.monitor(), tovi.ui()),
         ftp_(MakeCurlFtpClient(tovi.loop())),
-        distribution_(tovi.folder(), tovi.settings(), tovi.monitor(), tovi.ui(), tovi.loop(),
-                      *ftp_, [&tovi] { return tovi.DistributionServerAddress(); }) {}
+        distribution_(tovi.folder(), tovi.settings(), tovi.monitor(), tovi.ui(), tovi.loop(), *ftp_,
+                      [&tovi] { return tovi.DistributionServerAddress(); }) {}
 
   RegistryBridge& bridge() { return bridge_; }
   Distribution& distribution() { return distribution_; }
@@ -87,7 +88,8 @@ int Upload(CommandLine& command_line, HeadlessRuntime& runtime) {
   Tovi& tovi = runtime.tovi();
   DistributionTool tool(tovi);
   UploadSession session(tool.distribution(), tool.bridge());
-  if (auto author = command_line.option("author")) session.set_author(command_line.Internal(*author));
+  if (auto author = command_line.option("author"))
+    session.set_author(command_line.Internal(*author));
   session.Open();
   const UploadOutcome outcome = session.Upload(script);
   session.Close();
@@ -97,8 +99,9 @@ int Upload(CommandLine& command_line, HeadlessRuntime& runtime) {
     case UploadOutcome::kReplaced:
       return 0;
     case UploadOutcome::kRefused:
-      throw WorkError("the server refused the upload: the title belongs to another author or "
-                      "is no plain file name");
+      throw WorkError(
+          "the server refused the upload: the title belongs to another author or "
+          "is no plain file name");
     case UploadOutcome::kCancelled:
       throw WorkError("the server already has this script; give --yes to replace it");
     case UploadOutcome::kFailed:

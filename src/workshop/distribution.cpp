@@ -71,7 +71,8 @@ bool Distribution::ConnectDistribution() {
       DistributionServerFromSettings(settings_, server_address_());
   bool connected = false;
   if (!server) {
-    monitor_.AddText(Sjis("DistributionSecurityの値「") + settings_.GetText("DistributionSecurity") +
+    monitor_.AddText(Sjis("DistributionSecurityの値「") +
+                         settings_.GetText("DistributionSecurity") +
                          Sjis("」は none か tls ではありません"),
                      false, NaviColour::kErr);
   } else {

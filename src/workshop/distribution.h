@@ -40,7 +40,7 @@ enum class UpdateStatus {
 struct UpdateResult {
   UpdateStatus status = UpdateStatus::kDone;
   std::vector<std::filesystem::path> downloaded;  // the pending registration list
-  bool registered = false;  // every download was registered automatically
+  bool registered = false;                        // every download was registered automatically
 };
 
 class Distribution {

@@ -81,8 +81,8 @@ std::optional<RawEntry> ReadFixedColumns(std::string_view line) {
   if (line.size() <= kNameColumn || line[kNameColumn - 1] != ' ') return std::nullopt;
   std::string_view date = line.substr(kDateColumn, kDateWidth);
   const bool month_shape = IsAlpha(date[0]) && IsAlpha(date[1]) && IsAlpha(date[2]);
-  const bool day_shape = date[3] == ' ' && (IsDigit(date[4]) || date[4] == ' ') &&
-                         IsDigit(date[5]) && date[6] == ' ';
+  const bool day_shape =
+      date[3] == ' ' && (IsDigit(date[4]) || date[4] == ' ') && IsDigit(date[5]) && date[6] == ' ';
   const bool time_shape = IsTimeOfDay(date.substr(7, 5));
   const bool year_shape = date[7] == ' ' && AllDigits(date.substr(8, 4));
   if (!month_shape || !day_shape || !(time_shape || year_shape)) return std::nullopt;

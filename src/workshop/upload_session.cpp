@@ -139,8 +139,10 @@ UploadOutcome UploadSession::Upload(const std::string& script_text) {
   }
   if (owner) {
     // Without a window nothing is overwritten unless the caller answers yes.
-    Question question{"", Sjis("同名のKPXがあります\n上書きしますか？"),
-                      {Choice::kOk, Choice::kCancel}, Choice::kCancel};
+    Question question{"",
+                      Sjis("同名のKPXがあります\n上書きしますか？"),
+                      {Choice::kOk, Choice::kCancel},
+                      Choice::kCancel};
     if (distribution_.ui().Ask(question) != Choice::kOk) return UploadOutcome::kCancelled;
   }
 

@@ -63,9 +63,9 @@ TEST_F(DistributionCommandTest, UpdateDownloadsAndRegistersWhatIsNew) {
   // A newer server copy of a registered script: downloaded again, its row moves to the end and
   // starts as the automatic-registration setting says.
   WriteFile(dir / "server" / "Trains.KPX", Script("Trains") + "// v2\r\n");
-  std::filesystem::last_write_time(dir / "server" / "Trains.KPX",
-                                   std::filesystem::file_time_type::clock::now() +
-                                       std::chrono::minutes(5));
+  std::filesystem::last_write_time(
+      dir / "server" / "Trains.KPX",
+      std::filesystem::file_time_type::clock::now() + std::chrono::minutes(5));
   ASSERT_EQ(Tovi({"config", "set", "自動登録スクリプトは有効", "false"}).exit_code, 0);
   auto newer = Tovi({"scripts", "update"});
   ASSERT_EQ(newer.exit_code, 0) << newer.err;

@@ -89,7 +89,8 @@ class DistributionFixture {
 };
 
 // Sets a file's modification time.
-inline void SetFileTime(const std::filesystem::path& file, std::chrono::system_clock::time_point t) {
+inline void SetFileTime(const std::filesystem::path& file,
+                        std::chrono::system_clock::time_point t) {
   std::filesystem::last_write_time(file, std::chrono::file_clock::from_sys(t));
 }
 

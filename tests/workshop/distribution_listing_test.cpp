@@ -33,38 +33,63 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, ListingLayoutTest,
     ::testing::Values(
         // The date at characters 42-53, the name from 55.
-        LayoutCase{"Fixed", "-rw-r--r--  1 owner    group        1234 Dec 19 04:00 NEWS.KPX",
-                   "NEWS.KPX", {2026, 12, 19, 4, 0}, false},
-        LayoutCase{"FixedYear", "-rw-r--r--  1 owner    group        1234 Mar  9  2002 OLD.kpx",
-                   "OLD.kpx", {2002, 3, 9, 0, 0}, true},
+        LayoutCase{"Fixed",
+                   "-rw-r--r--  1 owner    group        1234 Dec 19 04:00 NEWS.KPX",
+                   "NEWS.KPX",
+                   {2026, 12, 19, 4, 0},
+                   false},
+        LayoutCase{"FixedYear",
+                   "-rw-r--r--  1 owner    group        1234 Mar  9  2002 OLD.kpx",
+                   "OLD.kpx",
+                   {2002, 3, 9, 0, 0},
+                   true},
         // The name keeps its inner and trailing spaces at its fixed column.
-        LayoutCase{"FixedSpaces", "-rw-r--r--  1 owner    group        1234 dec 19 04:00 My News.KPX",
-                   "My News.KPX", {2026, 12, 19, 4, 0}, false},
-        LayoutCase{"Pyftpdlib", "-rw-r--r--   1 root     root         1234 Dec 19 04:00 A.KPX",
-                   "A.KPX", {2026, 12, 19, 4, 0}, false},
-        LayoutCase{"Vsftpd", "-rw-r--r--    1 0        0            1234 Jun 01  2025 B.KPX",
-                   "B.KPX", {2025, 6, 1, 0, 0}, true},
+        LayoutCase{"FixedSpaces",
+                   "-rw-r--r--  1 owner    group        1234 dec 19 04:00 My News.KPX",
+                   "My News.KPX",
+                   {2026, 12, 19, 4, 0},
+                   false},
+        LayoutCase{"Pyftpdlib",
+                   "-rw-r--r--   1 root     root         1234 Dec 19 04:00 A.KPX",
+                   "A.KPX",
+                   {2026, 12, 19, 4, 0},
+                   false},
+        LayoutCase{"Vsftpd",
+                   "-rw-r--r--    1 0        0            1234 Jun 01  2025 B.KPX",
+                   "B.KPX",
+                   {2025, 6, 1, 0, 0},
+                   true},
         LayoutCase{"LongOwnerAndSize",
                    "-rw-r--r--   1 distribution distribution 123456789 Nov 30 23:59 C.KPX",
-                   "C.KPX", {2026, 11, 30, 23, 59}, false},
-        LayoutCase{"NoGroup", "-rw-r--r--   1 owner  512 Dec 19 04:00 D.KPX", "D.KPX",
-                   {2026, 12, 19, 4, 0}, false},
-        LayoutCase{"Dos", "12-19-02  04:05PM                 1234 E.KPX", "E.KPX",
-                   {2002, 12, 19, 16, 5}, false},
+                   "C.KPX",
+                   {2026, 11, 30, 23, 59},
+                   false},
+        LayoutCase{"NoGroup",
+                   "-rw-r--r--   1 owner  512 Dec 19 04:00 D.KPX",
+                   "D.KPX",
+                   {2026, 12, 19, 4, 0},
+                   false},
+        LayoutCase{"Dos",
+                   "12-19-02  04:05PM                 1234 E.KPX",
+                   "E.KPX",
+                   {2002, 12, 19, 16, 5},
+                   false},
         // A time in the months ahead of today is of last year: servers show times only for
         // recent files.
         LayoutCase{"TimeFromLastYear",
-                   "-rw-r--r--   1 root     root         1234 Dec 24 10:00 F.KPX", "F.KPX",
-                   {2025, 12, 24, 10, 0}, false}),
+                   "-rw-r--r--   1 root     root         1234 Dec 24 10:00 F.KPX",
+                   "F.KPX",
+                   {2025, 12, 24, 10, 0},
+                   false}),
     [](const auto& info) { return std::string(info.param.layout); });
 
 TEST(ListingTest, PassesOverTotalLinesDirectoriesAndOtherFiles) {
-  ParsedListing listing = ParseListing(
-      {"total 12", "drwxr-xr-x   2 root     root         4096 Dec 19 04:00 OLD.KPX",
-       "-rw-r--r--   1 root     root         1234 Dec 19 04:00 readme.txt",
-       "12-19-02  04:05PM       <DIR>          DIR.KPX",
-       "-rw-r--r--   1 root     root         1234 Dec 19 04:00 A.KPX", ""},
-      kToday);
+  ParsedListing listing =
+      ParseListing({"total 12", "drwxr-xr-x   2 root     root         4096 Dec 19 04:00 OLD.KPX",
+                    "-rw-r--r--   1 root     root         1234 Dec 19 04:00 readme.txt",
+                    "12-19-02  04:05PM       <DIR>          DIR.KPX",
+                    "-rw-r--r--   1 root     root         1234 Dec 19 04:00 A.KPX", ""},
+                   kToday);
   ASSERT_EQ(listing.entries.size(), 1u);
   EXPECT_EQ(listing.entries[0].name, "A.KPX");
 }
@@ -73,9 +98,8 @@ TEST(ListingTest, AMonthThatIsNoneSpoilsTheWholeListing) {
   for (const std::string& line :
        {std::string("-rw-r--r--  1 owner    group        1234 Xyz 19 04:00 NEWS.KPX"),
         std::string("-rw-r--r--   1 root     root         1234 Dez 19 04:00 A.KPX")}) {
-    ParsedListing listing =
-        ParseListing({"-rw-r--r--   1 root     root         1234 Dec 19 04:00 OK.KPX", line},
-                     kToday);
+    ParsedListing listing = ParseListing(
+        {"-rw-r--r--   1 root     root         1234 Dec 19 04:00 OK.KPX", line}, kToday);
     EXPECT_TRUE(listing.entries.empty());
     ASSERT_TRUE(listing.bad_month) << line;
   }

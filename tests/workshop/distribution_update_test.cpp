@@ -137,7 +137,8 @@ TEST_F(UpdateTest, AMissingRegisteredFileStopsBeforeAnyDownload) {
   UpdateResult result = distribution.Update(registry, &registry);
   EXPECT_EQ(result.status, UpdateStatus::kMissingRegisteredFile);
   EXPECT_FALSE(std::filesystem::exists(folder.script_dir() / "NEW.KPX"));
-  EXPECT_TRUE(MonitorHas("スクリプトGONE.KPXはToviに登録されていますが、存在しないファイルです", true));
+  EXPECT_TRUE(
+      MonitorHas("スクリプトGONE.KPXはToviに登録されていますが、存在しないファイルです", true));
   EXPECT_TRUE(MonitorHas("アップデートの処理を中断します", true));
   EXPECT_TRUE(registry.batches.empty());
 }
