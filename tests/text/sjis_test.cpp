@@ -92,7 +92,9 @@ std::string ReplaceAllByWalking(std::string_view text, std::string_view from, st
 TEST(SjisTest, FindAndReplaceAllMatchOnlyOnBoundariesInAnyByteMix) {
   // Bytes chosen so that lead-range runs, trail bytes that look like ASCII and needles that end
   // in a lead byte all occur.
-  const std::string alphabet = std::string("\x81\x82\x9F\xE0\x40\x5C\xA0ab", 9);
+  const std::string alphabet = std::string(
+      "\x81\x82\x9F\xE0\x40\x5C\xA0"
+      "ab");
   const std::vector<std::string> needles = {"a",    "\x81",     "\x81\x40", "\x82\x81",
                                             "\x5C", "\x40\x5C", "ab\x81"};
   std::uint32_t seed = 12345;
