@@ -57,7 +57,14 @@ bool ScriptRegistration::MayReplaceNewer(const fs::path& path, const fs::path& t
 }
 
 bool ScriptRegistration::RegisterOne(const fs::path& path, bool automatic, bool quiet) {
-  const std::string file_name = path.filename().string();
+  // The relay loads a script as name + ".KPX", so the copy carries that extension exactly
+  // (file names here are case-sensitive); a file of another kind could never be loaded.
+  if (!SjisEqualsNoCase(path.extension().string(), ".KPX")) {
+    ReportFailure(Sjis("KPXファイルではないので登録できません: ") + path.string());
+    return false;
+  }
+  const std::string name = path.stem().string();
+  const std::string file_name = ScriptFileName(name);
   const fs::path target = script_dir_ / file_name;
   const bool in_place = SameFile(path, target);
   if (!in_place && fs::exists(target) && !MayReplaceNewer(path, target, quiet)) return true;
@@ -85,7 +92,6 @@ bool ScriptRegistration::RegisterOne(const fs::path& path, bool automatic, bool 
     return false;
   }
   const bool enabled = !automatic || settings_.GetBool("自動登録スクリプトは有効");
-  const std::string name = path.stem().string();
   if (result.declared.schedule_kind < 0 || result.declared.schedule_kind > 2) {
     monitor_.AddText(name + Sjis("の起動条件は登録できない種類なので通常として登録しました"), false,
                      NaviColour::kErr);

@@ -157,6 +157,20 @@ TEST_F(RelayCommandsTest, StopAndResumeInKeepMode) {
   EXPECT_TRUE(Has(bodies[1], "afterstop"));
 }
 
+TEST_F(RelayCommandsTest, TheMinuteTickWaitsWhileAReceiveTickIsActive) {
+  tovi->state().idle = false;
+  assembly->commands().minute_tick().OnMinuteTick();
+  EXPECT_EQ(tovi->running_time().minutes(), 0);
+  EXPECT_TRUE(tovi->state().receive_allowed);
+
+  tovi->state().idle = true;
+  tovi->fast_poll_end_timer().SetEnabled(true);
+  assembly->commands().minute_tick().OnMinuteTick();
+  EXPECT_EQ(tovi->running_time().minutes(), 1);
+  EXPECT_FALSE(tovi->fast_poll_end_timer().enabled());
+  EXPECT_TRUE(tovi->state().receive_allowed);
+}
+
 TEST_F(RelayCommandsTest, ScheduledScriptsAndFavoritesRunAtTheirRunningMinutes) {
   // Fails only when run on its schedule, where the sender is the relay itself; the scripts
   // after it still run.

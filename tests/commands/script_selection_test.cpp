@@ -110,6 +110,17 @@ TEST_F(ScriptSelectionTest, AFailingRegistrationRunStopsTheBatch) {
   EXPECT_TRUE(MonitorShows("broken.KPX", NaviColour::kErr));
 }
 
+TEST_F(ScriptSelectionTest, OnlyScriptFilesRegisterAndTheirCopyEndsInUpperCaseKpx) {
+  ASSERT_TRUE(scripts.registration().RegisterFiles({Outside("low.kpx", kPlain)}, false, false));
+  EXPECT_EQ(Names(), std::vector<std::string>{"low"});
+  EXPECT_TRUE(fs::exists(script_dir / "low.KPX"));
+  EXPECT_TRUE(scripts.selection().LoadRegistered("low").has_value());
+
+  EXPECT_FALSE(scripts.registration().RegisterFiles({Outside("notes.txt", kPlain)}, false, false));
+  EXPECT_TRUE(MonitorShows("notes.txt", NaviColour::kErr));
+  EXPECT_EQ(Names(), std::vector<std::string>{"low"});
+}
+
 TEST_F(ScriptSelectionTest, SetupRegistersTheFolderWithTheAutomaticEnabledSetting) {
   Row("stale", true);
   InFolder("b.KPX", kPlain);
