@@ -187,6 +187,8 @@ TEST_F(RelayCommandsTest, ScheduledScriptsAndFavoritesRunAtTheirRunningMinutes) 
   hourly.start_condition = Utf8ToSjis("一定間隔");
   hourly.time = "01:00";
   favorites.Update(0, hourly);
+  tovi->settings().SetBool("Web差分を出力する", true);
+  tovi->settings().SetBool("自動処理時にウェブ更新なければ送信しない", true);
 
   tovi->StartRelay();
   loop.AdvanceBy(std::chrono::minutes(29));
@@ -204,6 +206,14 @@ TEST_F(RelayCommandsTest, ScheduledScriptsAndFavoritesRunAtTheirRunningMinutes) 
   ASSERT_EQ(mails.size(), 3u);  // the favorite first, then the script
   EXPECT_TRUE(Has(ReceivedBodyUtf8(mails[1]), "SECONDPAGE"));
   EXPECT_TRUE(Has(ReceivedBodyUtf8(mails[2]), "scheduledreport"));
+
+  // An hour later the page has not changed: only the script's two reports go out.
+  loop.AdvanceBy(std::chrono::minutes(60));
+  mails = sink.Received();
+  ASSERT_EQ(mails.size(), 5u);
+  EXPECT_TRUE(Has(ReceivedBodyUtf8(mails[3]), "scheduledreport"));
+  EXPECT_TRUE(Has(ReceivedBodyUtf8(mails[4]), "scheduledreport"));
+  EXPECT_TRUE(Monitor("ウェブ巡回を自動的に行いましたが変更された箇所はありませんでした"));
 }
 
 }  // namespace
