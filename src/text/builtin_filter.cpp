@@ -54,12 +54,11 @@ class Rewriter {
   std::size_t kept_ = 0;
 };
 
-// Several consecutive steps of the chain are character-wise (each removes or replaces whole
-// characters, or bytes that are never part of a double-byte character), so they are done in
-// one pass each; the result is the same as running them one after the other. `single(byte)`
-// and `pair(code)` give what a character becomes, or nullopt to leave it.
-template <typename Single, typename Pair>
-std::string MapCharacters(std::string_view text, Single single, Pair pair) {
+// Steps 5 and 6, and steps 8 to 10, remove or replace whole double-byte characters, so each
+// group is done in one pass with the same result as running the steps one after the other.
+// `pair(code)` gives what a character becomes, or nullopt to leave it.
+template <typename Pair>
+std::string MapCharacters(std::string_view text, Pair pair) {
   Rewriter rewriter(text);
   for (std::size_t i = 0; i < text.size();) {
     if (SjisCharLength(text, i) == 2) {
@@ -68,7 +67,6 @@ std::string MapCharacters(std::string_view text, Single single, Pair pair) {
       }
       i += 2;
     } else {
-      if (auto replacement = single(text[i])) rewriter.Replace(i, 1, *replacement);
       ++i;
     }
   }
@@ -127,11 +125,13 @@ std::string BlankQuotedLines(std::string_view text) {
   return out;
 }
 
-// Steps 2 and 3: carriage returns always, tabs when asked.
-std::string RemoveControlBytes(std::string_view text, bool tabs) {
+// Removes the single bytes `drop` selects. Controls and the space are never part of a valid
+// double-byte character, so they go wherever they stand, even after a stray lead byte.
+template <typename Drop>
+std::string RemoveBytes(std::string_view text, Drop drop) {
   Rewriter rewriter(text);
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' || (tabs && text[i] == '\t')) rewriter.Replace(i, 1, "");
+    if (drop(text[i])) rewriter.Replace(i, 1, "");
   }
   return std::move(rewriter).Finish();
 }
@@ -251,41 +251,37 @@ std::string BuiltInFilter(std::string_view input, const BuiltInFilterOptions& op
     return std::string(input);
   }
   std::string text = options.delete_quoted_lines ? BlankQuotedLines(input) : std::string(input);
-  text = RemoveControlBytes(text, options.delete_tabs);
+  // Steps 2 and 3: carriage returns always, tabs when asked.
+  const bool tabs = options.delete_tabs;
+  text = RemoveBytes(text, [tabs](char c) { return c == '\r' || (tabs && c == '\t'); });
   if (options.delete_repeats) {
     text = DeleteListedStrings(DeleteRepeatedRuns(text, options.merge_repeats),
                                options.repeated_strings);
   }
   if (options.delete_box_drawing || options.delete_special) {
-    text = MapCharacters(
-        text, [](char) { return std::optional<std::string_view>(); },
-        [&](unsigned code) -> std::optional<std::string_view> {
-          if (options.delete_box_drawing && IsBoxDrawing(code)) return "";
-          if (options.delete_special && IsSpecialCharacter(code)) return "";
-          return std::nullopt;
-        });
+    text = MapCharacters(text, [&](unsigned code) -> std::optional<std::string_view> {
+      if (options.delete_box_drawing && IsBoxDrawing(code)) return "";
+      if (options.delete_special && IsSpecialCharacter(code)) return "";
+      return std::nullopt;
+    });
   }
   if (options.delete_urls) text = DeleteUrls(text);
 
   // Steps 8 to 10: spaces, full stops and punctuation.
-  const bool keep_half_spaces = !options.delete_spaces || switches.IsFilterDisabled(kMfDeleteSpace);
+  if (options.delete_spaces && !switches.IsFilterDisabled(kMfDeleteSpace)) {
+    text = RemoveBytes(text, [](char c) { return c == ' '; });
+  }
   if (options.delete_spaces || options.delete_full_stops || options.convert_punctuation) {
     const unsigned ideographic_space = Code(Sjis("　"));
     const unsigned full_stop = Code(Sjis("。"));
     const unsigned comma = Code(Sjis("、"));
-    text = MapCharacters(
-        text,
-        [&](char c) -> std::optional<std::string_view> {
-          if (c == ' ' && !keep_half_spaces) return "";
-          return std::nullopt;
-        },
-        [&](unsigned code) -> std::optional<std::string_view> {
-          if (code == ideographic_space && options.delete_spaces) return "";
-          if (code == full_stop && options.delete_full_stops) return "";
-          if (code == full_stop && options.convert_punctuation) return Sjis("．");
-          if (code == comma && options.convert_punctuation) return Sjis("，");
-          return std::nullopt;
-        });
+    text = MapCharacters(text, [&](unsigned code) -> std::optional<std::string_view> {
+      if (code == ideographic_space && options.delete_spaces) return "";
+      if (code == full_stop && options.delete_full_stops) return "";
+      if (code == full_stop && options.convert_punctuation) return Sjis("．");
+      if (code == comma && options.convert_punctuation) return Sjis("，");
+      return std::nullopt;
+    });
   }
   if (options.half_width) text = ConvertFullWidthRuns(text, options.keep_short_full_width);
   if (options.convert_line_breaks) {

@@ -1,0 +1,174 @@
+// The built-in filter against a literal transcription of its steps (repeated global replaces,
+// delete-and-look-again loops), on random texts: the fast, fused passes must give the same
+// bytes.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "text/builtin_filter.h"
+#include "text/half_width.h"
+#include "text/sjis.h"
+#include "text/sjis_literal.h"
+
+namespace tovi {
+namespace {
+
+// Controls and the space go byte by byte, wherever they stand.
+std::string RemoveByte(const std::string& text, char byte) {
+  std::string out;
+  for (char c : text) {
+    if (c != byte) out += c;
+  }
+  return out;
+}
+
+std::string Code(unsigned code) {
+  return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+}
+
+void EraseRuns(std::string& text, bool merge) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t length = SjisCharLength(text, pos);
+    const std::string c = text.substr(pos, length);
+    int copies = 0;
+    while (text.compare(pos + length * (copies + 1), length, c) == 0 &&
+           pos + length * (copies + 2) <= text.size()) {
+      ++copies;
+    }
+    if (copies >= 6) {
+      text.erase(pos, length * (copies + 1));
+      if (merge) {
+        text.insert(pos, c);
+        pos += length;
+      }
+    } else {
+      pos += length;
+    }
+  }
+}
+
+void EraseUrls(std::string& text) {
+  for (std::size_t at; (at = SjisFindNoCase(text, "HTTP")) != std::string::npos;) {
+    std::size_t end = at;
+    while (end < text.size()) {
+      const unsigned char b = static_cast<unsigned char>(text[end]);
+      if (b == ' ' || b > 'z' || IsSjisLeadByte(b)) break;
+      ++end;
+    }
+    text.erase(at, end - at);
+  }
+}
+
+void ConvertRuns(std::string& text, bool keep_short) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t end = i;
+    while (SjisCharLength(text, end) == 2 && IsConvertibleFullWidth(text[end], text[end + 1])) {
+      end += 2;
+    }
+    if (end == i) {
+      out += text.substr(i, SjisCharLength(text, i));
+      i += SjisCharLength(text, i);
+    } else {
+      const std::string run = text.substr(i, end - i);
+      out += keep_short && run.size() <= 10 ? run : FullToHalf(run);
+      i = end;
+    }
+  }
+  text = out;
+}
+
+std::string Reference(std::string text, const BuiltInFilterOptions& o, bool keep_spaces) {
+  if (o.delete_quoted_lines) {
+    std::vector<std::string> lines = SplitLines(text);
+    for (auto& line : lines) {
+      if (!line.empty() && line[0] == '>') line.clear();
+    }
+    text = JoinLines(lines);
+  }
+  text = RemoveByte(text, '\r');
+  if (o.delete_tabs) text = RemoveByte(text, '\t');
+  if (o.delete_repeats) {
+    EraseRuns(text, o.merge_repeats);
+    for (const auto& entry : o.repeated_strings) text = SjisReplaceAll(text, entry, "");
+  }
+  if (o.delete_box_drawing) {
+    for (unsigned code = 0x849F; code <= 0x84BE; ++code)
+      text = SjisReplaceAll(text, Code(code), "");
+  }
+  if (o.delete_special) {
+    for (auto [low, high] : {std::pair{0x81B8u, 0x81BBu},
+                             {0x81BEu, 0x81BFu},
+                             {0x81C0u, 0x81CEu},
+                             {0x81DAu, 0x81E8u},
+                             {0x81F0u, 0x81F7u},
+                             {0x81FCu, 0x81FCu},
+                             {0x8790u, 0x879Cu}}) {
+      for (unsigned code = low; code <= high; ++code) text = SjisReplaceAll(text, Code(code), "");
+    }
+  }
+  if (o.delete_urls) EraseUrls(text);
+  if (o.delete_spaces) {
+    if (!keep_spaces) text = RemoveByte(text, ' ');
+    text = SjisReplaceAll(text, Sjis("　"), "");
+  }
+  if (o.delete_full_stops) text = SjisReplaceAll(text, Sjis("。"), "");
+  if (o.convert_punctuation) {
+    text = SjisReplaceAll(text, Sjis("。"), Sjis("．"));
+    text = SjisReplaceAll(text, Sjis("、"), Sjis("，"));
+  }
+  if (o.half_width) ConvertRuns(text, o.keep_short_full_width);
+  if (o.convert_line_breaks && o.line_break_choice == Sjis("◆に置換え")) {
+    std::string out;
+    for (char c : text) out += c == '\n' ? Sjis("◆") : std::string(1, c);
+    text = out;
+  }
+  return text;
+}
+
+TEST(BuiltInFilterReferenceTest, FusedPassesGiveTheStepByStepResult) {
+  std::vector<std::string> pieces = {"a",  "h",  "t", "p", "HTTP", "http://x", " ",    "\t",
+                                     "\r", "\n", ">", "-", "=",    "\x82",     "\x5C", "\x81"};
+  for (const char* utf8 :
+       {"■", "□", "─", "┃", "∀", "⊂", "。", "、", "　", "Ａ", "１", "ア", "漢", "ソ", "ー", "～"}) {
+    pieces.push_back(Sjis(utf8));
+  }
+  std::uint32_t seed = 7;
+  auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int count = next() % 14;
+    for (int i = 0; i < count; ++i) {
+      const std::string& piece = pieces[next() % pieces.size()];
+      const int repeat = next() % 4 == 0 ? 1 + next() % 9 : 1;
+      for (int r = 0; r < repeat; ++r) text += piece;
+    }
+    const std::uint32_t bits = next();
+    auto on = [bits](int bit) { return ((bits >> bit) & 1) != 0; };
+    BuiltInFilterOptions options;
+    options.delete_quoted_lines = on(0);
+    options.delete_tabs = on(1);
+    options.delete_repeats = on(2);
+    options.merge_repeats = on(3);
+    options.repeated_strings = {"--", Sjis("■■"), Sjis("■□"), "=\x81"};
+    options.delete_box_drawing = on(4);
+    options.delete_special = on(5);
+    options.delete_urls = on(6);
+    options.delete_spaces = on(7);
+    options.delete_full_stops = on(8);
+    options.convert_punctuation = on(9);
+    options.half_width = on(10);
+    options.keep_short_full_width = on(11);
+    options.convert_line_breaks = on(12);
+    options.line_break_choice = Sjis("◆に置換え");
+    ItemSwitches switches;
+    if (on(13)) switches.disabled_filters = {"1"};
+    const std::string expected = Reference(text, options, on(13));
+    ASSERT_EQ(BuiltInFilter(text, options, switches), expected) << "round " << round;
+  }
+}
+
+}  // namespace
+}  // namespace tovi
