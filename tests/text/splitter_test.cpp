@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
+#include "text/sjis.h"
 #include "text/sjis_literal.h"
 
 namespace tovi {
@@ -109,6 +112,56 @@ TEST(SplitTextTest, NeverHangsOrOverflows) {
   // A lead byte cut off at the end counts as one character.
   SplitText("ab\x82", Plain(3, 10), pieces);
   EXPECT_EQ(pieces.piece(2), "\x82");
+}
+
+// The J-PHONE cost of a piece: 2 per double-byte character, 1 per single byte, and 3 for every
+// switch between the two, starting in single-byte mode.
+std::size_t Cost(std::string_view piece) {
+  std::size_t cost = 0;
+  bool double_byte_mode = false;
+  for (std::size_t i = 0; i < piece.size();) {
+    const bool double_byte = SjisCharLength(piece, i) == 2;
+    cost += (double_byte ? 2 : 1) + (double_byte != double_byte_mode ? 3 : 0);
+    double_byte_mode = double_byte;
+    i += double_byte ? 2 : 1;
+  }
+  return cost;
+}
+
+TEST(SplitTextTest, EveryPieceIsAsFullAsItsLimitAllows) {
+  const std::vector<std::string> alphabet = {"a", "b", Sjis("あ"), Sjis("漢"), "\x82"};
+  std::uint32_t seed = 99;
+  auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (int i = 0, n = next() % 40; i < n; ++i) text += alphabet[next() % alphabet.size()];
+    const SplitOptions options{.piece_size = 3 + static_cast<int>(next() % 12),
+                               .max_pieces = 1 + static_cast<int>(next() % 6),
+                               .jphone_cost = next() % 2 == 0};
+    const std::size_t limit = options.piece_size - 1;
+    auto measure = [&](std::string_view piece) {
+      return options.jphone_cost ? Cost(piece) : piece.size();
+    };
+    Pieces pieces;
+    SplitText(text, options, pieces);
+    std::string joined;
+    for (int k = 1; k <= pieces.PieceCount(); ++k) {
+      const std::string& piece = pieces.piece(k);
+      ASSERT_FALSE(piece.empty()) << round;
+      joined += piece;
+      const bool one_character = SjisCharLength(piece, 0) == piece.size();
+      EXPECT_TRUE(measure(piece) <= limit || one_character) << round;
+      if (joined.size() < text.size() && k < pieces.PieceCount()) {
+        // The next character would not have fitted.
+        std::string longer =
+            piece + text.substr(joined.size(), SjisCharLength(text, joined.size()));
+        EXPECT_GT(measure(longer), limit) << round << " piece " << k;
+      }
+    }
+    ASSERT_EQ(text.compare(0, joined.size(), joined), 0) << round;
+    EXPECT_EQ(pieces.cut_flag(), joined.size() < text.size()) << round;
+    EXPECT_LE(pieces.PieceCount(), options.max_pieces);
+  }
 }
 
 }  // namespace
