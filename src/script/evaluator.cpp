@@ -456,49 +456,33 @@ void TPoorPascal::CallProcedure(TPPAParser& p, const RoutineEntry& routine) {
   ExpectClosingParen(p, routine);
 }
 
-std::int64_t TPoorPascal::CallIntFunction(TPPAParser& p, const RoutineEntry& routine) {
+template <typename T, typename Event, typename BuiltIn>
+T TPoorPascal::CallFunction(TPPAParser& p, const RoutineEntry& routine, const Event& event,
+                            BuiltIn built_in) {
   const std::string token = p.TokenText();
   const ArgumentList args = ReadArguments(p, routine);
-  std::int64_t result = 0;
+  T result{};
   if (routine.built_in) {
-    result = BuiltInIntFunction(routine, args, token);
+    result = (this->*built_in)(routine, args, token);
   } else {
     std::int32_t err_cd = -1;
-    if (IntFuncParam) IntFuncParam(routine.name, routine.index, args, err_cd, result);
+    if (event) event(routine.name, routine.index, args, err_cd, result);
     if (err_cd != 0) HostFailed(err_cd);
   }
   ExpectClosingParen(p, routine);
   return result;
+}
+
+std::int64_t TPoorPascal::CallIntFunction(TPPAParser& p, const RoutineEntry& routine) {
+  return CallFunction<std::int64_t>(p, routine, IntFuncParam, &TPoorPascal::BuiltInIntFunction);
 }
 
 double TPoorPascal::CallRealFunction(TPPAParser& p, const RoutineEntry& routine) {
-  const std::string token = p.TokenText();
-  const ArgumentList args = ReadArguments(p, routine);
-  double result = 0.0;
-  if (routine.built_in) {
-    result = BuiltInRealFunction(routine, args, token);
-  } else {
-    std::int32_t err_cd = -1;
-    if (RealFuncParam) RealFuncParam(routine.name, routine.index, args, err_cd, result);
-    if (err_cd != 0) HostFailed(err_cd);
-  }
-  ExpectClosingParen(p, routine);
-  return result;
+  return CallFunction<double>(p, routine, RealFuncParam, &TPoorPascal::BuiltInRealFunction);
 }
 
 std::string TPoorPascal::CallStrFunction(TPPAParser& p, const RoutineEntry& routine) {
-  const std::string token = p.TokenText();
-  const ArgumentList args = ReadArguments(p, routine);
-  std::string result;
-  if (routine.built_in) {
-    result = BuiltInStrFunction(routine, args, token);
-  } else {
-    std::int32_t err_cd = -1;
-    if (StrFuncParam) StrFuncParam(routine.name, routine.index, args, err_cd, result);
-    if (err_cd != 0) HostFailed(err_cd);
-  }
-  ExpectClosingParen(p, routine);
-  return result;
+  return CallFunction<std::string>(p, routine, StrFuncParam, &TPoorPascal::BuiltInStrFunction);
 }
 
 void TPoorPascal::CallFunctionDiscarding(TPPAParser& p, const RoutineEntry& routine) {

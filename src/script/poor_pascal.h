@@ -177,6 +177,9 @@ class TPoorPascal {
   double CallRealFunction(TPPAParser& p, const RoutineEntry& routine);
   std::string CallStrFunction(TPPAParser& p, const RoutineEntry& routine);
   void CallFunctionDiscarding(TPPAParser& p, const RoutineEntry& routine);
+  template <typename T, typename Event, typename BuiltIn>
+  T CallFunction(TPPAParser& p, const RoutineEntry& routine, const Event& event,
+                 BuiltIn built_in);
   void ExpectClosingParen(TPPAParser& p, const RoutineEntry& routine);
   [[noreturn]] void HostFailed(std::int32_t err_cd);
 

@@ -33,6 +33,24 @@ bool TakeKeyword(std::string& text, std::string_view word) {
   return true;
 }
 
+// Reads "Name { , Name } : Type" and steps past the type; `check` refuses a name by raising
+// its error.
+template <typename Check>
+std::vector<std::string> ReadNameGroup(TPPAParser& p, ValueType& type, Check check) {
+  std::vector<std::string> names;
+  for (;;) {
+    if (p.Kind() != tkIdent) Fail(msg::SyntaxError(), p.TokenText());
+    check(p, names);
+    names.push_back(p.TokenText());
+    p.NextToken();
+    if (!p.Accept(",")) break;
+  }
+  if (!p.Accept(":")) Fail(msg::SyntaxError(), p.TokenText());
+  if (!ReadType(p, type)) Fail(msg::SyntaxError(), p.TokenText());
+  p.NextToken();
+  return names;
+}
+
 }  // namespace
 
 void TPoorPascal::AddVar(VarEntry entry) {
@@ -138,23 +156,16 @@ void TPoorPascal::DeclareRoutine(const std::string& declaration, bool built_in) 
     if (text.find(')') == std::string::npos) Fail(msg::BadDeclaration());
     p.NextToken();
     while (!p.AtEnd() && !p.Is(")")) {
-      std::vector<std::string> names;
-      for (;;) {
-        if (p.Kind() != tkIdent) Fail(msg::SyntaxError(), p.TokenText());
-        for (const auto& [existing, arg] : routine.parameters) {
-          if (existing == p.TokenText()) Fail(msg::DuplicateParam(), p.TokenText());
-        }
-        for (const std::string& existing : names) {
-          if (existing == p.TokenText()) Fail(msg::DuplicateParam(), p.TokenText());
-        }
-        names.push_back(p.TokenText());
-        p.NextToken();
-        if (!p.Accept(",")) break;
-      }
-      if (!p.Accept(":")) Fail(msg::SyntaxError(), p.TokenText());
       ValueType type{};
-      if (!ReadType(p, type)) Fail(msg::SyntaxError(), p.TokenText());
-      p.NextToken();
+      std::vector<std::string> names =
+          ReadNameGroup(p, type, [&](const TPPAParser& at, const std::vector<std::string>& group) {
+            for (const auto& [existing, arg] : routine.parameters) {
+              if (existing == at.TokenText()) Fail(msg::DuplicateParam(), at.TokenText());
+            }
+            for (const std::string& existing : group) {
+              if (existing == at.TokenText()) Fail(msg::DuplicateParam(), at.TokenText());
+            }
+          });
       if (!p.Is(";") && !p.Is(")")) Fail(msg::SyntaxError(), p.TokenText());
       p.Accept(";");
       for (std::string& name : names) {
@@ -190,18 +201,11 @@ void TPoorPascal::ResetTables() {
 
 void TPoorPascal::ReadVarSection(TPPAParser& p) {
   do {
-    std::vector<std::string> names;
-    for (;;) {
-      if (p.Kind() != tkIdent) Fail(msg::SyntaxError(), p.TokenText());
-      if (variables_.count(p.TokenUpper()) > 0) Fail(msg::DuplicateVar(), p.TokenText());
-      names.push_back(p.TokenText());
-      p.NextToken();
-      if (!p.Accept(",")) break;
-    }
-    if (!p.Accept(":")) Fail(msg::SyntaxError(), p.TokenText());
     ValueType type{};
-    if (!ReadType(p, type)) Fail(msg::SyntaxError(), p.TokenText());
-    p.NextToken();
+    const std::vector<std::string> names =
+        ReadNameGroup(p, type, [this](const TPPAParser& at, const std::vector<std::string>&) {
+          if (variables_.count(at.TokenUpper()) > 0) Fail(msg::DuplicateVar(), at.TokenText());
+        });
     if (!p.Accept(";")) Fail(msg::SyntaxError(), p.TokenText());
     for (const std::string& name : names) {
       // A name written twice in one list keeps its first entry.
