@@ -73,6 +73,7 @@ std::string CommandInterpreter::LinkCommand(const std::string& argument) {
     return Sjis("存在しないリンク番号です\n");
   }
   ports_.Delay(kLinkDelay);
+  context_.workshop.url = address;  // the workshop's debug page address follows the phone
   return ports_.LoadPage(address).text;
 }
 

@@ -89,6 +89,7 @@ TEST_F(CommandInterpreterTest, LinkCommandFollowsExistingLinksOnly) {
   ports.page.links = {"http://a.jp/1", "http://a.jp/2"};
   EXPECT_EQ(Run("#L 2"), "page of http://a.jp/2");
   EXPECT_EQ(ports.delays, std::vector<Milliseconds>{Milliseconds(500)});
+  EXPECT_EQ(context.workshop.url, "http://a.jp/2");
   ExpectSwitches(true, true);
 
   for (const char* body : {"#L 3", "#L 0", "#L 5001"}) {
