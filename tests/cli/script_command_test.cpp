@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "cli/cli_fixture.h"
 #include "support/temp_dir.h"
 #include "text/code_page.h"
@@ -54,6 +61,41 @@ TEST_F(ScriptRun, ExitEndsNormallyAndRawShiftJisPassesThrough) {
       Tovi({"--sjis", "script", "run", (dir / "sjis.kpx").string(), "--no-web"});
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.out, Utf8ToSjis("日本\r\n"));
+}
+
+// SIGINT stops the script as Stop does: the run ends normally, with the Document it has.
+TEST_F(ScriptRun, InterruptStopsARunningScript) {
+  const std::string script = Script(
+      "var i: Integer; begin print('started'); while True do i := i + 1 end.");
+  int err_pipe[2];
+  ASSERT_EQ(pipe(err_pipe), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+  posix_spawn_file_actions_addclose(&actions, err_pipe[0]);
+  const std::string home_dir = home().string();
+  std::vector<std::string> args = {TOVI_EXECUTABLE, "--home", home_dir, "script", "run", script,
+                                   "--no-web"};
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const std::string data_home = "XDG_DATA_HOME=" + (dir / "data").string();
+  char* envp[] = {const_cast<char*>(data_home.c_str()), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(err_pipe[1]);
+  FILE* err = fdopen(err_pipe[0], "r");
+  char line[256] = {};
+  // The first line arrives once the loop is about to run.
+  ASSERT_NE(std::fgets(line, sizeof line, err), nullptr);
+  EXPECT_STREQ(line, "started\n");
+  kill(pid, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  std::fclose(err);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(ScriptRun, AMissingFileIsAUsageError) {
