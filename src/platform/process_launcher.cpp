@@ -13,15 +13,19 @@ namespace tovi {
 
 namespace {
 
-// Starts the program; returns its pid, or -1 when it cannot start. Descriptors other than the
-// standard three are opened close-on-exec throughout the program, so none are inherited.
+// Starts the program; returns its pid, or -1 when it cannot start. It inherits no descriptor
+// but the standard three.
 pid_t Spawn(const std::vector<std::string>& argv) {
   std::vector<char*> pointers;
   for (const std::string& word : argv) pointers.push_back(const_cast<char*>(word.c_str()));
   pointers.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   pid_t pid = -1;
-  if (posix_spawnp(&pid, pointers[0], nullptr, nullptr, pointers.data(), environ) != 0) return -1;
-  return pid;
+  const int failed = posix_spawnp(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return failed != 0 ? -1 : pid;
 }
 
 int WaitFor(pid_t pid) {
