@@ -71,4 +71,9 @@ void SetPunctuationConversionSetting(SettingsStore& settings, bool on) {
   StorePunctuation(settings, SetPunctuationConversion(on));
 }
 
+void SetLineBreakConversionSetting(SettingsStore& settings, bool on) {
+  settings.SetBool("改行コードを削除する", on);
+  settings.SetBool("改行文字用Visible", on);
+}
+
 }  // namespace tovi

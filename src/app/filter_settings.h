@@ -28,4 +28,7 @@ void RemoveRepeatedStringEntry(SettingsStore& settings, int selected);
 void SetFullStopDeletionSetting(SettingsStore& settings, bool on);
 void SetPunctuationConversionSetting(SettingsStore& settings, bool on);
 
+// Switching 改行コードを削除する shows or hides the line-break choice (改行文字用Visible).
+void SetLineBreakConversionSetting(SettingsStore& settings, bool on);
+
 }  // namespace tovi

@@ -67,5 +67,13 @@ TEST_F(FilterSettingsTest, FullStopDeletionAndConversionExcludeEachOther) {
   EXPECT_TRUE(store.GetBool("句読点の「。」は削除する"));
 }
 
+TEST_F(FilterSettingsTest, TheLineBreakChoiceIsShownWhileTheConversionIsOn) {
+  SetLineBreakConversionSetting(store, true);
+  EXPECT_TRUE(store.GetBool("改行文字用Visible"));
+  SetLineBreakConversionSetting(store, false);
+  EXPECT_FALSE(store.GetBool("改行コードを削除する"));
+  EXPECT_FALSE(store.GetBool("改行文字用Visible"));
+}
+
 }  // namespace
 }  // namespace tovi
