@@ -14,8 +14,8 @@ namespace {
 
 using Byte = unsigned char;
 
-// The full-width characters step 11 turns into their single-byte forms, in the order of the
-// filter page's documentation. Katakana and spaces are not among them.
+// The full-width characters the half-width conversion turns into their single-byte forms, in the
+// order of the filter page's documentation. Katakana and spaces are not among them.
 constexpr std::string_view kConvertibleFullWidth =
     "０１２３４５６７８９ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶＷＸＹＺａｂｃｄｅｆｇｈｉｊｋ"
     "ｌｍｎ"
@@ -54,8 +54,9 @@ class Rewriter {
   std::size_t kept_ = 0;
 };
 
-// Steps 5 and 6, and steps 8 to 10, remove or replace whole double-byte characters, so each
-// group is done in one pass with the same result as running the steps one after the other.
+// The box-drawing and special-character deletions, and the ideographic-space, full-stop and
+// punctuation steps, remove or replace whole double-byte characters, so each group is done
+// in one pass with the same result as running the steps one after the other.
 // `pair(code)` gives what a character becomes, or nullopt to leave it.
 template <typename Pair>
 std::string MapCharacters(std::string_view text, Pair pair) {
@@ -107,7 +108,7 @@ const ConvertibleSet& Convertible() {
   return set;
 }
 
-// Step 1: the lines as SplitLines finds them, a quoted one emptied, each followed by CR LF.
+// Quoted lines: the lines as SplitLines finds them, a quoted one emptied, each followed by CR LF.
 std::string BlankQuotedLines(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 2);
@@ -136,8 +137,8 @@ std::string RemoveBytes(std::string_view text, Drop drop) {
   return std::move(rewriter).Finish();
 }
 
-// Step 4.1: a run of more than six copies of a character after it is deleted, or merged into
-// one character. Counting starts afresh after a run, as when the text closes up behind it.
+// Repeated characters: a run of more than six copies of a character after it is deleted, or merged
+// into one character. Counting starts afresh after a run, as when the text closes up behind it.
 std::string DeleteRepeatedRuns(std::string_view text, bool merge) {
   Rewriter rewriter(text);
   for (std::size_t i = 0; i < text.size();) {
@@ -160,7 +161,7 @@ std::string DeleteRepeatedRuns(std::string_view text, bool merge) {
   return std::move(rewriter).Finish();
 }
 
-// Step 4.2: each entry in list order removes every occurrence of itself.
+// The repeated-string list: each entry in list order removes every occurrence of itself.
 std::string DeleteListedStrings(std::string text, const std::vector<std::string>& list) {
   for (const std::string& entry : list) {
     if (!entry.empty() && SjisFind(text, entry) != std::string::npos) {
@@ -170,7 +171,7 @@ std::string DeleteListedStrings(std::string text, const std::vector<std::string>
   return text;
 }
 
-// Step 7. One pass is the same as deleting the first URL until none is left: a URL ends before
+// URLs. One pass is the same as deleting the first URL until none is left: a URL ends before
 // a space or a byte above "z", so the text closing up behind it cannot spell a new "HTTP".
 std::string DeleteUrls(std::string_view text) {
   Rewriter rewriter(text);
@@ -187,7 +188,7 @@ std::string DeleteUrls(std::string_view text) {
   return std::move(rewriter).Finish();
 }
 
-// Step 11.
+// The half-width conversion of runs of convertible characters.
 std::string ConvertFullWidthRuns(std::string_view text, bool keep_short_runs) {
   const ConvertibleSet& convertible = Convertible();
   auto convertible_at = [&](std::size_t i) {
@@ -214,7 +215,8 @@ std::string ConvertFullWidthRuns(std::string_view text, bool keep_short_runs) {
   return std::move(rewriter).Finish();
 }
 
-// Step 12: nullptr when the stored choice is none of the known items (the line feeds stay).
+// The line-break mark: nullptr when the stored choice is none of the known items (the line feeds
+// stay).
 const std::string* LineBreakMark(std::string_view choice) {
   static const std::array<std::pair<std::string_view, std::string_view>, 5> kChoices = {{
       {"削除する", ""},
@@ -251,7 +253,7 @@ std::string BuiltInFilter(std::string_view input, const BuiltInFilterOptions& op
     return std::string(input);
   }
   std::string text = options.delete_quoted_lines ? BlankQuotedLines(input) : std::string(input);
-  // Steps 2 and 3: carriage returns always, tabs when asked.
+  // Carriage returns always, tabs when asked.
   const bool tabs = options.delete_tabs;
   text = RemoveBytes(text, [tabs](char c) { return c == '\r' || (tabs && c == '\t'); });
   if (options.delete_repeats) {
@@ -267,7 +269,7 @@ std::string BuiltInFilter(std::string_view input, const BuiltInFilterOptions& op
   }
   if (options.delete_urls) text = DeleteUrls(text);
 
-  // Steps 8 to 10: spaces, full stops and punctuation.
+  // Spaces, full stops and punctuation.
   if (options.delete_spaces && !switches.IsFilterDisabled(kMfDeleteSpace)) {
     text = RemoveBytes(text, [](char c) { return c == ' '; });
   }

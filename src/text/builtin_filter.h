@@ -35,14 +35,15 @@ struct BuiltInFilterOptions {
 std::string BuiltInFilter(std::string_view text, const BuiltInFilterOptions& options,
                           ItemSwitches& switches);
 
-// True for a character of the set step 11 converts (0-9, A-Z, a-z and 30 symbols).
+// True for a character of the set the half-width conversion converts (0-9, A-Z, a-z and 30
+// symbols).
 bool IsConvertibleFullWidth(unsigned char lead, unsigned char trail);
 
-// The text "文字一覧" shows: the special characters step 6 removes.
+// The text "文字一覧" shows: the special characters the filter removes.
 std::string SpecialCharacterListText();
 
-// Steps 9 and 10 exclude each other: switching either one on switches the other off, and
-// switching either one off switches the other on.
+// The full-stop deletion and the punctuation conversion exclude each other: switching either one on
+// switches the other off, and switching either one off switches the other on.
 struct PunctuationChoice {
   bool delete_full_stops;
   bool convert_punctuation;
