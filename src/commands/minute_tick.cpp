@@ -23,7 +23,9 @@ class ReceiveBlock {
 }  // namespace
 
 void MinuteTick::OnMinuteTick() {
-  if (!frame_.state.idle) return;
+  // A workshop run letting messages through holds the interpreter; the schedules wait for the
+  // next tick (the clock times in between are still found then).
+  if (!frame_.state.idle || selection_.running()) return;
   ReceiveBlock block(frame_.state);
   frame_.fast_poll_end_timer.SetEnabled(false);
   const auto start = frame_.relay_start_time();

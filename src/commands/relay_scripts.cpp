@@ -33,7 +33,8 @@ struct RelayScripts::Parts {
                                        document, interpreter, host, frame.script_dir}),
         registration(frame.script_dir, frame.settings, frame.ui, frame.monitor, selection),
         settings(frame.settings),
-        current(frame.current) {}
+        current(frame.current),
+        state(frame.state) {}
 
   WorkshopRunOutcome RunInWorkshop(const WorkshopRunRequest& request);
   // The check run on emptied debug inputs; they are put back however it ends.
@@ -49,22 +50,28 @@ struct RelayScripts::Parts {
   ScriptRegistration registration;
   SettingsStore& settings;
   CurrentItem& current;
+  RelayState& state;
   ErrorMarks marks;
   bool busy = false;
 };
 
 namespace {
 
-// Clears the busy mark and the workshop-run flag however the run ends.
+// Sets the busy mark and holds receive ticks back while the workshop's run lets messages
+// through (the one interpreter cannot run a mail's scripts meanwhile); clears the mark and the
+// workshop-run flag and lets receiving go on however the run ends.
 class WorkshopRunScope {
  public:
-  WorkshopRunScope(bool& busy, ScriptContext& context) : busy_(busy), context_(context) {
+  WorkshopRunScope(bool& busy, ScriptContext& context, RelayState& state)
+      : busy_(busy), context_(context), state_(state), receive_allowed_(state.receive_allowed) {
     busy_ = true;
+    state_.receive_allowed = false;
   }
   ~WorkshopRunScope() {
     busy_ = false;
     context_.workshop_run = false;
     context_.workshop_without_web = false;
+    state_.receive_allowed = receive_allowed_;
   }
   WorkshopRunScope(const WorkshopRunScope&) = delete;
   WorkshopRunScope& operator=(const WorkshopRunScope&) = delete;
@@ -72,6 +79,8 @@ class WorkshopRunScope {
  private:
   bool& busy_;
   ScriptContext& context_;
+  RelayState& state_;
+  bool receive_allowed_;
 };
 
 }  // namespace
@@ -100,11 +109,12 @@ WorkshopRunOutcome RelayScripts::Parts::RunInWorkshop(const WorkshopRunRequest& 
   context.navigation_suppressed = false;
   context.trial_mode = false;
   current.switches.disabled_filters.clear();
-  if (busy) {
+  // A relay script that lets messages through also holds the one interpreter.
+  if (busy || interpreter.IsRunning()) {
     outcome.message = Sjis("まだKPXが実行中です。");
     return outcome;
   }
-  WorkshopRunScope scope(busy, context);
+  WorkshopRunScope scope(busy, context, state);
   const std::string& address = context.workshop.sender_address;
   if (address.find('"') != std::string::npos || SjisFind(address, "<") != std::string::npos) {
     outcome.message =

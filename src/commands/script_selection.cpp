@@ -29,6 +29,8 @@ void ScriptSelection::RunScript(const std::vector<std::string>& lines) {
   parts_.interpreter.Run();
 }
 
+bool ScriptSelection::running() const { return parts_.interpreter.IsRunning(); }
+
 void ScriptSelection::ClearDocument() { parts_.document.Clear(); }
 
 std::string ScriptSelection::DocumentText() const { return parts_.document.Text(); }

@@ -59,6 +59,9 @@ class ScriptSelection : public StartScriptCheck, public SelfDescriptionRunner {
   // The registered script's lines; nullopt, with a red monitor line, when it cannot be read.
   std::optional<std::vector<std::string>> LoadRegistered(const std::string& name);
 
+  // True while a script runs (and lets messages through): no other run may start.
+  bool running() const;
+
   // The Document scripts see (the scheduled runs start it empty and relay what it holds).
   void ClearDocument();
   std::string DocumentText() const;

@@ -74,12 +74,19 @@ TEST_F(WorkshopRunTest, ASenderAddressWithMarkupIsRefusedBeforeAnythingRuns) {
 
 TEST_F(WorkshopRunTest, ASecondRunDuringARunIsRefused) {
   WorkshopRunOutcome nested;
-  loop.Post([&] { nested = Run("begin Document := 'nested'; end."); });
+  bool receive_allowed_during_run = true;
+  loop.Post([&] {
+    receive_allowed_during_run = state.receive_allowed;
+    nested = Run("begin Document := 'nested'; end.");
+  });
   const WorkshopRunOutcome outcome = Run("begin ProcessMessages; Document := 'outer'; end.");
   EXPECT_EQ(nested.message, S("まだKPXが実行中です。"));
   EXPECT_FALSE(nested.ran);
   EXPECT_TRUE(outcome.ran);
   EXPECT_EQ(outcome.result_text, "outer\r\n");
+  // Receive ticks wait while the run lets messages through, and go on afterwards.
+  EXPECT_FALSE(receive_allowed_during_run);
+  EXPECT_TRUE(state.receive_allowed);
 }
 
 TEST_F(WorkshopRunTest, AFailingScriptIsLocatedAndReported) {
