@@ -59,5 +59,27 @@ TEST_F(ScriptsCommandTest, FailuresAreReportedWithTheirExitCodes) {
   EXPECT_EQ(Tovi({"scripts", "frobnicate"}).exit_code, 2);
 }
 
+TEST_F(ScriptsCommandTest, ARegisteredMenuScriptAnswersThePhoneInTheRelay) {
+  namespace fs = std::filesystem;
+  fs::create_directories(home());
+  fs::copy_file(fs::path(__FILE__).parent_path() / ".." / ".." / "examples" / "tovi.ini",
+                home() / "tovi.ini");
+  const auto echo = Script("Echo.KPX",
+                           "begin\r\n Title('e'); Memo('m'); Register('ECHO');\r\n"
+                           " if not MenuCheck('ECHO') then exit;\r\n"
+                           " Document := 'echo:' + MenuArg(1);\r\nend.\r\n");
+  ASSERT_EQ(Tovi({"scripts", "register", echo.string()}).exit_code, 0);
+  // The example settings' start character is ",".
+  WriteFile(dir / "mailbox" / "1.eml",
+            "From: phone@mobile.example.ne.jp\r\nTo: tovi@example.jp\r\nSubject: cmd\r\n\r\n"
+            ",@ ECHO hello\r\n");
+  const ProcessResult result = Tovi({"run", "--once", "--mailbox", (dir / "mailbox").string(),
+                                     "--outbox", (dir / "outbox").string()});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  std::string sent;
+  for (const auto& entry : fs::directory_iterator(dir / "outbox")) sent += ReadFile(entry.path());
+  EXPECT_NE(sent.find("echo:hello"), std::string::npos) << sent;
+}
+
 }  // namespace
 }  // namespace tovi::testing
