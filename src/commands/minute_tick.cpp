@@ -34,6 +34,7 @@ void MinuteTick::OnMinuteTick() {
     clock_.RelayStarted(start);
   }
   frame_.tick_running_time();
+  context_.shown_running_time.clear();  // the label shows the advanced time again
   clock_.Tick(frame_.loop.WallNow(), frame_.running_time);
   MailMessage& mail = frame_.current.mail;
   mail.sender_name = "Tovi";

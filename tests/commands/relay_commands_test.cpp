@@ -165,8 +165,10 @@ TEST_F(RelayCommandsTest, TheMinuteTickWaitsWhileAReceiveTickIsActive) {
 
   tovi->state().idle = true;
   tovi->fast_poll_end_timer().SetEnabled(true);
+  assembly->commands().scripts().context().shown_running_time = "set by a script";
   assembly->commands().minute_tick().OnMinuteTick();
   EXPECT_EQ(tovi->running_time().minutes(), 1);
+  EXPECT_EQ(assembly->commands().scripts().context().shown_running_time, "");
   EXPECT_FALSE(tovi->fast_poll_end_timer().enabled());
   EXPECT_TRUE(tovi->state().receive_allowed);
 }
