@@ -50,8 +50,6 @@ class MinuteTick : public MinuteTickHandler {
 
   void OnMinuteTick() override;
 
-  const ScheduleClock& clock() const { return clock_; }
-
  private:
   void RunDueFavorites();
   void RunDueScripts();

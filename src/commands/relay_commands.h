@@ -57,7 +57,6 @@ class RelayCommands {
   RelayParts Parts(ReceiveCycle* receive_cycle);
 
   RelayScripts& scripts() { return scripts_; }
-  CommandInterpreter& interpreter() { return interpreter_; }
   MinuteTick& minute_tick() { return minute_tick_; }
 
  private:

@@ -29,9 +29,6 @@ class ScheduleClock {
   bool IsDue(std::string_view start_condition, std::string_view time,
              std::string_view days) const;
 
-  bool half_hour_flag() const { return flags_[0]; }
-  bool hour_flag(int hours) const { return flags_.at(hours); }
-
  private:
   bool IntervalDue(std::string_view time) const;
   bool ClockDue(std::string_view time) const;

@@ -52,6 +52,11 @@ TEST_F(ScriptDialogsTest, PropertiesOfferTheDeclaredOptionsAndKeepTheRestOfTheRo
   EXPECT_EQ(changed, (ScriptEntry{"news", true, S("指定時間"), "07:30", "NEWS", "C", S("月金"),
                                   row.description, row.category}));
 
+  ScriptRegistry registry(settings);
+  registry.Append(row);
+  registry.Update(0, changed);
+  EXPECT_EQ(registry.Entries(), std::vector<ScriptEntry>{changed});
+
   properties->option_text = "";  // an empty drop-down keeps the row's option
   EXPECT_EQ(properties->Ok().option, "B");
 }
