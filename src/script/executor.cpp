@@ -10,6 +10,10 @@ namespace {
 
 bool IsSymbol(const TPPAParser& p, char c) { return p.IsSymbol(c); }
 
+void AcceptSymbol(TPPAParser& p, char c) {
+  if (p.IsSymbol(c)) p.NextToken();
+}
+
 // BEGIN, REPEAT and CASE open a level; END and UNTIL close one.
 int DepthChange(const TPPAParser& p) {
   switch (p.CurrentToken().keyword) {
@@ -49,6 +53,7 @@ void TPoorPascal::Run() {
   statements_run_ = 0;
   depth_ = 0;
   split_cache_.clear();
+  branch_cache_.clear();
   ResetTables();
   program_ = Tokenize(NormalizeSource(Source));
   resolutions_.assign(program_->tokens.size(), {});
@@ -137,6 +142,20 @@ TokenSpan TPoorPascal::CutUntil(TPPAParser& p, Keyword stop, Keyword or_stop, ch
 }
 
 TokenSpan TPoorPascal::ExtractBranch(TPPAParser& p) {
+  const bool cached = caches_enabled_ && p.list() == program_.get();
+  const std::uint64_t key = (std::uint64_t{p.position()} << 32) | p.span_end();
+  if (cached) {
+    if (const auto it = branch_cache_.find(key); it != branch_cache_.end()) {
+      p.Seek(it->second.after);
+      return {p.list(), it->second.begin, it->second.end};
+    }
+  }
+  const TokenSpan branch = ScanBranch(p);
+  if (cached) branch_cache_.emplace(key, CachedBranch{branch.begin, branch.end, p.position()});
+  return branch;
+}
+
+TokenSpan TPoorPascal::ScanBranch(TPPAParser& p) {
   Keyword closing = kwNone;
   if (p.Is(kwBegin) || p.Is(kwElse)) {
     closing = kwEnd;
@@ -227,27 +246,17 @@ void TPoorPascal::ExecStatement(TokenSpan statement) {
     ExecAssignment(p, *var);
     return;
   }
-  const std::string& word = first.upper;
-  if (word == "BEGIN") {
-    ExecCompound(p);
-  } else if (word == "BREAK") {
-    break_ = true;
-  } else if (word == "CONTINUE") {
-    continue_ = true;
-  } else if (word == "EXIT") {
-    exit_ = true;
-  } else if (word == "IF") {
-    ExecIf(p);
-  } else if (word == "FOR") {
-    ExecFor(p);
-  } else if (word == "WHILE") {
-    ExecWhile(p);
-  } else if (word == "REPEAT") {
-    ExecRepeat(p);
-  } else if (word == "CASE") {
-    ExecCase(p);
-  } else {
-    Fail(msg::SyntaxError(), p.TokenText());
+  switch (first.keyword) {
+    case kwBegin: ExecCompound(p); break;
+    case kwBreak: break_ = true; break;
+    case kwContinue: continue_ = true; break;
+    case kwExit: exit_ = true; break;
+    case kwIf: ExecIf(p); break;
+    case kwFor: ExecFor(p); break;
+    case kwWhile: ExecWhile(p); break;
+    case kwRepeat: ExecRepeat(p); break;
+    case kwCase: ExecCase(p); break;
+    default: Fail(msg::SyntaxError(), p.TokenText());
   }
 }
 
@@ -291,7 +300,7 @@ void TPoorPascal::ExecCompound(TPPAParser& p) {
   const TokenSpan body = ExtractBranch(p);
   ExecBlock(body);
   p.Accept(kwEnd);
-  p.Accept(";");
+  AcceptSymbol(p, ';');
 }
 
 void TPoorPascal::ExecIf(TPPAParser& p) {
@@ -308,7 +317,7 @@ void TPoorPascal::ExecIf(TPPAParser& p) {
     if (value == 0) ExecBlock(else_branch);
   }
   p.Accept(kwEnd);
-  p.Accept(";");
+  AcceptSymbol(p, ';');
 }
 
 void TPoorPascal::ExecFor(TPPAParser& p) {
@@ -398,7 +407,7 @@ void TPoorPascal::ExecCase(TPPAParser& p) {
       matched = true;
     }
     p.Accept(kwEnd);
-    p.Accept(";");
+    AcceptSymbol(p, ';');
     if (p.Is(kwElse)) break;
   } while (!p.Is(kwEnd) && !p.AtEnd());
   if (p.Is(kwElse)) {
@@ -406,7 +415,7 @@ void TPoorPascal::ExecCase(TPPAParser& p) {
     if (!matched) ExecBlock(else_part);
   }
   if (!p.Accept(kwEnd)) Fail(msg::NoEnd(), "case");
-  p.Accept(";");
+  AcceptSymbol(p, ';');
 }
 
 }  // namespace tovi::script

@@ -202,6 +202,7 @@ class TPoorPascal {
   // The tokens up to the first stop keyword (or the stop symbol), at least one.
   TokenSpan CutUntil(TPPAParser& p, Keyword stop, Keyword or_stop = kwNone, char symbol = 0);
   TokenSpan ExtractBranch(TPPAParser& p);
+  TokenSpan ScanBranch(TPPAParser& p);
   bool MatchLabels(TokenSpan labels, std::int64_t selector);
   void ExecStatement(TokenSpan statement);
   void ExecAssignment(TPPAParser& p, VarEntry& entry);
@@ -239,6 +240,13 @@ class TPoorPascal {
     }
   };
   std::unordered_map<TokenSpan, std::vector<TokenSpan>, SpanHash> split_cache_;
+  // Branches of the program text by where they start (and where their text ends).
+  struct CachedBranch {
+    std::uint32_t begin;
+    std::uint32_t end;
+    std::uint32_t after;  // the parser's position once the branch was taken
+  };
+  std::unordered_map<std::uint64_t, CachedBranch> branch_cache_;
   // Name resolutions per token of the program text, valid while their generation is current;
   // every change to a table starts a new generation.
   std::uint64_t generation_ = 1;

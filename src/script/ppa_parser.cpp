@@ -131,6 +131,8 @@ Keyword KeywordOf(const std::string& upper) {
       {"DO", kwDo},       {"TO", kwTo},     {"DOWNTO", kwDownto}, {"OF", kwOf},
       {"OR", kwOr},       {"XOR", kwXor},   {"AND", kwAnd},       {"NOT", kwNot},
       {"DIV", kwDiv},     {"MOD", kwMod},   {"SHL", kwShl},       {"SHR", kwShr},
+      {"BREAK", kwBreak}, {"CONTINUE", kwContinue}, {"EXIT", kwExit}, {"FOR", kwFor},
+      {"WHILE", kwWhile},
   };
   for (const auto& [word, keyword] : kWords) {
     if (upper == word) return keyword;

@@ -28,7 +28,8 @@ enum TokenKind : std::uint8_t {
 // tokenised (identifiers compared upper-cased).
 enum Keyword : std::uint8_t {
   kwNone, kwBegin, kwEnd, kwRepeat, kwUntil, kwCase, kwIf, kwElse, kwThen, kwDo, kwTo, kwDownto,
-  kwOf, kwOr, kwXor, kwAnd, kwNot, kwDiv, kwMod, kwShl, kwShr,
+  kwOf, kwOr, kwXor, kwAnd, kwNot, kwDiv, kwMod, kwShl, kwShr, kwBreak, kwContinue, kwExit,
+  kwFor, kwWhile,
 };
 
 enum Operator : std::uint8_t { opNone, opAssign, opLessEqual, opNotEqual, opGreaterEqual, opRange };
@@ -90,6 +91,9 @@ class TPPAParser {
     return true;
   }
   const TokenList* list() const { return span_.list; }
+  std::uint32_t span_end() const { return span_.end; }
+  // Moves to a position of the same span (one this parser reached before, or its end).
+  void Seek(std::uint32_t position) { position_ = position; }
   bool AtEnd() const { return position_ >= span_.end; }
   // The current token; the shared empty tkEnd token at the end.
   const Token& CurrentToken() const { return AtEnd() ? kEndToken : Current(); }
