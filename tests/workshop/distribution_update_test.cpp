@@ -98,6 +98,18 @@ TEST_P(UpdateLayoutTest, DownloadsNewAndNewerScriptsOnlyAndRegistersThem) {
 INSTANTIATE_TEST_SUITE_P(Layouts, UpdateLayoutTest,
                          ::testing::Values("pyftpdlib", "fixed", "vsftpd"));
 
+TEST_F(UpdateTest, WindowsServersListingsAreReadToo) {
+  Register("NEWER", recent);
+  Serve("NEWER.KPX", recent + 5min);
+  Register("OLDER", long_ago + 25h);
+  Serve("OLDER.KPX", long_ago + 1h);  // a full time even for old files
+  FtpTestServer server(server_dir(), {"--layout", "dos"});
+  UseServer(server);
+  UpdateResult result = distribution.Update(registry, &registry);
+  EXPECT_EQ(result.downloaded,
+            (std::vector<std::filesystem::path>{folder.script_dir() / "NEWER.KPX"}));
+}
+
 TEST_F(UpdateTest, NothingNewRegistersNothing) {
   Register("A", recent);
   Serve("A.KPX", recent);
