@@ -31,9 +31,9 @@ int List(CommandLine& command_line, Tovi& tovi) {
   tovi.OpenSettingsForTool(false);
   for (const ScriptEntry& entry : ScriptRegistry(tovi.settings()).Entries()) {
     command_line.PrintLine(std::string(entry.enabled ? "on" : "off") + "\t" + entry.name + "\t" +
-                           entry.start_condition + "\t" + entry.time + "\t" + entry.command +
-                           "\t" + entry.option + "\t" + entry.days + "\t" + entry.category +
-                           "\t" + entry.description);
+                           entry.start_condition + "\t" + entry.time + "\t" + entry.command + "\t" +
+                           entry.option + "\t" + entry.days + "\t" + entry.category + "\t" +
+                           entry.description);
   }
   return 0;
 }

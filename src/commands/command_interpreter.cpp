@@ -23,9 +23,7 @@ constexpr int kIdentities = 5;
 
 }  // namespace
 
-std::string CommandInterpreter::StartCharacter() const {
-  return settings_.GetText("Tovi起動文字");
-}
+std::string CommandInterpreter::StartCharacter() const { return settings_.GetText("Tovi起動文字"); }
 
 void CommandInterpreter::Plain(bool no_detail) {
   current_.switches.mail_filter_flag = false;
@@ -97,8 +95,7 @@ void CommandInterpreter::SplitMailArgument(const std::string& argument) {
 std::string CommandInterpreter::Sent(const OutgoingMail& mail, std::string_view reply_middle) {
   ports_.SendMail(mail);
   monitor_.AddRow(Sjis("送信"), Sjis("コマンドによるメール送信 ") +
-                                    std::to_string(mail.body.size()) + "bytes / mailto:" +
-                                    mail.to);
+                                    std::to_string(mail.body.size()) + "bytes / mailto:" + mail.to);
   return Sjis("メール送信") + mail.from + Sjis("より") + mail.to + std::string(reply_middle);
 }
 
@@ -206,8 +203,8 @@ std::string CommandInterpreter::CommandList() {
   current_.mail.subject = Sjis("Toviコマンド受付");
   current_.switches.mail_filter_flag = false;
   static constexpr std::array<const char*, 8> kLines = {
-      "B お気に入り",   "U ページ読込",   "L リンクを辿る", "G フォーム送信",
-      "M メール送信",   "N 拡張Mail送信", "S 停止/開始",    "D KPXメニュー一覧",
+      "B お気に入り", "U ページ読込",   "L リンクを辿る", "G フォーム送信",
+      "M メール送信", "N 拡張Mail送信", "S 停止/開始",    "D KPXメニュー一覧",
   };
   std::string reply = "*ToviCommands*\n";
   for (const char* line : kLines) reply += StartCharacter() + Sjis(line) + "\n";

@@ -86,9 +86,9 @@ void MinuteTick::RunScheduledScript(const ScriptEntry& entry) {
     selection_.RunScript(*lines);
   } catch (const script::ScriptError& error) {
     // A failed scheduled run sends nothing; the other due items of this tick still run.
-    frame_.monitor.AddText(Sjis("定期実行のスクリプト") + entry.name +
-                               Sjis("でエラーが発生しました: ") + error.what(),
-                           false, NaviColour::kErr);
+    frame_.monitor.AddText(
+        Sjis("定期実行のスクリプト") + entry.name + Sjis("でエラーが発生しました: ") + error.what(),
+        false, NaviColour::kErr);
     return;
   }
   current.mail.sender_address = frame_.settings.GetText("Toviメールアドレス");

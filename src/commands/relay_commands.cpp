@@ -19,12 +19,12 @@ RelayCommands::RelayCommands(RelayCommandsFrame frame, Relay& relay, MailPipelin
       ports_(relay, web, sender),
       interpreter_(frame.scripts.settings, frame.scripts.monitor, frame.scripts.state,
                    frame.scripts.current, scripts_.context(), ports_),
-      minute_tick_(MinuteTickFrame{frame.scripts.settings, frame.scripts.monitor,
-                                   frame.scripts.state, frame.scripts.current, frame.scripts.loop,
-                                   frame.scripts.running_time, frame.fast_poll_end_timer,
-                                   std::move(frame.tick_running_time),
-                                   std::move(frame.relay_start_time)},
-                   scripts_.selection(), scripts_.context(), pipeline, &web) {
+      minute_tick_(
+          MinuteTickFrame{frame.scripts.settings, frame.scripts.monitor, frame.scripts.state,
+                          frame.scripts.current, frame.scripts.loop, frame.scripts.running_time,
+                          frame.fast_poll_end_timer, std::move(frame.tick_running_time),
+                          std::move(frame.relay_start_time)},
+          scripts_.selection(), scripts_.context(), pipeline, &web) {
   pipeline_.set_script_step(&mail_step_);
   relay_.set_command_step(&interpreter_);
 }

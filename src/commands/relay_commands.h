@@ -47,8 +47,8 @@ struct RelayCommandsFrame {
 
 class RelayCommands {
  public:
-  RelayCommands(RelayCommandsFrame frame, Relay& relay, MailPipeline& pipeline,
-                MailSender& sender, web::WebReader& web);
+  RelayCommands(RelayCommandsFrame frame, Relay& relay, MailPipeline& pipeline, MailSender& sender,
+                web::WebReader& web);
   ~RelayCommands();
   RelayCommands(const RelayCommands&) = delete;
   RelayCommands& operator=(const RelayCommands&) = delete;

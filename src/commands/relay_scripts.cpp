@@ -13,22 +13,22 @@ namespace tovi {
 
 struct RelayScripts::Parts {
   explicit Parts(const RelayScriptsFrame& frame)
-      : host(interpreter, ScriptHostParts{.document = document,
-                                          .context = context,
-                                          .current = frame.current,
-                                          .state = frame.state,
-                                          .running_time = frame.running_time,
-                                          .monitor = frame.monitor,
-                                          .settings = frame.settings,
-                                          .ui = frame.ui,
-                                          .loop = frame.loop,
-                                          .debug = debug,
-                                          .forced_deleted = forced_deleted,
-                                          .page_loader = frame.page_loader,
-                                          .launcher = frame.launcher,
-                                          .stop_requested = [&state = frame.state] {
-                                            return state.stop_requested;
-                                          }}),
+      : host(interpreter,
+             ScriptHostParts{
+                 .document = document,
+                 .context = context,
+                 .current = frame.current,
+                 .state = frame.state,
+                 .running_time = frame.running_time,
+                 .monitor = frame.monitor,
+                 .settings = frame.settings,
+                 .ui = frame.ui,
+                 .loop = frame.loop,
+                 .debug = debug,
+                 .forced_deleted = forced_deleted,
+                 .page_loader = frame.page_loader,
+                 .launcher = frame.launcher,
+                 .stop_requested = [&state = frame.state] { return state.stop_requested; }}),
         selection(ScriptSelectionParts{frame.settings, frame.monitor, frame.current, context,
                                        document, interpreter, host, frame.script_dir}),
         registration(frame.script_dir, frame.settings, frame.ui, frame.monitor, selection),

@@ -36,8 +36,8 @@ struct WorkshopRunRequest {
 
 // What the workshop shows afterwards.
 struct WorkshopRunOutcome {
-  bool ran = false;            // the real run ended normally
-  std::string message;         // a box to show (refusal, warning, error); empty: none
+  bool ran = false;     // the real run ended normally
+  std::string message;  // a box to show (refusal, warning, error); empty: none
   bool show_result_page = false;
   bool filter_result = false;  // run the built-in filters on the result and show them
   std::string result_text;     // the result pane: the Document after the real run

@@ -26,15 +26,14 @@ class ScheduleClock {
   void Tick(WallTime now, const RunningTime& running);
 
   // Whether a schedule (start condition, time, days texts, Shift_JIS) is due at this tick.
-  bool IsDue(std::string_view start_condition, std::string_view time,
-             std::string_view days) const;
+  bool IsDue(std::string_view start_condition, std::string_view time, std::string_view days) const;
 
  private:
   bool IntervalDue(std::string_view time) const;
   bool ClockDue(std::string_view time) const;
 
-  std::array<bool, 24> flags_{};       // [0] the 30-minute flag, [N] every N running hours
-  std::array<int, 24> countdowns_{};   // [N] running hours until flag N is set again
+  std::array<bool, 24> flags_{};      // [0] the 30-minute flag, [N] every N running hours
+  std::array<int, 24> countdowns_{};  // [N] running hours until flag N is set again
   WallTime previous_tick_{};
   WallTime current_tick_{};
 };

@@ -16,7 +16,8 @@ std::optional<ScriptProperties> ScriptProperties::Open(const ScriptEntry& row,
     return std::nullopt;
   }
   ScriptProperties properties(row);
-  if (!result.declared.option.empty()) properties.option_items_ = OptionItems(result.declared.option);
+  if (!result.declared.option.empty())
+    properties.option_items_ = OptionItems(result.declared.option);
   properties.declared_kind_ = result.declared.schedule_kind;
   return properties;
 }

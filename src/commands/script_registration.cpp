@@ -44,12 +44,12 @@ bool ScriptRegistration::RegisterFiles(const std::vector<fs::path>& files, bool 
   return true;
 }
 
-bool ScriptRegistration::MayReplaceNewer(const fs::path& path, const fs::path& target,
-                                         bool quiet) {
+bool ScriptRegistration::MayReplaceNewer(const fs::path& path, const fs::path& target, bool quiet) {
   if (quiet || !IsNewer(target, path)) return true;
   const Question question{
       "",
-      Sjis("今からコピーするKPXよりも登録済みのKPXが作成された日付が新しいようです\nコピーしますか？"),
+      Sjis("今からコピーするKPXよりも登録済みのKPXが作成された日付が新しいようです\nコピーしますか"
+           "？"),
       {Choice::kOk, Choice::kCancel},
       // Without a window the newer registered script is kept: nothing is overwritten unasked.
       Choice::kCancel};
@@ -86,7 +86,8 @@ bool ScriptRegistration::RegisterOne(const fs::path& path, bool automatic, bool 
     ReportFailure(Sjis("スクリプトを読み込めません: ") + target.string());
     return false;
   }
-  const DescriptionResult result = runner_.Describe(SplitLines(*content), DescriptionRun::kRegistration);
+  const DescriptionResult result =
+      runner_.Describe(SplitLines(*content), DescriptionRun::kRegistration);
   if (!result.ok) {
     ReportFailure(file_name + ": " + result.error);
     return false;

@@ -121,14 +121,10 @@ DescriptionResult ScriptSelection::Describe(const std::vector<std::string>& line
   }
   context.registration_run = false;
   context.navigation_suppressed = false;
-  result.declared = ScriptDeclarations{context.schedule_kind,
-                                       context.schedule_time,
-                                       context.schedule_days,
-                                       parts_.current.switches.menu_command,
-                                       context.script_option,
-                                       context.title,
-                                       context.memo,
-                                       context.category};
+  result.declared = ScriptDeclarations{context.schedule_kind, context.schedule_time,
+                                       context.schedule_days, parts_.current.switches.menu_command,
+                                       context.script_option, context.title,
+                                       context.memo,          context.category};
   return result;
 }
 

@@ -25,8 +25,7 @@ struct DescriptionResult {
 class SelfDescriptionRunner {
  public:
   virtual ~SelfDescriptionRunner() = default;
-  virtual DescriptionResult Describe(const std::vector<std::string>& lines,
-                                     DescriptionRun run) = 0;
+  virtual DescriptionResult Describe(const std::vector<std::string>& lines, DescriptionRun run) = 0;
 };
 
 }  // namespace tovi

@@ -24,10 +24,10 @@ class ScriptsCommandTest : public ::testing::Test, public CliFixture {
 };
 
 TEST_F(ScriptsCommandTest, RegisteredScriptsGetTheirDeclaredRows) {
-  const auto clock = Script(
-      "clock.KPX",
-      "begin\r\n Title('c'); Memo('朝'); Category('ニュース'); Register('NEWS');\r\n"
-      " DefaultInterval(diClock, 730, dwMon + dwFri); SetKPXOption(',B');\r\nend.\r\n");
+  const auto clock =
+      Script("clock.KPX",
+             "begin\r\n Title('c'); Memo('朝'); Category('ニュース'); Register('NEWS');\r\n"
+             " DefaultInterval(diClock, 730, dwMon + dwFri); SetKPXOption(',B');\r\nend.\r\n");
   const auto plain = Script("plain.KPX", "begin Title('p'); Memo('m'); end.\r\n");
   ProcessResult result = Tovi({"scripts", "register", clock.string(), plain.string()});
   ASSERT_EQ(result.exit_code, 0) << result.err;

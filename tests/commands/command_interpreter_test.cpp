@@ -67,9 +67,9 @@ TEST_F(CommandInterpreterTest, EveryCommandStartsFastPollAndRepliesAsTheRelay) {
 }
 
 TEST_F(CommandInterpreterTest, UnknownLettersAndAnEmptyMenuCallGiveTheCommandList) {
-  const std::string list = S(
-      "*ToviCommands*\n#B お気に入り\n#U ページ読込\n#L リンクを辿る\n#G フォーム送信\n"
-      "#M メール送信\n#N 拡張Mail送信\n#S 停止/開始\n#D KPXメニュー一覧\n");
+  const std::string list =
+      S("*ToviCommands*\n#B お気に入り\n#U ページ読込\n#L リンクを辿る\n#G フォーム送信\n"
+        "#M メール送信\n#N 拡張Mail送信\n#S 停止/開始\n#D KPXメニュー一覧\n");
   for (const char* body : {"#X", "#@", "#", "#x anything"}) {
     EXPECT_EQ(Run(body), list) << body;
     ExpectSwitches(false, true);
@@ -102,9 +102,10 @@ TEST_F(CommandInterpreterTest, LinkCommandFollowsExistingLinksOnly) {
 }
 
 TEST_F(CommandInterpreterTest, FormCommandSubmitsOrGivesItsUsage) {
-  const std::string usage = S(
-      "Gコマンド\n使い方\n⊂A:入力⊃⊂B:検索ボタン⊃の場合は、Aが「テキスト入力エリア」でBが「検索」"
-      "ボタンです。\n「パソコン」と入力して、検索ボタンを押したい時には#G Aパソコン BとすればOKです");
+  const std::string usage =
+      S("Gコマンド\n使い方\n⊂A:入力⊃⊂B:検索ボタン⊃の場合は、Aが「テキスト入力エリア」でBが「検索」"
+        "ボタンです。\n「パソコン」と入力して、検索ボタンを押したい時には#G Aパソコン "
+        "BとすればOKです");
   EXPECT_EQ(Run("#G Aパソコン B"), usage);  // no page with a form yet
   ExpectSwitches(false, false);
 
@@ -132,7 +133,8 @@ TEST_F(CommandInterpreterTest, BookmarkCommandOpensListsAndRefuses) {
   EXPECT_EQ(current.mail.subject, S("BookMarkコマンド"));
   ExpectSwitches(false, false);
 
-  const std::string list = S("ブックマークコマンドの使い方\n#B <ブックマーク番号>\n[1]頁\n[2]頁\n[3]頁\n");
+  const std::string list =
+      S("ブックマークコマンドの使い方\n#B <ブックマーク番号>\n[1]頁\n[2]頁\n[3]頁\n");
   for (const char* body : {"#B", "#B x", "#B 0"}) {
     EXPECT_EQ(Run(body), list) << body;
     EXPECT_EQ(current.mail.subject, S("BookMarkコマンド"));
@@ -157,7 +159,8 @@ TEST_F(CommandInterpreterTest, StopNeedsTheExactControlPassword) {
   EXPECT_EQ(Run("#S Secret "), S("パスワードが違います"));
   EXPECT_FALSE(state.command_stopped);
 
-  EXPECT_EQ(Run("#S Secret"), S("Toviは停止しました\nふたたびToviを開始させるには#Sを送信してください"));
+  EXPECT_EQ(Run("#S Secret"),
+            S("Toviは停止しました\nふたたびToviを開始させるには#Sを送信してください"));
   ExpectSwitches(false, false);
   EXPECT_TRUE(state.command_stopped);
   EXPECT_TRUE(MonitorShows("コマンド受信によるTovi停止", NaviColour::kSys));
@@ -216,9 +219,10 @@ TEST_F(CommandInterpreterTest, MailCommandsExplainWhatIsMissing) {
 TEST_F(CommandInterpreterTest, IdentityMailCommandChoosesTheSender) {
   Set("発信者の名前3", "Three");
   Set("メール発信時のメールアドレス3", "three@home.jp");
-  EXPECT_EQ(Run("#N 3 a@x.jp 件名 本文"),
-            S("メール送信Three <three@home.jp>よりa@x.jp宛に、件名【件名】で次の文章をメールしました"
-              "【本文】"));
+  EXPECT_EQ(
+      Run("#N 3 a@x.jp 件名 本文"),
+      S("メール送信Three <three@home.jp>よりa@x.jp宛に、件名【件名】で次の文章をメールしました"
+        "【本文】"));
   ASSERT_EQ(ports.sent.size(), 1u);
   EXPECT_EQ(ports.sent[0].subject, S("件名"));
   EXPECT_EQ(ports.sent[0].body, S("本文"));

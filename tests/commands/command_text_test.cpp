@@ -22,7 +22,7 @@ TEST(CommandTextTest, CutsStartLetterSkippedCharacterAndArgument) {
       {"#", "", ""},
       {"#L 3\r\n\r\n", "L", "3"},
       {"#G\r\nAパソコン B", "G", "パソコン B"},  // the line break goes, "A" is skipped
-      {"＃ｕ　ニュース", "ｕ", "ニュース"},        // characters, not bytes
+      {"＃ｕ　ニュース", "ｕ", "ニュース"},      // characters, not bytes
       {"#@ NEWS sports\r\ntoday", "@", "NEWS sportstoday"},
   };
   for (const Case& c : cases) {

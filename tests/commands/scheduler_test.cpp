@@ -3,9 +3,9 @@
 
 #include "commands/scheduler.h"
 
-#include <ctime>
-
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 #include "commands_fixture.h"
 
@@ -103,8 +103,7 @@ TEST(SchedulerTest, ClockTimesRunAtTheFirstTickAtOrAfterThemOnTheirDays) {
 
 TEST(SchedulerTest, ClockTimesRecurDaily) {
   RunningRelay relay(Local(2026, 12, 21, 7, 0));
-  EXPECT_EQ(relay.DueAt(2 * 24 * 60, "指定時間", "07:30"),
-            (std::vector<int>{30, 30 + 24 * 60}));
+  EXPECT_EQ(relay.DueAt(2 * 24 * 60, "指定時間", "07:30"), (std::vector<int>{30, 30 + 24 * 60}));
 }
 
 TEST(SchedulerTest, DaysLimitIntervalsToo) {

@@ -30,8 +30,9 @@ class ScriptDialogsTest : public ::testing::Test, public testing::CommandsFixtur
 };
 
 TEST_F(ScriptDialogsTest, PropertiesOfferTheDeclaredOptionsAndKeepTheRestOfTheRow) {
-  const ScriptEntry row{"news", true, S("一定間隔"), "03:00", "NEWS", "B", S("月"),
-                        S("説明 http://example.jp/help 参照"), S("分類")};
+  const ScriptEntry row{"news",   true, S("一定間隔"), "03:00",
+                        "NEWS",   "B",  S("月"),       S("説明 http://example.jp/help 参照"),
+                        S("分類")};
   auto properties = Open(row,
                          "begin Title('t'); Memo('m'); SetKPXOption('A,B,C');"
                          " DefaultInterval(diInterval, 300, dwMon); end.");
@@ -92,13 +93,12 @@ TEST_F(ScriptDialogsTest, LoadingNeedsAChoice) {
 TEST_F(ScriptDialogsTest, SavingChecksTheDeclarationsAndProposesTheTitle) {
   EXPECT_EQ(PlanSave("begin end.", scripts.selection()).refusal,
             S("Titleが書かれていません\n\rMemoが書かれていません\n\rCategoryが書かれていません"));
-  const SavePlan plan = PlanSave(S("begin Title('ニュース'); Memo('m'); Category('c'); end."),
-                                 scripts.selection());
+  const SavePlan plan =
+      PlanSave(S("begin Title('ニュース'); Memo('m'); Category('c'); end."), scripts.selection());
   EXPECT_TRUE(plan.may_save());
   EXPECT_EQ(plan.proposed_name, S("ニュース"));
   // A title after an early exit is never reached: the proposed name is empty.
-  EXPECT_EQ(PlanSave("begin exit; Title('t'); Memo('m'); Category('c'); end.",
-                     scripts.selection())
+  EXPECT_EQ(PlanSave("begin exit; Title('t'); Memo('m'); Category('c'); end.", scripts.selection())
                 .proposed_name,
             "");
 }

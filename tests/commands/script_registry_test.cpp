@@ -109,8 +109,8 @@ TEST_F(ScriptRegistryTest, RemovalEnablingAndReplacementByFileName) {
 TEST_F(ScriptRegistryTest, TheListSurvivesSavingAndLoading) {
   ProgramFolder folder(dir / "home");
   ASSERT_TRUE(settings.LoadSettings(folder));  // makes the "Form" folder
-  registry.Append({"clock", false, S("指定時間"), "07:30", "NEWS", S("選択してください"),
-                   S("月金"), S("朝の\nニュース"), S("分類")});
+  registry.Append({"clock", false, S("指定時間"), "07:30", "NEWS", S("選択してください"), S("月金"),
+                   S("朝の\nニュース"), S("分類")});
   Add("plain", "通常", "汎用");
   ASSERT_TRUE(settings.SaveSettings(folder));
   const auto saved = registry.Entries();

@@ -3,9 +3,9 @@
 
 #include "commands/script_selection.h"
 
-#include <filesystem>
-
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "commands/relay_scripts.h"
 #include "commands_fixture.h"
@@ -69,8 +69,8 @@ TEST_F(ScriptSelectionTest, RegistrationCopiesTheFilesAndFillsTheirRows) {
   EXPECT_TRUE(fs::exists(script_dir / "plain.KPX"));
   EXPECT_TRUE(fs::exists(script_dir / "clock.KPX"));
   ASSERT_EQ(Rows().size(), 2u);
-  EXPECT_EQ(Rows()[0], (ScriptEntry{"plain", true, S("通常"), "", "", "", S("毎日"), "plain",
-                                    S("汎用")}));
+  EXPECT_EQ(Rows()[0],
+            (ScriptEntry{"plain", true, S("通常"), "", "", "", S("毎日"), "plain", S("汎用")}));
   EXPECT_EQ(Rows()[1], (ScriptEntry{"clock", true, S("指定時間"), "07:30", "NEWS",
                                     S("選択してください"), S("月金"), S("朝"), S("ニュース")}));
 

@@ -30,10 +30,10 @@ class WorkshopRunTest : public ::testing::Test, public testing::CommandsFixture 
 TEST_F(WorkshopRunTest, TheRealRunWorksOnTheSampleTextWithTheDebugInputs) {
   scripts.context().workshop.sender_address = "shop@example.jp";
   scripts.context().workshop.menu = "NEWS sports today";
-  const WorkshopRunOutcome outcome = Run(
-      "begin\r\n if Pos('shop', MailAddress) = 0 then exit;\r\n"
-      " if not MenuCheck('NEWS') then exit;\r\n"
-      " Document := Document + MenuArg(2);\r\nend.\r\n");
+  const WorkshopRunOutcome outcome =
+      Run("begin\r\n if Pos('shop', MailAddress) = 0 then exit;\r\n"
+          " if not MenuCheck('NEWS') then exit;\r\n"
+          " Document := Document + MenuArg(2);\r\nend.\r\n");
   EXPECT_TRUE(outcome.ran);
   EXPECT_EQ(outcome.message, "");
   EXPECT_EQ(outcome.result_text, "mail\r\ntoday\r\n");
@@ -52,9 +52,9 @@ TEST_F(WorkshopRunTest, AnUnconditionalAddressChangeIsRefused) {
               "後に書かれているか確認してください。"));
   EXPECT_FALSE(scripts.workshop_busy());
 
-  outcome = Run(
-      "begin DefaultInterval(diInterval, 100, dwAll); ChangeMailAddress('x@y'); "
-      "Document := 'ran'; end.");
+  outcome =
+      Run("begin DefaultInterval(diInterval, 100, dwAll); ChangeMailAddress('x@y'); "
+          "Document := 'ran'; end.");
   EXPECT_TRUE(outcome.ran);
   EXPECT_EQ(outcome.result_text, "ran\r\n");
 }
@@ -92,9 +92,9 @@ TEST_F(WorkshopRunTest, ASecondRunDuringARunIsRefused) {
 TEST_F(WorkshopRunTest, AFailingScriptIsLocatedAndReported) {
   // The check run on empty inputs leaves early; the locator, on the inputs, finds the line.
   scripts.context().workshop.sender_address = "shop@example.jp";
-  const WorkshopRunOutcome outcome = Run(
-      "begin\r\n if Pos('shop', MailAddress) = 0 then exit;\r\n Document := 'a';\r\n"
-      " Nonsense(;\r\nend.\r\n");
+  const WorkshopRunOutcome outcome =
+      Run("begin\r\n if Pos('shop', MailAddress) = 0 then exit;\r\n Document := 'a';\r\n"
+          " Nonsense(;\r\nend.\r\n");
   EXPECT_FALSE(outcome.ran);
   EXPECT_NE(outcome.message, "");
   EXPECT_TRUE(scripts.error_marks().marked);
