@@ -105,6 +105,16 @@ TEST_F(DistributionCommandTest, UploadKeepsOwnership) {
   EXPECT_EQ(ReadFile(dir / "server" / "list.csv"), Utf8ToSjis("News.KPX=山田\r\n"));
 }
 
+TEST_F(DistributionCommandTest, AScriptWhoseTitleRunFailsIsNotSent) {
+  WriteFile(dir / "broken.kpx", "begin\r\n  Title('Broken';\r\nend.\r\n");
+  auto upload = Tovi({"scripts", "upload", (dir / "broken.kpx").string(), "--author", "alice"});
+  EXPECT_EQ(upload.exit_code, 1);
+  EXPECT_NE(upload.err.find("[alert]"), std::string::npos) << upload.err;
+  EXPECT_NE(upload.err.find("error: the upload failed"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir / "server" / "Broken.KPX"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "server" / "list.csv"));
+}
+
 TEST_F(DistributionCommandTest, AnUnreachableServerIsAWorkError) {
   server.reset();
   auto update = Tovi({"scripts", "update"});
