@@ -449,10 +449,8 @@ void ScriptHost::Navigate(const std::string& url) {
   request.difference_output = context.diff_on_navigate;
   const LoadedPage page = parts_.page_loader->LoadPage(request);
   if (page.ignored_stored_copy) context.diff_on_navigate = true;
-  if (!page.loaded) {
-    parts_.monitor.AddText(page.error, false, NaviColour::kErr);
-    return;
-  }
+  // A page that did not arrive leaves the loader's notice as its text, and the script goes on
+  // with that, as the relay does; the loader has reported the failure.
   parts_.document.SetText(page.text);
   parts_.current.web_url = page.url;
   parts_.current.web_title = page.title;
