@@ -11,6 +11,10 @@
 #include <cstdio>
 
 #include "cli/cli_fixture.h"
+// The web tests' HTTP server, found beside its header.
+#define TOVI_WEB_TEST_SERVER \
+  (std::filesystem::path(__FILE__).parent_path() / "test_server.py").c_str()
+#include "web/http_test_server.h"
 #include "support/temp_dir.h"
 #include "text/code_page.h"
 
@@ -96,6 +100,22 @@ TEST_F(ScriptRun, InterruptStopsARunningScript) {
   std::fclose(err);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(ScriptRun, NavigateLoadsAPageFromAServerIntoTheDocument) {
+  WriteFile(dir / "site" / "page.html",
+            "<html><head><title>Title here</title></head><body>Hello KPX</body></html>");
+  HttpTestServer server(dir / "site");
+  const auto result = Tovi({"script", "run",
+                            Script("Navigate('" + server.Url("/page.html") + "'); print(WebTitle);")});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_NE(result.out.find("Hello KPX"), std::string::npos) << result.out;
+  EXPECT_NE(result.err.find("Title here"), std::string::npos) << result.err;
+
+  const auto without_web = Tovi({"script", "run", Script("Navigate('" + server.Url("/page.html") +
+                                                         "'); Document := Document + 'x';"),
+                                 "--no-web"});
+  EXPECT_EQ(without_web.out, "x\r\n");
 }
 
 TEST_F(ScriptRun, AMissingFileIsAUsageError) {
