@@ -3,8 +3,10 @@
 namespace tovi {
 namespace {
 
-RelayScriptsFrame WithPageLoader(RelayScriptsFrame frame, PageLoader* loader) {
+RelayScriptsFrame WithWebAndPrograms(RelayScriptsFrame frame, PageLoader* loader,
+                                     ProcessLauncher* launcher) {
   frame.page_loader = loader;
+  frame.launcher = launcher;
   return frame;
 }
 
@@ -14,7 +16,7 @@ RelayCommands::RelayCommands(RelayCommandsFrame frame, Relay& relay, MailPipelin
                              MailSender& sender, web::WebReader& web)
     : relay_(relay),
       pipeline_(pipeline),
-      scripts_(WithPageLoader(frame.scripts, &web)),
+      scripts_(WithWebAndPrograms(frame.scripts, &web, &launcher_)),
       mail_step_(scripts_.selection()),
       ports_(relay, web, sender),
       interpreter_(frame.scripts.settings, frame.scripts.monitor, frame.scripts.state,

@@ -15,11 +15,10 @@
 #include "mail/mail_pipeline.h"
 #include "mail/mail_sender.h"
 #include "mail/receive_cycle.h"
+#include "platform/process_launcher.h"
 #include "web/web_reader.h"
 
 namespace tovi {
-
-class ProcessLauncher;
 
 // CommandPorts over the relay's receive cycle, web reader and sender.
 class RelayCommandPorts : public CommandPorts {
@@ -39,7 +38,7 @@ class RelayCommandPorts : public CommandPorts {
 };
 
 struct RelayCommandsFrame {
-  RelayScriptsFrame scripts;  // its page loader is the web reader below
+  RelayScriptsFrame scripts;  // its page loader and launcher are given here
   Timer& fast_poll_end_timer;
   std::function<void()> tick_running_time;
   std::function<std::chrono::system_clock::time_point()> relay_start_time;
@@ -62,6 +61,8 @@ class RelayCommands {
  private:
   Relay& relay_;
   MailPipeline& pipeline_;
+  // Exec and Shell start programs only where the setting allows it (the host checks).
+  PosixProcessLauncher launcher_;
   RelayScripts scripts_;
   SelectionMailStep mail_step_;
   RelayCommandPorts ports_;

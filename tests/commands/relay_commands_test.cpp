@@ -157,6 +157,24 @@ TEST_F(RelayCommandsTest, StopAndResumeInKeepMode) {
   EXPECT_TRUE(Has(bodies[1], "afterstop"));
 }
 
+TEST_F(RelayCommandsTest, MailScriptsStartProgramsOnlyWhenTheSettingAllowsIt) {
+  const std::filesystem::path marker = dir / "started";
+  Register("Starter",
+           "var\r\n n: Integer;\r\nbegin\r\n Title('s'); Memo('m');\r\n"
+           " if Pos('friend', MailAddress) = 0 then exit;\r\n"
+           " n := Exec('/usr/bin/touch', '" +
+               marker.string() + "', -1);\r\nend.\r\n");
+  Mail("friend@example.jp", "one");
+  tovi->StartRelay();
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  EXPECT_TRUE(MonitorRed("スクリプトからのプログラムの起動は設定で許可されていません"));
+
+  tovi->settings().SetBool("AllowScriptPrograms", true);
+  Mail("friend@example.jp", "two");
+  Tick();
+  EXPECT_TRUE(std::filesystem::exists(marker));
+}
+
 TEST_F(RelayCommandsTest, TheMinuteTickWaitsWhileAReceiveTickIsActive) {
   tovi->state().idle = false;
   assembly->commands().minute_tick().OnMinuteTick();
