@@ -9,6 +9,8 @@
 
 #include "commands/relay_scripts.h"
 #include "commands_fixture.h"
+#include "platform/process_launcher.h"
+#include "text/sjis.h"
 
 namespace tovi {
 namespace {
@@ -34,7 +36,7 @@ class ScriptSelectionTest : public ::testing::Test, public testing::CommandsFixt
   ScriptSelectionTest()
       : script_dir(dir / "home" / "Script"),
         scripts(RelayScriptsFrame{settings, monitor, state, running_time, current, loop, ui,
-                                  script_dir}) {
+                                  script_dir, nullptr, &launcher}) {
     fs::create_directories(script_dir);
     fs::create_directories(dir / "outside");
   }
@@ -59,6 +61,7 @@ class ScriptSelectionTest : public ::testing::Test, public testing::CommandsFixt
   }
 
   fs::path script_dir;
+  PosixProcessLauncher launcher;
   RunningTime running_time;
   RelayScripts scripts;
 };
@@ -119,6 +122,26 @@ TEST_F(ScriptSelectionTest, OnlyScriptFilesRegisterAndTheirCopyEndsInUpperCaseKp
   EXPECT_FALSE(scripts.registration().RegisterFiles({Outside("notes.txt", kPlain)}, false, false));
   EXPECT_TRUE(MonitorShows("notes.txt", NaviColour::kErr));
   EXPECT_EQ(Names(), std::vector<std::string>{"low"});
+}
+
+TEST_F(ScriptSelectionTest, SelfDescribingRunsNeverStartPrograms) {
+  settings.SetBool("AllowScriptPrograms", true);
+  const fs::path marker = dir / "started";
+  const std::string starter =
+      "var n: Integer; begin Title('s'); Memo('m'); Category('c');"
+      " n := Exec('/usr/bin/touch', '" +
+      marker.string() + "', -1); end.";
+  ASSERT_TRUE(
+      scripts.registration().RegisterFiles({Outside("starter.KPX", starter)}, false, false));
+  for (DescriptionRun run : {DescriptionRun::kProperties, DescriptionRun::kSave}) {
+    EXPECT_TRUE(scripts.selection().Describe(SplitLines(starter), run).ok);
+  }
+  EXPECT_FALSE(fs::exists(marker));
+
+  // The same script relaying a mail does start it: the launcher is there.
+  std::vector<std::string> applied;
+  scripts.selection().RunMailScripts("m", applied);
+  EXPECT_TRUE(fs::exists(marker));
 }
 
 TEST_F(ScriptSelectionTest, SetupRegistersTheFolderWithTheAutomaticEnabledSetting) {
