@@ -145,6 +145,8 @@ UpdateResult Distribution::Update(const RegisteredScriptNames& registry,
     result.status = UpdateStatus::kNoListing;
     return result;
   }
+  // The total line is no file; a listing of nothing else has nothing to compare.
+  if (!lines->empty() && IsListingTotalLine(lines->front())) lines->erase(lines->begin());
   if (!lines->empty()) {
     const int last = static_cast<int>(lines->size()) - 1;
     const std::string progress_text = Sjis("KPXをダウンロードしています");

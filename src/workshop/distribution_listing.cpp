@@ -150,10 +150,6 @@ std::optional<RawEntry> ReadDosFields(std::string_view line) {
   return entry;
 }
 
-bool IsTotalLine(std::string_view line) {
-  return line.size() >= 5 && SjisEqualsNoCase(line.substr(0, 5), "total");
-}
-
 bool HasScriptExtension(std::string_view name) {
   // ".KPX" at the very end is four single-byte characters: '.' is never a trail byte.
   return name.size() > 4 && SjisEqualsNoCase(name.substr(name.size() - 4), ".KPX");
@@ -200,10 +196,14 @@ std::optional<ListingEntry> Decode(const RawEntry& raw, const CivilTime& today,
 
 }  // namespace
 
+bool IsListingTotalLine(std::string_view line) {
+  return line.size() >= 5 && SjisEqualsNoCase(line.substr(0, 5), "total");
+}
+
 ParsedListing ParseListing(const std::vector<std::string>& lines, const CivilTime& today) {
   ParsedListing listing;
   for (const std::string& line : lines) {
-    if (TrimBlanks(line).empty() || IsTotalLine(line)) continue;
+    if (TrimBlanks(line).empty() || IsListingTotalLine(line)) continue;
     std::optional<RawEntry> raw = ReadFixedColumns(line);
     if (!raw) raw = ReadUnixFields(line);
     if (!raw) raw = ReadDosFields(line);

@@ -11,6 +11,7 @@
 #include <compare>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tovi {
@@ -38,6 +39,9 @@ struct ParsedListing {
   // then unusable as a whole.
   std::optional<std::string> bad_month;
 };
+
+// The "total N" line that opens many servers' listings.
+bool IsListingTotalLine(std::string_view line);
 
 // Reads the lines of a LIST answer. The total line, directories and names that do not end in
 // ".KPX" (any case) are passed over. A time of day belongs to the year of `today`, unless that

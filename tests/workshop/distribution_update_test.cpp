@@ -155,6 +155,14 @@ TEST_F(UpdateTest, AMissingRegisteredFileStopsBeforeAnyDownload) {
   EXPECT_TRUE(registry.batches.empty());
 }
 
+TEST_F(UpdateTest, AnEmptyListingComparesNothing) {
+  registry.names.push_back("GONE");  // not checked: there is nothing to compare it with
+  FtpTestServer server(server_dir(), {"--extra-line", "total 0"});
+  UseServer(server);
+  EXPECT_EQ(distribution.Update(registry, &registry).status, UpdateStatus::kDone);
+  EXPECT_TRUE(MonitorHas("新しいKPXは登録されていませんでした"));
+}
+
 TEST_F(UpdateTest, AMonthThatIsNoneEndsTheUpdateWithAnAlert) {
   Serve("NEW.KPX", recent);
   FtpTestServer server(
