@@ -140,9 +140,12 @@ class CurlPop3Session : public Pop3Session {
     std::string raw;
     if (!Run(std::to_string(number), nullptr, &raw)) return false;
     // libcurl ends a retrieval at end of file as it does at the closing dot, so a message cut
-    // short by a dropped connection would pass for whole; a connection still answering after
-    // it shows that the closing dot came.
-    if (!Run("", "NOOP", nullptr)) {
+    // short by a dropped connection would pass for whole. One shorter than its listed size is
+    // checked: a connection still answering shows that the closing dot came (a server may list
+    // sizes only roughly).
+    auto listed = sizes_.find(number);
+    const bool short_of_listing = listed == sizes_.end() || static_cast<long>(raw.size()) < listed->second;
+    if (short_of_listing && !Run("", "NOOP", nullptr)) {
       error_ = "the POP3 connection ended in the middle of message " + std::to_string(number);
       return false;
     }
@@ -264,9 +267,21 @@ class CurlMailTransport : public MailTransport {
       error = "not a host name: " + server.host;
       return false;
     }
-    Easy easy;
-    if (!easy.Configure(server, error)) return false;
-    CURL* curl = easy.get();
+    std::lock_guard lock(smtp_mutex_);
+    // One handle per server and login, so that consecutive pieces go over one connection.
+    const std::string key = ServerUrl(server, "smtp", "smtps") + "\n" + server.ca_file + "\n" +
+                            std::to_string(static_cast<int>(server.security)) + "\n" +
+                            login.user + "\n" + login.password;
+    if (!smtp_ || key != smtp_key_) {
+      smtp_ = std::make_unique<Easy>();
+      smtp_key_.clear();
+      if (!smtp_->Configure(server, error)) {
+        smtp_.reset();
+        return false;
+      }
+      smtp_key_ = key;
+    }
+    CURL* curl = smtp_->get();
     const std::string message = ComposeWireMail(mail, std::chrono::system_clock::now());
     const std::string from = "<" + EnvelopeAddress(mail.from) + ">";
     const std::string to = "<" + EnvelopeAddress(mail.to) + ">";
@@ -292,10 +307,18 @@ class CurlMailTransport : public MailTransport {
       curl_easy_setopt(curl, CURLOPT_USERNAME, login.user.c_str());
       curl_easy_setopt(curl, CURLOPT_PASSWORD, login.password.c_str());
     }
-    CURLcode code = easy.Perform(error);
+    CURLcode code = smtp_->Perform(error);
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, nullptr);
     curl_slist_free_all(recipients);
+    // A refused mail may leave the session in any state: start afresh next time.
+    if (code != CURLE_OK) smtp_.reset();
     return code == CURLE_OK;
   }
+
+ private:
+  std::mutex smtp_mutex_;
+  std::unique_ptr<Easy> smtp_;
+  std::string smtp_key_;
 };
 
 }  // namespace
