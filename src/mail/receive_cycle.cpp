@@ -190,13 +190,15 @@ Relay::Next Relay::ProcessMessage(int number, const std::string& start_character
   current.web_url.clear();
   current.web_title.clear();
   current.switches.detail_flag = true;
+  command_ran_ = false;
   text = PrepareText(std::move(text), start_character);
 
   pipeline_.applied_scripts().clear();
   bool delivered = true;
   if (text != kNotSend) delivered = pipeline_.Run(text);
   monitor.AddRow(Sjis("処理"), Number(number) + Sjis("通目のメールの処理を終了"));
-  if (!delivered) {
+  // A command whose reply could not be sent is not kept: carried out again, it would act twice.
+  if (!delivered && !command_ran_) {
     monitor.AddText(Number(number) + Sjis("通目のメールは送信できなかったためサーバーに残しました。"
                                           "次回の受信で改めて転送します"),
                     false, NaviColour::kErr);
@@ -258,6 +260,7 @@ std::string Relay::PrepareText(std::string text, const std::string& start_charac
                     false, NaviColour::kErr);
     return text;
   }
+  command_ran_ = true;
   return command_step_->Interpret(text);
 }
 

@@ -90,6 +90,7 @@ class Relay : public ReceiveCycle {
   PhoneCommandStep* command_step_ = nullptr;
   HtmlMailStep* html_step_ = nullptr;
   bool many_messages_refused_ = false;
+  bool command_ran_ = false;  // the message being processed was a phone command
 };
 
 }  // namespace tovi

@@ -160,6 +160,16 @@ TEST_F(ReceiveCycleTest, FailedSendKeepsTheMailAndTheNextTickRelaysIt) {
   EXPECT_EQ(MailboxCount(), 0u);
 }
 
+TEST_F(ReceiveCycleTest, ACommandWhoseReplyFailsIsNotCarriedOutAgain) {
+  StopOnQ commands(tovi->state());
+  assembly->relay().set_command_step(&commands);
+  AddMail("phone@mobile.example.jp", "#H\n");
+  WriteFile(outbox(), "a file where the outbox folder should be");
+  tovi->StartRelay();
+  EXPECT_EQ(commands.seen.size(), 1u);
+  EXPECT_EQ(MailboxCount(), 0u);
+}
+
 TEST_F(ReceiveCycleTest, StopDuringTheSendDelayCancelsTheRestAndKeepsTheMail) {
   tovi->settings().SetBool("メールの削除", false);
   Set("最大文字数", "20");
