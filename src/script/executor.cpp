@@ -57,6 +57,8 @@ void TPoorPascal::Run() {
   ResetTables();
   program_ = Tokenize(NormalizeSource(Source));
   resolutions_.assign(program_->tokens.size(), {});
+  split_cache_.resize(program_->tokens.size() + 1);
+  branch_cache_.resize(program_->tokens.size() + 1);
   RunningScope scope(running_, program_);
   RunProgram();
 }
@@ -106,10 +108,9 @@ void TPoorPascal::ExecBlock(TokenSpan block) {
 
 const std::vector<TokenSpan>& TPoorPascal::SplitStatements(TokenSpan block,
                                                            std::vector<TokenSpan>& scratch) {
-  if (caches_enabled_ && block.list == program_.get()) {
-    const auto cached = split_cache_.find(block);
-    if (cached != split_cache_.end()) return cached->second;
-  }
+  const bool cached = caches_enabled_ && block.list == program_.get();
+  if (cached && split_cache_[block.begin].end == block.end)
+    return split_cache_[block.begin].statements;
   scratch.clear();
   TPPAParser p(block);
   int depth = 0;
@@ -124,8 +125,10 @@ const std::vector<TokenSpan>& TPoorPascal::SplitStatements(TokenSpan block,
   }
   const TokenSpan last = p.SpanFrom(start);
   if (!last.empty()) scratch.push_back(last);
-  if (caches_enabled_ && block.list == program_.get()) {
-    return split_cache_.emplace(block, scratch).first->second;
+  // An entry, once written, is never replaced: a block being executed holds on to it.
+  if (cached && split_cache_[block.begin].end == kNoEnd) {
+    split_cache_[block.begin] = {block.end, scratch};
+    return split_cache_[block.begin].statements;
   }
   return scratch;
 }
@@ -143,15 +146,14 @@ TokenSpan TPoorPascal::CutUntil(TPPAParser& p, Keyword stop, Keyword or_stop, ch
 
 TokenSpan TPoorPascal::ExtractBranch(TPPAParser& p) {
   const bool cached = caches_enabled_ && p.list() == program_.get();
-  const std::uint64_t key = (std::uint64_t{p.position()} << 32) | p.span_end();
-  if (cached) {
-    if (const auto it = branch_cache_.find(key); it != branch_cache_.end()) {
-      p.Seek(it->second.after);
-      return {p.list(), it->second.begin, it->second.end};
-    }
+  const std::uint32_t start = p.position();
+  if (cached && branch_cache_[start].text_end == p.span_end()) {
+    const CachedBranch& branch = branch_cache_[start];
+    p.Seek(branch.after);
+    return {p.list(), branch.begin, branch.end};
   }
   const TokenSpan branch = ScanBranch(p);
-  if (cached) branch_cache_.emplace(key, CachedBranch{branch.begin, branch.end, p.position()});
+  if (cached) branch_cache_[start] = {p.span_end(), branch.begin, branch.end, p.position()};
   return branch;
 }
 

@@ -233,20 +233,21 @@ class TPoorPascal {
   std::uint64_t statements_run_ = 0;
   bool caches_enabled_ = true;
   std::shared_ptr<const TokenList> program_;
-  // Split statements per block of the current program text, keyed by the block's token range.
-  struct SpanHash {
-    std::size_t operator()(const TokenSpan& s) const {
-      return (static_cast<std::size_t>(s.begin) << 32) ^ s.end;
-    }
+  // Caches over the program text, indexed by the token a block or branch starts at and valid
+  // for the recorded end of the text it was cut from.
+  static constexpr std::uint32_t kNoEnd = UINT32_MAX;
+  struct CachedSplit {
+    std::uint32_t end = kNoEnd;
+    std::vector<TokenSpan> statements;
   };
-  std::unordered_map<TokenSpan, std::vector<TokenSpan>, SpanHash> split_cache_;
-  // Branches of the program text by where they start (and where their text ends).
   struct CachedBranch {
-    std::uint32_t begin;
-    std::uint32_t end;
-    std::uint32_t after;  // the parser's position once the branch was taken
+    std::uint32_t text_end = kNoEnd;
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
+    std::uint32_t after = 0;  // the parser's position once the branch was taken
   };
-  std::unordered_map<std::uint64_t, CachedBranch> branch_cache_;
+  std::vector<CachedSplit> split_cache_;
+  std::vector<CachedBranch> branch_cache_;
   // Name resolutions per token of the program text, valid while their generation is current;
   // every change to a table starts a new generation.
   std::uint64_t generation_ = 1;
