@@ -22,6 +22,7 @@ RelayAssembly::RelayAssembly(Tovi& tovi, std::shared_ptr<MailTransport> transpor
              std::move(transport), pipeline_),
       web_reader_(tovi.settings(), tovi.monitor(), tovi.loop(), tovi.state(), tovi.current(),
                   tovi.folder(), MakeCurlPageFetcher()),
+      html_mail_(web_reader_),
       commands_(RelayCommandsFrame{.scripts = {tovi.settings(), tovi.monitor(), tovi.state(),
                                                tovi.running_time(), tovi.current(), tovi.loop(),
                                                tovi.ui(), tovi.folder().script_dir()},
@@ -30,11 +31,13 @@ RelayAssembly::RelayAssembly(Tovi& tovi, std::shared_ptr<MailTransport> transpor
                                    .relay_start_time = [&tovi] { return tovi.start_time(); }},
                 relay_, pipeline_, sender_, web_reader_) {
   tovi.on_fast_poll_end = [this] { relay_.OnFastPollEnd(); };
+  relay_.set_html_step(&html_mail_);
   tovi.AttachParts(commands_.Parts(&relay_));
 }
 
 RelayAssembly::~RelayAssembly() {
   tovi_.on_fast_poll_end = nullptr;
+  relay_.set_html_step(nullptr);
   tovi_.AttachParts({});
 }
 

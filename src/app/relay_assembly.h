@@ -13,6 +13,7 @@
 #include "mail/mail_sender.h"
 #include "mail/receive_cycle.h"
 #include "platform/mail_transport.h"
+#include "web/html_mail_conversion.h"
 #include "web/web_reader.h"
 
 namespace tovi {
@@ -40,6 +41,7 @@ class RelayAssembly {
   MailPipeline pipeline_;
   Relay relay_;
   web::WebReader web_reader_;
+  web::HtmlMailConversion html_mail_;
   RelayCommands commands_;
 };
 

@@ -57,7 +57,9 @@ std::vector<Part> SplitParts(const std::vector<std::string>& lines, const std::s
     part.header = JoinLines(header_lines);
     std::vector<std::string> body_lines;
     std::size_t k = j + 1;
-    for (; k < lines.size() && SjisFind(lines[k], boundary) == std::string::npos; ++k) {
+    // A boundary line begins with "--" and the boundary; text that merely holds the boundary
+    // (a short one such as "h" inside "<html>") does not end the part.
+    for (; k < lines.size() && lines[k].compare(0, opening.size(), opening) != 0; ++k) {
       body_lines.push_back(lines[k]);
     }
     if (k < lines.size()) part.body = JoinLines(body_lines);

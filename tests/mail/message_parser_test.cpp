@@ -51,6 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "--inner\r\nContent-Type: text/html\r\n\r\n<p>x</p>\r\n--inner--\r\n"
                  "--outer\r\nContent-Type: application/pdf\r\n\r\nJVBER\r\n--outer--\r\n",
                  "nested text\r\n", false},
+        MimeCase{"TextHoldingTheBoundaryDoesNotEndThePart",
+                 "Content-Type: multipart/mixed; boundary=\"h\"\r\n",
+                 "--h\r\nContent-Type: text/plain\r\n\r\nhello\r\nthe h key\r\n--h--\r\n",
+                 "hello\r\nthe h key\r\n", false},
         MimeCase{"HtmlOnlyIsMarked",
                  "Content-Type: multipart/alternative; boundary=\"b\"\r\n",
                  "--b\r\nContent-Type: text/html\r\n\r\n<p>only</p>\r\n--b--\r\n",

@@ -170,6 +170,20 @@ TEST_F(ReceiveCycleTest, ACommandWhoseReplyFailsIsNotCarriedOutAgain) {
   EXPECT_EQ(MailboxCount(), 0u);
 }
 
+TEST_F(ReceiveCycleTest, HtmlOnlyMailIsRelayedAsPhoneText) {
+  WriteFile(mailbox() / "0001.eml",
+            "From: shop@example.jp\r\nSubject: news\r\nMIME-Version: 1.0\r\n"
+            "Content-Type: multipart/alternative; boundary=\"h\"\r\n\r\n--h\r\n"
+            "Content-Type: text/html; charset=utf-8\r\n\r\n"
+            "<html><body><p>sale today</p><script>x()</script></body></html>\r\n--h--\r\n");
+  tovi->StartRelay();
+  const auto sent = Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(sent[0].find("sale"), std::string::npos);
+  EXPECT_EQ(sent[0].find("<p>"), std::string::npos);
+  EXPECT_FALSE(Monitor("HTMLを変換する部分が組み込まれていない"));
+}
+
 TEST_F(ReceiveCycleTest, StopDuringTheSendDelayCancelsTheRestAndKeepsTheMail) {
   tovi->settings().SetBool("メールの削除", false);
   Set("最大文字数", "20");
