@@ -109,23 +109,29 @@ class FolderMailTransport : public MailTransport {
             std::string& error) override {
     std::error_code fs_error;
     fs::create_directories(outbox_, fs_error);
-    int next = 1;
-    for (const fs::path& file : MessageFiles(outbox_, fs_error)) {
-      next = std::max(next, ParseIntOr(file.stem().string(), 0) + 1);
+    // The outbox is read once; later mails take the numbers after the highest one found.
+    if (next_ == 0) {
+      next_ = 1;
+      for (const fs::path& file : MessageFiles(outbox_, fs_error)) {
+        next_ = std::max(next_, ParseIntOr(file.stem().string(), 0) + 1);
+      }
     }
     char name[16];
-    std::snprintf(name, sizeof name, "%06d.eml", next);
+    std::snprintf(name, sizeof name, "%06d.eml", next_);
     if (!WriteWholeFile(outbox_ / name,
                         ComposeWireMail(mail, std::chrono::system_clock::now()))) {
       error = "cannot write " + (outbox_ / name).string();
+      next_ = 0;
       return false;
     }
+    ++next_;
     return true;
   }
 
  private:
   fs::path mailbox_;
   fs::path outbox_;
+  int next_ = 0;  // the number of the next mail written; 0: not read yet
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -19,9 +20,12 @@ namespace {
 // The transport's texts were read into buffers of this size; longer texts are cut.
 constexpr std::size_t kFieldLimit = 8192;
 
+void PinCharsetModules();
+
 void InitGMime() {
   static std::once_flag once;
   std::call_once(once, [] { g_mime_init(); });
+  PinCharsetModules();
 }
 
 // Owns one GObject reference.
@@ -81,33 +85,51 @@ bool HasHighBytes(std::string_view text) {
                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
-bool IsValidUtf8(std::string_view text) {
-  iconv_t cd = iconv_open("UTF-8", "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  char* src = const_cast<char*>(text.data());
-  std::size_t left = text.size();
-  bool ok = true;
-  char buffer[4096];
-  while (left > 0) {
-    char* dst = buffer;
-    std::size_t room = sizeof buffer;
-    if (iconv(cd, &src, &left, &dst, &room) == static_cast<std::size_t>(-1) && errno != E2BIG) {
-      ok = false;
-      break;
+// Opening a descriptor loads its charset's module and closing the last one unloads it again,
+// which costs more than a whole mail's conversion; the relay's workers come and go, so the
+// modules the mail format needs stay loaded for the life of the program, and each thread keeps
+// its own open descriptors.
+void PinCharsetModules() {
+  static const bool pinned = [] {
+    for (const char* charset : {"CP932", "ISO-2022-JP", "EUC-JP-MS"}) iconv_open(charset, "UTF-8");
+    return true;
+  }();
+  (void)pinned;
+}
+
+class IconvCache {
+ public:
+  ~IconvCache() {
+    for (auto& [key, cd] : open_) {
+      if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
     }
   }
-  iconv_close(cd);
-  return ok;
+  iconv_t Get(const char* to, const char* from) {
+    auto [it, added] = open_.try_emplace({to, from}, reinterpret_cast<iconv_t>(-1));
+    if (added) it->second = iconv_open(to, from);
+    if (it->second != reinterpret_cast<iconv_t>(-1)) {
+      iconv(it->second, nullptr, nullptr, nullptr, nullptr);
+    }
+    return it->second;
+  }
+
+ private:
+  std::map<std::pair<std::string, std::string>, iconv_t> open_;
+};
+
+iconv_t CachedIconv(const char* to, const char* from) {
+  PinCharsetModules();
+  thread_local IconvCache cache;
+  return cache.Get(to, from);
 }
 
 // Converts without any replacement; false when some character has no form in `to`.
 bool ConvertStrictly(const char* to, const char* from, std::string_view text, std::string& out) {
-  iconv_t cd = iconv_open(to, from);
+  iconv_t cd = CachedIconv(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
   out.clear();
   char* src = const_cast<char*>(text.data());
   std::size_t left = text.size();
-  bool ok = true;
   char buffer[4096];
   for (;;) {
     char* dst = buffer;
@@ -117,13 +139,15 @@ bool ConvertStrictly(const char* to, const char* from, std::string_view text, st
     out.append(buffer, dst - buffer);
     if (rc == static_cast<std::size_t>(-1)) {
       if (errno == E2BIG) continue;
-      ok = false;
-      break;
+      return false;
     }
-    if (left == 0 && dst == buffer) break;
+    if (left == 0 && dst == buffer) return true;
   }
-  iconv_close(cd);
-  return ok;
+}
+
+bool IsValidUtf8(std::string_view text) {
+  std::string unused;
+  return ConvertStrictly("UTF-8", "UTF-8", text, unused);
 }
 
 // A text without a declared charset: UTF-8 is recognised by being valid UTF-8, JIS and EUC-JP
