@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/tovi.h"
+#include "cli/script_host_parts.h"
 #include "host/script_host.h"
 #include "platform/headless_ui.h"
 #include "platform/log_sink.h"
@@ -54,17 +55,7 @@ void BM_KpxDocumentLines(benchmark::State& state) {
   tovi::DebugOutput debug;
   tovi::ForcedDeletionRecord forced;
   tovi::script::TPoorPascal pp;
-  tovi::ScriptHost host(pp, {.document = document,
-                             .context = context,
-                             .current = tovi.current(),
-                             .state = tovi.state(),
-                             .running_time = tovi.running_time(),
-                             .monitor = tovi.monitor(),
-                             .settings = tovi.settings(),
-                             .ui = ui,
-                             .loop = loop,
-                             .debug = debug,
-                             .forced_deleted = forced});
+  tovi::ScriptHost host(pp, tovi::cli::ScriptHostPartsOf(tovi, document, context, debug, forced));
   pp.Source = kDocument;
   for (auto _ : state) {
     state.PauseTiming();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/tovi.h"
+#include "cli/script_host_parts.h"
 #include "host/script_host.h"
 #include "platform/headless_ui.h"
 #include "platform/log_sink.h"
@@ -25,17 +26,7 @@ struct Harness {
         ui(log),
         secrets(folder / "secret.key"),
         tovi(tovi::ProgramFolder(folder / "home"), loop, ui, secrets),
-        host(pp, {.document = document,
-                  .context = context,
-                  .current = tovi.current(),
-                  .state = tovi.state(),
-                  .running_time = tovi.running_time(),
-                  .monitor = tovi.monitor(),
-                  .settings = tovi.settings(),
-                  .ui = ui,
-                  .loop = loop,
-                  .debug = debug,
-                  .forced_deleted = forced}) {
+        host(pp, tovi::cli::ScriptHostPartsOf(tovi, document, context, debug, forced)) {
     pp.set_statement_limit(20000);
     pp.platform.sleep = [](std::int32_t) {};
     pp.platform.wait_until = [this](const std::function<bool()>&) {

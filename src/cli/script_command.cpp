@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "cli/headless_runtime.h"
+#include "cli/script_host_parts.h"
 #include "host/debug_output.h"
 #include "host/document.h"
 #include "host/script_context.h"
@@ -101,22 +102,10 @@ int RunScript(CommandLine& command_line) {
   }
 
   script::TPoorPascal interpreter;
-  ScriptHostParts parts{
-      .document = document,
-      .context = context,
-      .current = tovi.current(),
-      .state = tovi.state(),
-      .running_time = tovi.running_time(),
-      .monitor = tovi.monitor(),
-      .settings = tovi.settings(),
-      .ui = tovi.ui(),
-      .loop = tovi.loop(),
-      .debug = debug,
-      .forced_deleted = forced_deleted,
-      .page_loader = web_reader.get(),
-      .launcher = &launcher,
-      .stop_requested = [&runtime] { return runtime.loop().interrupted(); },
-  };
+  ScriptHostParts parts = ScriptHostPartsOf(tovi, document, context, debug, forced_deleted);
+  parts.page_loader = web_reader.get();
+  parts.launcher = &launcher;
+  parts.stop_requested = [&runtime] { return runtime.loop().interrupted(); };
   ScriptHost host(interpreter, parts);
   interpreter.Source = SplitLines(source_text);
   host.PrepareRun();

@@ -15,7 +15,7 @@ namespace tovi::testing {
 
 class HostFixture : public AppFixture {
  public:
-  HostFixture()
+  explicit HostFixture(ProcessLauncher* launcher = nullptr)
       : tovi(MakeTovi()),
         host(pp, ScriptHostParts{.document = document,
                                  .context = context,
@@ -27,7 +27,8 @@ class HostFixture : public AppFixture {
                                  .ui = ui,
                                  .loop = loop,
                                  .debug = debug,
-                                 .forced_deleted = forced_deleted}) {}
+                                 .forced_deleted = forced_deleted,
+                                 .launcher = launcher}) {}
 
   // Runs the UTF-8 script; returns the error message in UTF-8, "(no error)" after a normal end.
   std::string Run(const std::vector<std::string>& utf8_lines) {

@@ -26,24 +26,10 @@ TEST(PosixProcessLauncher, WaitsForTheExitCodeOrReturnsAtOnce) {
 }
 
 TEST(PosixProcessLauncher, ScriptsReachItWhenAllowed) {
-  testing::HostFixture f;
   PosixProcessLauncher launcher;
-  script::TPoorPascal pp;
-  ScriptHost host(pp, ScriptHostParts{.document = f.document,
-                                      .context = f.context,
-                                      .current = f.tovi->current(),
-                                      .state = f.tovi->state(),
-                                      .running_time = f.tovi->running_time(),
-                                      .monitor = f.tovi->monitor(),
-                                      .settings = f.tovi->settings(),
-                                      .ui = f.ui,
-                                      .loop = f.loop,
-                                      .debug = f.debug,
-                                      .forced_deleted = f.forced_deleted,
-                                      .launcher = &launcher});
+  testing::HostFixture f(&launcher);
   f.tovi->settings().SetBool("AllowScriptPrograms", true);
-  pp.Source = {"ip(Exec('/bin/sh', '-c \"exit 5\"', True));"};
-  pp.Run();
+  EXPECT_EQ(f.Run({"ip(Exec('/bin/sh', '-c \"exit 5\"', True));"}), "(no error)");
   EXPECT_EQ(f.DebugUtf8(), std::vector<std::string>{"5"});
 }
 

@@ -77,24 +77,11 @@ TEST(ScriptHost, ProgramsStartOnlyWhenTheSettingAllowsThem) {
     std::vector<std::string> calls;
   };
   for (bool allowed : {false, true}) {
-    HostFixture f;
     FakeLauncher launcher;
-    script::TPoorPascal pp;
-    ScriptHost host(pp, ScriptHostParts{.document = f.document,
-                                        .context = f.context,
-                                        .current = f.tovi->current(),
-                                        .state = f.tovi->state(),
-                                        .running_time = f.tovi->running_time(),
-                                        .monitor = f.tovi->monitor(),
-                                        .settings = f.tovi->settings(),
-                                        .ui = f.ui,
-                                        .loop = f.loop,
-                                        .debug = f.debug,
-                                        .forced_deleted = f.forced_deleted,
-                                        .launcher = &launcher});
+    HostFixture f(&launcher);
     f.tovi->settings().SetBool("AllowScriptPrograms", allowed);
-    pp.Source = {"ip(Exec('prog', 'a b', True)); ip(Shell('doc.txt', ''));"};
-    pp.Run();
+    const std::vector<std::string> script = {"ip(Exec('prog', 'a b', True)); ip(Shell('doc.txt', ''));"};
+    EXPECT_EQ(f.Run(script), "(no error)");
     if (allowed) {
       EXPECT_EQ(launcher.calls, (std::vector<std::string>{"prog a b", "open doc.txt"}));
       EXPECT_EQ(f.DebugUtf8(), (std::vector<std::string>{"7", "33"}));
@@ -106,7 +93,7 @@ TEST(ScriptHost, ProgramsStartOnlyWhenTheSettingAllowsThem) {
     // A registration run never starts programs, whatever the setting says.
     launcher.calls.clear();
     f.context.registration_run = true;
-    pp.Run();
+    f.Run(script);
     EXPECT_TRUE(launcher.calls.empty());
   }
 }

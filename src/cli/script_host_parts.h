@@ -1,0 +1,26 @@
+#pragma once
+// The script host's parts taken from a Tovi object, for the tools that run scripts outside the
+// relay (tovi script run, the benchmarks, the fuzzer).
+
+#include "app/tovi.h"
+#include "host/script_host.h"
+
+namespace tovi::cli {
+
+// The script's own state (document, context, debug pane, deletion record) stays the caller's.
+inline ScriptHostParts ScriptHostPartsOf(Tovi& tovi, Document& document, ScriptContext& context,
+                                         DebugOutput& debug, ForcedDeletionRecord& forced) {
+  return ScriptHostParts{.document = document,
+                         .context = context,
+                         .current = tovi.current(),
+                         .state = tovi.state(),
+                         .running_time = tovi.running_time(),
+                         .monitor = tovi.monitor(),
+                         .settings = tovi.settings(),
+                         .ui = tovi.ui(),
+                         .loop = tovi.loop(),
+                         .debug = debug,
+                         .forced_deleted = forced};
+}
+
+}  // namespace tovi::cli
