@@ -51,9 +51,11 @@ struct Peers {
     fs::create_directories(dir / "fetchmail");
     WriteText(dir / "fetchmail" / ".fetchmailrc",
               "set no syslog\npoll 127.0.0.1 port " + std::to_string(dovecot->pop3_port()) +
-                  " protocol pop3 auth password user \"" + Dovecot::kUser + "\" there with password \"" +
-                  Dovecot::kPassword + "\" is \"phone@mobile.example.ne.jp\" here options fetchall "
-                  "nokeep sslproto '' smtphost 127.0.0.1/" + std::to_string(sink->port()) + "\n",
+                  " protocol pop3 auth password user \"" + Dovecot::kUser +
+                  "\" there with password \"" + Dovecot::kPassword +
+                  "\" is \"phone@mobile.example.ne.jp\" here options fetchall "
+                  "nokeep sslproto '' smtphost 127.0.0.1/" +
+                  std::to_string(sink->port()) + "\n",
               0600);
   }
   ~Peers() {
@@ -61,15 +63,15 @@ struct Peers {
     sink.reset();
     fs::remove_all(dir);
   }
-  std::string Tovi() const {
-    return tovi.string() + " --home " + home.string() + " 2>/dev/null";
-  }
+  std::string Tovi() const { return tovi.string() + " --home " + home.string() + " 2>/dev/null"; }
   void Fill() {
     for (int i = 0; i < kMails; ++i) {
-      dovecot->AddMessage("From: sender" + std::to_string(i) + "@example.jp\r\n"
+      dovecot->AddMessage("From: sender" + std::to_string(i) +
+                          "@example.jp\r\n"
                           "To: tovi@example.jp\r\nSubject: =?ISO-2022-JP?B?GyRCJUYlOSVIGyhC?=\r\n"
                           "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=ISO-2022-JP\r\n"
-                          "\r\n\x1b$B$3$s$K$A$O!#%F%9%H$G$9!#\x1b(B " + std::to_string(i) + "\r\n");
+                          "\r\n\x1b$B$3$s$K$A$O!#%F%9%H$G$9!#\x1b(B " +
+                          std::to_string(i) + "\r\n");
     }
   }
 

@@ -23,12 +23,12 @@ RelayAssembly::RelayAssembly(Tovi& tovi, std::shared_ptr<MailTransport> transpor
       web_reader_(tovi.settings(), tovi.monitor(), tovi.loop(), tovi.state(), tovi.current(),
                   tovi.folder(), MakeCurlPageFetcher()),
       html_mail_(web_reader_),
-      commands_(RelayCommandsFrame{.scripts = {tovi.settings(), tovi.monitor(), tovi.state(),
-                                               tovi.running_time(), tovi.current(), tovi.loop(),
-                                               tovi.ui(), tovi.folder().script_dir()},
-                                   .fast_poll_end_timer = tovi.fast_poll_end_timer(),
-                                   .tick_running_time = [&tovi] { tovi.TickRunningTime(); },
-                                   .relay_start_time = [&tovi] { return tovi.start_time(); }},
+      commands_(RelayCommandsFrame{
+                    .scripts = {tovi.settings(), tovi.monitor(), tovi.state(), tovi.running_time(),
+                                tovi.current(), tovi.loop(), tovi.ui(), tovi.folder().script_dir()},
+                    .fast_poll_end_timer = tovi.fast_poll_end_timer(),
+                    .tick_running_time = [&tovi] { tovi.TickRunningTime(); },
+                    .relay_start_time = [&tovi] { return tovi.start_time(); }},
                 relay_, pipeline_, sender_, web_reader_) {
   tovi.on_fast_poll_end = [this] { relay_.OnFastPollEnd(); };
   relay_.set_html_step(&html_mail_);

@@ -1,9 +1,8 @@
 // `tovi run` (the relay without a window) and `tovi send-test`.
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
-
-#include <atomic>
 
 #include "app/relay_assembly.h"
 #include "cli/commands.h"

@@ -8,16 +8,16 @@
 namespace tovi {
 
 struct MailMessage {
-  int number = 0;                            // POP3 message number being processed
-  std::string sender_address;                // script MailAddress; trimmed
-  std::string sender_name;                   // script PersonName; the address when unnamed
-  std::string subject;                       // script MailSubject
-  std::string body;                          // the selected text, lines split by CR LF
-  std::vector<std::string> attachment_names; // one per part that names a file
-  std::string relay_from;                    // sender used on relayed pieces; empty: the sender
-  std::string forced_address;                // set by a script's ChangeMailAddress; empty: none
-  bool html_body = false;                    // body is the raw text/html part of an HTML-only
-                                             // mail, waiting for the HTML-to-text conversion
+  int number = 0;                             // POP3 message number being processed
+  std::string sender_address;                 // script MailAddress; trimmed
+  std::string sender_name;                    // script PersonName; the address when unnamed
+  std::string subject;                        // script MailSubject
+  std::string body;                           // the selected text, lines split by CR LF
+  std::vector<std::string> attachment_names;  // one per part that names a file
+  std::string relay_from;                     // sender used on relayed pieces; empty: the sender
+  std::string forced_address;                 // set by a script's ChangeMailAddress; empty: none
+  bool html_body = false;                     // body is the raw text/html part of an HTML-only
+                                              // mail, waiting for the HTML-to-text conversion
 };
 
 }  // namespace tovi

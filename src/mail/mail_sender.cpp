@@ -95,10 +95,10 @@ void MailSender::PopBeforeSmtp() {
   auto server = PopBeforeSmtpServer(settings_);
   MailConnection connection(loop_, transport_);
   int count = 0;
-  Pop3Login::Status status =
-      server ? connection.Open(*server, settings_.GetText("SendBeforeReadUser"),
-                               settings_.GetText("SendBeforeReadPass"), count)
-             : Pop3Login::Status::kConnectFailed;
+  Pop3Login::Status status = server
+                                 ? connection.Open(*server, settings_.GetText("SendBeforeReadUser"),
+                                                   settings_.GetText("SendBeforeReadPass"), count)
+                                 : Pop3Login::Status::kConnectFailed;
   if (status == Pop3Login::Status::kConnectFailed) {
     monitor_.AddRow("PBS", "POP Before SMTP Error");
     monitor_.AddText(server ? connection.LastError() : UnknownSecurityText("POP-Security"), false,

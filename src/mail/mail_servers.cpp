@@ -32,8 +32,8 @@ std::optional<MailServer> ReceiveServer(const SettingsStore& settings,
 }
 
 std::optional<MailServer> PopBeforeSmtpServer(const SettingsStore& settings) {
-  auto server = Server(settings, "SendBeforeReadPopServer", "SendBeforeReadPort",
-                       "POP-Security", 110, 995);
+  auto server =
+      Server(settings, "SendBeforeReadPopServer", "SendBeforeReadPort", "POP-Security", 110, 995);
   if (server) server->time_limit = kPopBeforeSmtpLimit;
   return server;
 }

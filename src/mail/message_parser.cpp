@@ -29,8 +29,8 @@ std::string Boundary(std::string_view header) {
       return std::string(header.substr(value + 1, close - value - 1));
     }
     std::size_t end = value;
-    while (end < header.size() && header[end] != ';' && header[end] != ' ' &&
-           header[end] != '\t' && header[end] != '\r' && header[end] != '\n') {
+    while (end < header.size() && header[end] != ';' && header[end] != ' ' && header[end] != '\t' &&
+           header[end] != '\r' && header[end] != '\n') {
       ++end;
     }
     return std::string(header.substr(value, end - value));

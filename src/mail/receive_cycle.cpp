@@ -21,7 +21,8 @@ bool IsBlankAfterLineBreaks(std::string_view text) {
 
 bool StartsWithCharacter(std::string_view text, std::string_view character) {
   if (character.empty() || text.empty()) return false;
-  return text.substr(0, SjisCharLength(text, 0)) == character.substr(0, SjisCharLength(character, 0));
+  return text.substr(0, SjisCharLength(text, 0)) ==
+         character.substr(0, SjisCharLength(character, 0));
 }
 
 }  // namespace
@@ -248,10 +249,10 @@ std::string Relay::PrepareText(std::string text, const std::string& start_charac
   if (!StartsWithCharacter(text, start_character)) return text;
 
   if (!IsAllowedCommandSender(frame_.settings, current.mail.sender_address)) {
-    monitor.AddText(current.mail.sender_address +
-                        Sjis("からのメールはコマンドの送信を許可されていないため、"
-                             "普通のメールとして転送します"),
-                    false, NaviColour::kSys);
+    monitor.AddText(
+        current.mail.sender_address + Sjis("からのメールはコマンドの送信を許可されていないため、"
+                                           "普通のメールとして転送します"),
+        false, NaviColour::kSys);
     return text;
   }
   if (!command_step_) {

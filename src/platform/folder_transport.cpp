@@ -118,8 +118,7 @@ class FolderMailTransport : public MailTransport {
     }
     char name[16];
     std::snprintf(name, sizeof name, "%06d.eml", next_);
-    if (!WriteWholeFile(outbox_ / name,
-                        ComposeWireMail(mail, std::chrono::system_clock::now()))) {
+    if (!WriteWholeFile(outbox_ / name, ComposeWireMail(mail, std::chrono::system_clock::now()))) {
       error = "cannot write " + (outbox_ / name).string();
       next_ = 0;
       return false;

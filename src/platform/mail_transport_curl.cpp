@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <climits>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -76,9 +76,10 @@ class Easy {
     // A cached connection must never be closed and replaced behind the session's back: the
     // QUIT would remove the marked messages and renumber the rest.
     curl_easy_setopt(curl_, CURLOPT_MAXAGE_CONN, LONG_MAX);
-    curl_easy_setopt(curl_, CURLOPT_USE_SSL, server.security == MailSecurity::kStartTls
-                                                 ? static_cast<long>(CURLUSESSL_ALL)
-                                                 : static_cast<long>(CURLUSESSL_NONE));
+    curl_easy_setopt(curl_, CURLOPT_USE_SSL,
+                     server.security == MailSecurity::kStartTls
+                         ? static_cast<long>(CURLUSESSL_ALL)
+                         : static_cast<long>(CURLUSESSL_NONE));
     curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!server.ca_file.empty()) {
@@ -90,8 +91,7 @@ class Easy {
       // The extra certificate is trusted besides the system's, not instead of them.
       ca_bundle_.clear();
       char* system_bundle = nullptr;
-      if (curl_easy_getinfo(curl_, CURLINFO_CAINFO, &system_bundle) == CURLE_OK &&
-          system_bundle) {
+      if (curl_easy_getinfo(curl_, CURLINFO_CAINFO, &system_bundle) == CURLE_OK && system_bundle) {
         if (auto system = ReadWholeFile(system_bundle)) ca_bundle_ = *system + "\n";
       }
       ca_bundle_ += *extra;
@@ -144,7 +144,8 @@ class CurlPop3Session : public Pop3Session {
     // checked: a connection still answering shows that the closing dot came (a server may list
     // sizes only roughly).
     auto listed = sizes_.find(number);
-    const bool short_of_listing = listed == sizes_.end() || static_cast<long>(raw.size()) < listed->second;
+    const bool short_of_listing =
+        listed == sizes_.end() || static_cast<long>(raw.size()) < listed->second;
     if (short_of_listing && !Run("", "NOOP", nullptr)) {
       error_ = "the POP3 connection ended in the middle of message " + std::to_string(number);
       return false;
@@ -256,8 +257,8 @@ class CurlMailTransport : public MailTransport {
     std::map<int, long> sizes = ParseListing(listing);
     result.status = Pop3Login::Status::kLoggedIn;
     result.count = static_cast<int>(sizes.size());
-    result.session = std::make_unique<CurlPop3Session>(std::move(easy), base_url,
-                                                       std::move(sizes), local_port);
+    result.session =
+        std::make_unique<CurlPop3Session>(std::move(easy), base_url, std::move(sizes), local_port);
     return result;
   }
 
@@ -270,8 +271,8 @@ class CurlMailTransport : public MailTransport {
     std::lock_guard lock(smtp_mutex_);
     // One handle per server and login, so that consecutive pieces go over one connection.
     const std::string key = ServerUrl(server, "smtp", "smtps") + "\n" + server.ca_file + "\n" +
-                            std::to_string(static_cast<int>(server.security)) + "\n" +
-                            login.user + "\n" + login.password;
+                            std::to_string(static_cast<int>(server.security)) + "\n" + login.user +
+                            "\n" + login.password;
     if (!smtp_ || key != smtp_key_) {
       smtp_ = std::make_unique<Easy>();
       smtp_key_.clear();

@@ -134,8 +134,8 @@ bool ConvertStrictly(const char* to, const char* from, std::string_view text, st
   for (;;) {
     char* dst = buffer;
     std::size_t room = sizeof buffer;
-    std::size_t rc = left > 0 ? iconv(cd, &src, &left, &dst, &room)
-                              : iconv(cd, nullptr, nullptr, &dst, &room);
+    std::size_t rc =
+        left > 0 ? iconv(cd, &src, &left, &dst, &room) : iconv(cd, nullptr, nullptr, &dst, &room);
     out.append(buffer, dst - buffer);
     if (rc == static_cast<std::size_t>(-1)) {
       if (errno == E2BIG) continue;
@@ -167,7 +167,8 @@ std::string RawHeaderBlock(std::string_view raw, std::size_t& body_offset) {
   while (pos < raw.size()) {
     std::size_t end = raw.find('\n', pos);
     std::size_t next = end == std::string_view::npos ? raw.size() : end + 1;
-    std::string_view line = raw.substr(pos, (end == std::string_view::npos ? raw.size() : end) - pos);
+    std::string_view line =
+        raw.substr(pos, (end == std::string_view::npos ? raw.size() : end) - pos);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     pos = next;
     if (line.empty()) break;
@@ -188,8 +189,8 @@ std::string HeaderField(std::string_view header, std::string_view name) {
       continue;
     }
     std::string value = line.substr(name.size() + 1);
-    for (std::size_t j = i + 1; j < lines.size() && !lines[j].empty() &&
-                                (lines[j][0] == ' ' || lines[j][0] == '\t');
+    for (std::size_t j = i + 1;
+         j < lines.size() && !lines[j].empty() && (lines[j][0] == ' ' || lines[j][0] == '\t');
          ++j) {
       value += lines[j];
     }
@@ -226,9 +227,8 @@ bool IsTextPart(GMimeObject* object) {
 void AppendBody(GMimeObject* object, const FormatOptions& format, std::string& out) {
   if (GMIME_IS_MULTIPART(object)) {
     GMimeMultipart* multipart = GMIME_MULTIPART(object);
-    const std::string boundary = g_mime_multipart_get_boundary(multipart)
-                                     ? g_mime_multipart_get_boundary(multipart)
-                                     : "";
+    const std::string boundary =
+        g_mime_multipart_get_boundary(multipart) ? g_mime_multipart_get_boundary(multipart) : "";
     const int count = g_mime_multipart_get_count(multipart);
     for (int i = 0; i < count; ++i) {
       GMimeObject* child = g_mime_multipart_get_part(multipart, i);
@@ -409,8 +409,8 @@ std::string AddressText(std::string_view sjis) {
 void AppendRawHeader(GMimeObject* object, const std::string& name, const std::string& value) {
   GMimeHeaderList* headers = g_mime_object_get_header_list(object);
   g_mime_header_list_append(headers, name.c_str(), "", nullptr);
-  GMimeHeader* header = g_mime_header_list_get_header_at(headers,
-                                                         g_mime_header_list_get_count(headers) - 1);
+  GMimeHeader* header =
+      g_mime_header_list_get_header_at(headers, g_mime_header_list_get_count(headers) - 1);
   g_mime_header_set_raw_value(header, (" " + value + "\n").c_str());
 }
 
@@ -419,9 +419,8 @@ void AppendRawHeader(GMimeObject* object, const std::string& name, const std::st
 std::string MimeTextToSjis(std::string_view charset, std::string_view bytes) {
   const std::string label = LowerAscii(TrimBlanks(charset));
   if (label.empty() || label == "us-ascii" || label == "ascii") return UndeclaredToSjis(bytes);
-  static constexpr std::string_view kSjisLabels[] = {"shift_jis", "shift-jis", "sjis",
-                                                      "x-sjis",    "ms_kanji",  "windows-31j",
-                                                      "cp932",     "ms932"};
+  static constexpr std::string_view kSjisLabels[] = {"shift_jis", "shift-jis",   "sjis",  "x-sjis",
+                                                     "ms_kanji",  "windows-31j", "cp932", "ms932"};
   std::string out;
   if (std::find(std::begin(kSjisLabels), std::end(kSjisLabels), label) != std::end(kSjisLabels)) {
     ConvertToSjis("CP932", bytes, out);
@@ -481,8 +480,7 @@ std::string ExtendedParameter(std::string_view part_header, std::string_view nam
     if (SjisFindNoCase(value, star) == std::string::npos) continue;
     std::size_t semicolon = value.find(';');
     if (semicolon == std::string::npos) continue;
-    GMimeParamList* params =
-        g_mime_param_list_parse(nullptr, value.substr(semicolon + 1).c_str());
+    GMimeParamList* params = g_mime_param_list_parse(nullptr, value.substr(semicolon + 1).c_str());
     if (!params) continue;
     std::string result;
     if (GMimeParam* param = g_mime_param_list_get_parameter(params, std::string(name).c_str())) {
@@ -519,9 +517,8 @@ std::string EnvelopeAddress(std::string_view from) {
   std::size_t open = from.find('<');
   if (open != std::string_view::npos) {
     std::size_t close = from.find('>', open);
-    return std::string(TrimBlanks(from.substr(open + 1, close == std::string_view::npos
-                                                             ? std::string_view::npos
-                                                             : close - open - 1)));
+    return std::string(TrimBlanks(from.substr(
+        open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1)));
   }
   return std::string(TrimBlanks(from));
 }

@@ -82,7 +82,9 @@ inline void Run(const std::string& command) {
 }
 
 // The interpreter that can import Debian's aiosmtpd (a python3 first on PATH may not).
-inline std::string Python() { return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
+inline std::string Python() {
+  return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+}
 
 inline fs::path HelperScript() { return fs::path(__FILE__).parent_path() / "mail_peer_helper.py"; }
 
@@ -160,9 +162,9 @@ class Dovecot {
       ::chown(entry.path().c_str(), uid_, gid_);
     }
     ::chown((dir_ / "home").c_str(), uid_, gid_);
-    WriteText(dir_ / "passwd",
-              std::string(kUser) + ":{PLAIN}" + kPassword + ":" + std::to_string(uid_) + ":" +
-                  std::to_string(gid_) + "::" + (dir_ / "home").string() + "/./::\n");
+    WriteText(dir_ / "passwd", std::string(kUser) + ":{PLAIN}" + kPassword + ":" +
+                                   std::to_string(uid_) + ":" + std::to_string(gid_) +
+                                   "::" + (dir_ / "home").string() + "/./::\n");
     std::string ssl = "ssl = no\n";
     if (certificate) {
       ssl = "ssl = yes\nssl_cert = <" + certificate->cert.string() + "\nssl_key = <" +
@@ -177,17 +179,20 @@ class Dovecot {
                   "auth_mechanisms = plain login\n"
                   "default_login_user = dovenull\n"
                   "default_internal_user = dovecot\n"
-                  "first_valid_uid = " + std::to_string(uid_) + "\n" +
-                  "first_valid_gid = " + std::to_string(gid_) + "\n" +
+                  "first_valid_uid = " +
+                  std::to_string(uid_) + "\n" + "first_valid_gid = " + std::to_string(gid_) + "\n" +
                   "valid_chroot_dirs = " + (dir_ / "home").string() + "\n" +
                   "mail_location = maildir:~/Maildir:INDEX=~/index\n"
                   "pop3_uidl_format = %08Xu%08Xv\n"
-                  "passdb {\n  driver = passwd-file\n  args = " + (dir_ / "passwd").string() +
+                  "passdb {\n  driver = passwd-file\n  args = " +
+                  (dir_ / "passwd").string() +
                   "\n}\n"
-                  "userdb {\n  driver = passwd-file\n  args = " + (dir_ / "passwd").string() +
+                  "userdb {\n  driver = passwd-file\n  args = " +
+                  (dir_ / "passwd").string() +
                   "\n}\n"
                   "service pop3-login {\n"
-                  "  inet_listener pop3 {\n    port = " + std::to_string(pop3_port_) + "\n  }\n" +
+                  "  inet_listener pop3 {\n    port = " +
+                  std::to_string(pop3_port_) + "\n  }\n" +
                   (certificate ? "  inet_listener pop3s {\n    port = " +
                                      std::to_string(pop3s_port_) + "\n    ssl = yes\n  }\n"
                                : std::string()) +
@@ -231,7 +236,8 @@ class Dovecot {
   std::vector<std::string> Messages() const {
     std::vector<fs::path> files;
     for (const char* sub : {"new", "cur"}) {
-      for (const auto& entry : fs::directory_iterator(maildir() / sub)) files.push_back(entry.path());
+      for (const auto& entry : fs::directory_iterator(maildir() / sub))
+        files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end(),
               [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
@@ -261,7 +267,8 @@ struct SinkOptions {
 // aiosmtpd keeping every accepted mail as folder/NNNNNN.eml; "refused@..." is answered 550.
 class SmtpSink {
  public:
-  SmtpSink(const fs::path& dir, SinkOptions options = {}) : folder_(dir / "sink"), port_(FreePort()) {
+  SmtpSink(const fs::path& dir, SinkOptions options = {})
+      : folder_(dir / "sink"), port_(FreePort()) {
     std::vector<std::string> argv = {Python(), HelperScript().string(), "sink",
                                      std::to_string(port_), folder_.string()};
     if (options.starttls) {

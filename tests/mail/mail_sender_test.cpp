@@ -28,11 +28,13 @@ class MailSenderTest : public RelayFixture, public ::testing::Test {
 
 TEST_F(MailSenderTest, PriorityHeaderOnlyForImportantMailWhenTheSettingAllowsIt) {
   tovi->settings().SetBool("重要なメールとして送信する", true);
-  EXPECT_EQ(sender().HeaderLines(true), "X-Mailer: Tovi Version 1.15 \r\nErrors-To: \r\nX-Priority: 1");
+  EXPECT_EQ(sender().HeaderLines(true),
+            "X-Mailer: Tovi Version 1.15 \r\nErrors-To: \r\nX-Priority: 1");
   EXPECT_EQ(sender().HeaderLines(false), "X-Mailer: Tovi Version 1.15 \r\nErrors-To: ");
   tovi->settings().SetBool("重要なメールとして送信する", false);
   Set("Errors-To", "errors@example.jp");
-  EXPECT_EQ(sender().HeaderLines(true), "X-Mailer: Tovi Version 1.15 \r\nErrors-To: errors@example.jp");
+  EXPECT_EQ(sender().HeaderLines(true),
+            "X-Mailer: Tovi Version 1.15 \r\nErrors-To: errors@example.jp");
 }
 
 TEST_F(MailSenderTest, EverySendIsCountedAndFollowedByTheDelayEvenWhenItFails) {

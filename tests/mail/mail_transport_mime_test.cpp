@@ -1,9 +1,10 @@
 // Received mail decoded into Shift_JIS with its MIME structure in place, and mail to send
 // composed in ISO-2022-JP where that loses nothing, else in UTF-8.
 
+#include "platform/mail_transport_mime.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/mail_transport_mime.h"
 #include "text/base64.h"
 #include "text/code_page.h"
 #include "text/jconvert.h"
@@ -14,9 +15,10 @@ namespace {
 std::string Mail(const std::string& content_type, const std::string& encoding,
                  const std::string& body, const std::string& subject = "x") {
   return "From: =?ISO-2022-JP?B?" + Base64Encode(SjisToJis(Utf8ToSjis("山田"))) +
-         "?= <yamada@example.jp>\r\nSubject: " + subject + "\r\nMIME-Version: 1.0\r\n"
-         "Content-Type: " + content_type + "\r\nContent-Transfer-Encoding: " + encoding +
-         "\r\n\r\n" + body;
+         "?= <yamada@example.jp>\r\nSubject: " + subject +
+         "\r\nMIME-Version: 1.0\r\n"
+         "Content-Type: " +
+         content_type + "\r\nContent-Transfer-Encoding: " + encoding + "\r\n\r\n" + body;
 }
 
 struct CharsetCase {
@@ -27,8 +29,8 @@ struct CharsetCase {
 class DecodeCharsetTest : public ::testing::TestWithParam<CharsetCase> {};
 
 TEST_P(DecodeCharsetTest, BodyArrivesInShiftJisWithCodePage932Characters) {
-  FetchedMail mail = DecodeReceivedMail(Mail(
-      std::string("text/plain; charset=") + GetParam().charset, "8bit", GetParam().encoded));
+  FetchedMail mail = DecodeReceivedMail(
+      Mail(std::string("text/plain; charset=") + GetParam().charset, "8bit", GetParam().encoded));
   EXPECT_EQ(SjisToUtf8(mail.body), "①㈱の会議\r\n");
   EXPECT_EQ(SjisToUtf8(mail.sender), "山田 <yamada@example.jp>");
 }
@@ -50,8 +52,10 @@ TEST(DecodeReceivedMailTest, KeepsTheStructureAndDecodesOnlyTextParts) {
   const std::string raw =
       "From: a@example.jp\r\nSubject: =?UTF-8?Q?=E4=BB=B6=E5=90=8D?= =?UTF-8?B?44Gn44GZ?=\r\n"
       "Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
-      "--b1\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
-      Base64Encode("本文です") + "\r\n--b1\r\nContent-Type: application/pdf\r\n"
+      "--b1\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: "
+      "base64\r\n\r\n" +
+      Base64Encode("本文です") +
+      "\r\n--b1\r\nContent-Type: application/pdf\r\n"
       "Content-Transfer-Encoding: base64\r\n\r\nJVBERi0xLjQK\r\n--b1--\r\n";
   FetchedMail mail = DecodeReceivedMail(raw);
   EXPECT_EQ(SjisToUtf8(mail.subject), "件名です");
@@ -87,12 +91,12 @@ TEST(ComposeWireMailTest, UsesIso2022JpWhenItLosesNothing) {
 
 TEST(ComposeWireMailTest, FallsBackToUtf8SoThatNoCharacterIsDamaged) {
   const std::string long_subject(60, 'a');
-  const std::string wire =
-      ComposeWireMail({.to = "phone@example.jp",
-                       .from = "a@example.jp",
-                       .subject = Utf8ToSjis("①番の件、とても長い件名がここに続きます" + long_subject),
-                       .body = Utf8ToSjis("①ｶﾀｶﾅ\r\n")},
-                      std::chrono::system_clock::now());
+  const std::string wire = ComposeWireMail(
+      {.to = "phone@example.jp",
+       .from = "a@example.jp",
+       .subject = Utf8ToSjis("①番の件、とても長い件名がここに続きます" + long_subject),
+       .body = Utf8ToSjis("①ｶﾀｶﾅ\r\n")},
+      std::chrono::system_clock::now());
   EXPECT_NE(wire.find("charset=utf-8"), std::string::npos);
   EXPECT_NE(wire.find("Subject: =?UTF-8?B?"), std::string::npos);
   for (const auto& line : {wire.substr(0, wire.find("\r\n\r\n"))}) {

@@ -1,8 +1,9 @@
 // The message parser: MIME selection, attachment names and the sender text.
 
+#include "mail/message_parser.h"
+
 #include <gtest/gtest.h>
 
-#include "mail/message_parser.h"
 #include "text/code_page.h"
 
 namespace tovi {
@@ -30,22 +31,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MimeCase{"NoBoundary", "Content-Type: text/plain\r\n", "as it stands\r\n",
                  "as it stands\r\n", false},
-        MimeCase{"CapitalBKeepsItsCase",
-                 "Content-Type: multipart/mixed; Boundary=\"AbC\"\r\n",
+        MimeCase{"CapitalBKeepsItsCase", "Content-Type: multipart/mixed; Boundary=\"AbC\"\r\n",
                  "--AbC\r\nContent-Type: text/plain\r\n\r\nhello\r\n--AbC--\r\n", "hello\r\n",
                  false},
         MimeCase{"HeaderlessFirstPartLosesToLaterPlainPart",
                  "Content-Type: multipart/mixed; boundary=\"b\"\r\n",
                  "--b\r\n\r\nfirst\r\n--b\r\nContent-Type: text/plain\r\n\r\nsecond\r\n--b--\r\n",
                  "second\r\n", false},
-        MimeCase{"NoBoundaryLineGivesNothing",
-                 "Content-Type: multipart/mixed; boundary=\"b\"\r\n", "no parts here\r\n", "",
-                 false},
+        MimeCase{"NoBoundaryLineGivesNothing", "Content-Type: multipart/mixed; boundary=\"b\"\r\n",
+                 "no parts here\r\n", "", false},
         MimeCase{"UnquotedBoundary", "Content-Type: multipart/mixed; boundary=plain-b\r\n",
-                 "--plain-b\r\nContent-Type: text/plain\r\n\r\nbody\r\n--plain-b--\r\n",
-                 "body\r\n", false},
-        MimeCase{"NestedAlternative",
-                 "Content-Type: multipart/mixed; boundary=\"outer\"\r\n",
+                 "--plain-b\r\nContent-Type: text/plain\r\n\r\nbody\r\n--plain-b--\r\n", "body\r\n",
+                 false},
+        MimeCase{"NestedAlternative", "Content-Type: multipart/mixed; boundary=\"outer\"\r\n",
                  "--outer\r\nContent-Type: multipart/alternative; boundary=\"inner\"\r\n\r\n"
                  "--inner\r\nContent-Type: text/plain\r\n\r\nnested text\r\n"
                  "--inner\r\nContent-Type: text/html\r\n\r\n<p>x</p>\r\n--inner--\r\n"
@@ -55,8 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Content-Type: multipart/mixed; boundary=\"h\"\r\n",
                  "--h\r\nContent-Type: text/plain\r\n\r\nhello\r\nthe h key\r\n--h--\r\n",
                  "hello\r\nthe h key\r\n", false},
-        MimeCase{"HtmlOnlyIsMarked",
-                 "Content-Type: multipart/alternative; boundary=\"b\"\r\n",
+        MimeCase{"HtmlOnlyIsMarked", "Content-Type: multipart/alternative; boundary=\"b\"\r\n",
                  "--b\r\nContent-Type: text/html\r\n\r\n<p>only</p>\r\n--b--\r\n",
                  "<p>only</p>\r\n", true}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -67,7 +64,8 @@ TEST(SplitMimeTest, NamesEveryAttachmentInOrderDecoded) {
       "--b\r\nContent-Type: text/plain\r\n\r\ntext\r\n"
       "--b\r\nContent-Disposition: attachment; filename=\"=?UTF-8?B?6KaL56mN?=.pdf\"\r\n\r\nx\r\n"
       "--b\r\nContent-Disposition: attachment; filename*=UTF-8''%E5%9B%B3.png\r\n\r\nx\r\n"
-      "--b\r\nContent-Disposition: attachment; filename=\"a.txt\"; size=\"3\"\r\n\r\nx\r\n--b--\r\n";
+      "--b\r\nContent-Disposition: attachment; filename=\"a.txt\"; "
+      "size=\"3\"\r\n\r\nx\r\n--b--\r\n";
   MimeSelection selection = SplitMime(header, body);
   ASSERT_EQ(selection.attachment_names.size(), 3u);
   EXPECT_EQ(SjisToUtf8(selection.attachment_names[0]), "見積.pdf");
@@ -92,15 +90,12 @@ TEST_P(ParseSenderTest, FillsNameAndAddress) {
   EXPECT_EQ(SjisToUtf8(mail.sender_address), GetParam().address);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ParseSenderTest,
-                         ::testing::Values(SenderCase{"\"Taro\" <taro@example.jp>", "Taro",
-                                                      "taro@example.jp"},
-                                           SenderCase{"山田 太郎 <yamada@example.jp>",
-                                                      "山田 太郎", "yamada@example.jp"},
-                                           SenderCase{" bare@example.jp ", "bare@example.jp",
-                                                      "bare@example.jp"},
-                                           SenderCase{"<only@example.jp>", "only@example.jp",
-                                                      "only@example.jp"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseSenderTest,
+    ::testing::Values(SenderCase{"\"Taro\" <taro@example.jp>", "Taro", "taro@example.jp"},
+                      SenderCase{"山田 太郎 <yamada@example.jp>", "山田 太郎", "yamada@example.jp"},
+                      SenderCase{" bare@example.jp ", "bare@example.jp", "bare@example.jp"},
+                      SenderCase{"<only@example.jp>", "only@example.jp", "only@example.jp"}));
 
 TEST(FormatSenderTest, PutsTheAddressInAngleBrackets) {
   EXPECT_EQ(FormatSender("tovi", "a@b.jp"), "tovi <a@b.jp>");

@@ -25,7 +25,10 @@ std::string JapaneseMail(std::string_view charset, std::string_view from,
   return "From: " + std::string(from) + "\r\nTo: tovi@example.jp\r\nSubject: =?" +
          std::string(charset) + "?B?" + Base64Encode(Encode(charset, subject_utf8)) +
          "?=\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=" + std::string(charset) +
-         "\r\nContent-Transfer-Encoding: " + (utf8 ? "base64" : charset == "Shift_JIS" ? "8bit" : "7bit") +
+         "\r\nContent-Transfer-Encoding: " +
+         (utf8                     ? "base64"
+          : charset == "Shift_JIS" ? "8bit"
+                                   : "7bit") +
          "\r\n\r\n" + (utf8 ? Base64Encode(body) + "\r\n" : body);
 }
 

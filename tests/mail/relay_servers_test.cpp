@@ -56,12 +56,12 @@ class RelayServersTest : public RelayFixture, public ::testing::Test {
 TEST_F(RelayServersTest, DeleteModeRelaysJapaneseMailInEveryCharsetAndEmptiesTheMailbox) {
   Dovecot dovecot(dir / "pop");
   SmtpSink sink(dir / "smtp");
-  dovecot.AddMessage(JapaneseMail("ISO-2022-JP", "yamada@example.co.jp", "会議の件",
-                                  "明日の会議は①会議室です\n"));
-  dovecot.AddMessage(JapaneseMail("UTF-8", "\"Sato\" <sato@example.net>", "見積書",
-                                  "見積書をお送りします\n"));
-  dovecot.AddMessage(JapaneseMail("Shift_JIS", "suzuki@example.org", "出張",
-                                  "新幹線の切符を手配しました\n"));
+  dovecot.AddMessage(
+      JapaneseMail("ISO-2022-JP", "yamada@example.co.jp", "会議の件", "明日の会議は①会議室です\n"));
+  dovecot.AddMessage(
+      JapaneseMail("UTF-8", "\"Sato\" <sato@example.net>", "見積書", "見積書をお送りします\n"));
+  dovecot.AddMessage(
+      JapaneseMail("Shift_JIS", "suzuki@example.org", "出張", "新幹線の切符を手配しました\n"));
   OpenOn(dovecot.pop3_port(), sink.port());
   tovi->settings().SetBool("メールの削除", true);
 
@@ -111,10 +111,12 @@ TEST_F(RelayServersTest, KeepModeRelaysOnlyNewMailAndNoticesAnotherProgramsDelet
   // Another mail program deletes three of the four: the relay starts again from the first.
   dovecot.Stop();
   int removed = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir / "pop" / "home" / "Maildir" / "cur")) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(dir / "pop" / "home" / "Maildir" / "cur")) {
     if (removed++ < 3) std::filesystem::remove(entry.path());
   }
-  for (const auto& entry : std::filesystem::directory_iterator(dir / "pop" / "home" / "Maildir" / "new")) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(dir / "pop" / "home" / "Maildir" / "new")) {
     if (removed++ < 3) std::filesystem::remove(entry.path());
   }
   dovecot.Start();
@@ -133,7 +135,8 @@ TEST_F(RelayServersTest, MultipartMailRelaysItsTextAndNamesItsAttachment) {
       "From: hanako@example.net\r\nSubject: =?UTF-8?B?5re75LuY?=\r\nMIME-Version: 1.0\r\n"
       "Content-Type: multipart/mixed; boundary=\"XyZ\"\r\n\r\n"
       "preamble\r\n--XyZ\r\nContent-Type: text/plain; charset=\"utf-8\"\r\n"
-      "Content-Transfer-Encoding: quoted-printable\r\n\r\n=E8=A6=8B=E7=A9=8D=E6=9B=B8=E3=81=A7=E3=81=99\r\n"
+      "Content-Transfer-Encoding: "
+      "quoted-printable\r\n\r\n=E8=A6=8B=E7=A9=8D=E6=9B=B8=E3=81=A7=E3=81=99\r\n"
       "--XyZ\r\nContent-Type: application/pdf\r\n"
       "Content-Disposition: attachment; filename*=UTF-8''%E8%A6%8B%E7%A9%8D.pdf\r\n"
       "Content-Transfer-Encoding: base64\r\n\r\nJVBERi0xLjQK\r\n--XyZ--\r\n");
@@ -203,8 +206,8 @@ TEST_F(RelayServersTest, RefusedRecipientKeepsTheMailUntilASendSucceeds) {
 TEST_F(RelayServersTest, ConnectionCutDuringRetrievalEndsTheTickAndKeepsTheMail) {
   Dovecot dovecot(dir / "pop");
   SmtpSink sink(dir / "smtp");
-  dovecot.AddMessage(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名",
-                                  std::string(4000, 'x') + "\n"));
+  dovecot.AddMessage(
+      JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", std::string(4000, 'x') + "\n"));
   // Greeting, login and listing take well under 400 bytes; the message does not fit.
   CuttingProxy proxy(dir / "proxy", dovecot.pop3_port(), 400);
   OpenOn(proxy.port(), sink.port());

@@ -1,7 +1,6 @@
 // `tovi run` and `tovi send-test` as a user runs them, offline over folders.
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,7 +23,8 @@ class RunCommandTest : public CliFixture, public ::testing::Test {
     fs::create_directories(home());
     fs::copy_file(fs::path(TOVI_SOURCE_DIR) / "examples" / "tovi.ini", home() / "tovi.ini");
     fs::create_directories(dir / "mailbox");
-    for (const auto& entry : fs::directory_iterator(fs::path(TOVI_SOURCE_DIR) / "examples" / "mail")) {
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(TOVI_SOURCE_DIR) / "examples" / "mail")) {
       fs::copy_file(entry.path(), dir / "mailbox" / entry.path().filename());
     }
   }
@@ -34,8 +34,8 @@ class RunCommandTest : public CliFixture, public ::testing::Test {
 };
 
 TEST_F(RunCommandTest, OnceRelaysTheSampleMailsIntoTheOutbox) {
-  ProcessResult result = Tovi({"run", "--once", "--mailbox", (dir / "mailbox").string(),
-                               "--outbox", (dir / "outbox").string()});
+  ProcessResult result = Tovi({"run", "--once", "--mailbox", (dir / "mailbox").string(), "--outbox",
+                               (dir / "outbox").string()});
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(Count(dir / "mailbox"), 0u);
   ASSERT_GE(Count(dir / "outbox"), 3u);
@@ -56,8 +56,8 @@ TEST_F(RunCommandTest, RefusesHalfAFolderPairAndAMissingMailbox) {
 
 TEST_F(RunCommandTest, SettingsMissingMeanTheRelayDidNotStart) {
   WriteFile(home() / "tovi.ini", "");
-  ProcessResult result = Tovi({"run", "--once", "--mailbox", (dir / "mailbox").string(),
-                               "--outbox", (dir / "outbox").string()});
+  ProcessResult result = Tovi({"run", "--once", "--mailbox", (dir / "mailbox").string(), "--outbox",
+                               (dir / "outbox").string()});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(result.err.find("error: the relay did not start"), std::string::npos);
   EXPECT_EQ(Count(dir / "mailbox"), 3u);
