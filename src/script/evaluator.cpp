@@ -85,8 +85,12 @@ bool TPoorPascal::TypeOfNext(const TPPAParser& p, ValueType& type) {
 std::int64_t TPoorPascal::EvalInt(TPPAParser& p) { return IntSub(p); }
 
 std::int64_t TPoorPascal::IntSub(TPPAParser& p) {
+  // A leading sign takes the type of what it signs, so that an Integer assigned -2.7 gets -2
+  // just as one assigned 2.7 gets 2.
+  TPPAParser unsigned_start = p;
+  while (unsigned_start.IsSymbol('+') || unsigned_start.IsSymbol('-')) unsigned_start.NextToken();
   ValueType type = ValueType::kInteger;
-  if (!TypeOfNext(p, type)) type = ValueType::kInteger;
+  if (!TypeOfNext(unsigned_start, type)) type = ValueType::kInteger;
   switch (type) {
     case ValueType::kReal: return TruncateToInteger(RealExpression(p));
     case ValueType::kString: return StrToIntOrMinusOne(StrExpression(p));
