@@ -1,6 +1,6 @@
 #include "commands/mail_script_step.h"
 
-#include "mail/document.h"
+#include "host/document.h"
 
 namespace tovi {
 

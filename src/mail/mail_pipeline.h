@@ -14,7 +14,7 @@
 #include "app/relay_state.h"
 #include "app/settings_store.h"
 #include "app/splitter_settings.h"
-#include "mail/document.h"
+#include "host/document.h"
 #include "mail/mail_sender.h"
 #include "mail/relay_steps.h"
 

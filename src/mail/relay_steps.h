@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mail/document.h"
+#include "host/document.h"
 
 namespace tovi {
 
