@@ -50,10 +50,10 @@ std::shared_ptr<MailTransport> ChooseTransport(const CommandLine& command_line) 
                                  ExistingFolder(*outbox, "outbox"));
 }
 
-void OpenProgram(HeadlessRuntime& runtime) {
-  runtime.Create();
-  runtime.ShowMonitor();
-  switch (runtime.tovi().FirstShow()) {
+// The first show, with the working parts already attached: a first run registers the scripts
+// of the "Script" folder through them.
+void ShowProgram(Tovi& tovi) {
+  switch (tovi.FirstShow()) {
     case FirstShowResult::kSecondInstance:
       throw WorkError("Tovi is already running on this program folder");
     case FirstShowResult::kUpdaterGuard:
@@ -76,9 +76,11 @@ int Run(CommandLine& command_line) {
   HeadlessRuntime runtime(command_line);
   if (command_line.flag("yes")) runtime.ui().set_affirmative(true);
   auto transport = ChooseTransport(command_line);
-  OpenProgram(runtime);
+  runtime.Create();
+  runtime.ShowMonitor();
   Tovi& tovi = runtime.tovi();
   RelayAssembly assembly(tovi, transport);
+  ShowProgram(tovi);
 
   InstallStopSignals();
   Timer signal_watch(runtime.loop(), [&tovi] {
