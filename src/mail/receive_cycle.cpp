@@ -25,15 +25,26 @@ bool StartsWithCharacter(std::string_view text, std::string_view character) {
          character.substr(0, SjisCharLength(character, 0));
 }
 
+// The same mailbox: the local part exactly, the domain in any letter case (only domains are
+// case-insensitive; a mailbox that differs in the case of its local part may be someone else's).
+bool SameMailbox(std::string_view a, std::string_view b) {
+  a = TrimBlanks(BareAddress(a));
+  b = TrimBlanks(BareAddress(b));
+  const std::size_t at_a = a.rfind('@');
+  const std::size_t at_b = b.rfind('@');
+  if (a.empty() || at_a == std::string_view::npos || at_b == std::string_view::npos) {
+    return !a.empty() && a == b;
+  }
+  return a.substr(0, at_a) == b.substr(0, at_b) &&
+         SjisEqualsNoCase(a.substr(at_a), b.substr(at_b));
+}
+
 }  // namespace
 
 bool IsAllowedCommandSender(const SettingsStore& settings, std::string_view address) {
-  const std::string_view sender = TrimBlanks(BareAddress(address));
-  if (sender.empty()) return false;
-  const std::string phone = settings.GetText("携帯電話のメールアドレス");
-  if (SjisEqualsNoCase(TrimBlanks(BareAddress(phone)), sender)) return true;
+  if (SameMailbox(settings.GetText("携帯電話のメールアドレス"), address)) return true;
   for (const std::string& allowed : settings.GetLines("AllowedCommandSenders")) {
-    if (SjisEqualsNoCase(TrimBlanks(BareAddress(allowed)), sender)) return true;
+    if (SameMailbox(allowed, address)) return true;
   }
   return false;
 }
@@ -252,7 +263,7 @@ std::string Relay::PrepareText(std::string text, const std::string& start_charac
     monitor.AddText(
         current.mail.sender_address + Sjis("からのメールはコマンドの送信を許可されていないため、"
                                            "普通のメールとして転送します"),
-        false, NaviColour::kSys);
+        false, NaviColour::kErr);
     return text;
   }
   if (!command_step_) {
@@ -277,7 +288,7 @@ void Relay::ResumeScan(int count, const std::string& start_character) {
     if (!IsAllowedCommandSender(frame_.settings, frame_.current.mail.sender_address)) {
       monitor.AddText(frame_.current.mail.sender_address +
                           Sjis("からの再開コマンドは許可されていないため、無視しました"),
-                      false, NaviColour::kSys);
+                      false, NaviColour::kErr);
       continue;
     }
     monitor.AddText(Sjis("Tovi動作再開コマンドを受信しました"));

@@ -119,19 +119,23 @@ TEST_F(ReceiveCycleTest, DeleteModeStopCommandLetsTheRestOfTheTickThrough) {
 TEST_F(ReceiveCycleTest, CommandsAreCarriedOutOnlyForThePhoneAndAllowedSenders) {
   StopOnQ commands(tovi->state());
   assembly->relay().set_command_step(&commands);
-  tovi->settings().SetLines("AllowedCommandSenders", {"Boss@Example.jp"});
+  // The domain's letter case does not matter; the local part's does.
+  tovi->settings().SetLines("AllowedCommandSenders", {"boss@Example.JP"});
   AddMail("stranger@example.com", "#Q\n");
   AddMail("\"Boss\" <boss@example.jp>", "#H\n");
+  AddMail("BOSS@example.jp", "#Q\n");
 
   tovi->StartRelay();
 
   ASSERT_EQ(commands.seen.size(), 1u);  // only the allowed sender's command
   EXPECT_FALSE(tovi->state().command_stopped);
   EXPECT_TRUE(Monitor("stranger@example.comからのメールはコマンドの送信を許可されていないため"));
+  EXPECT_TRUE(Monitor("BOSS@example.jpからのメールはコマンドの送信を許可されていないため"));
   const auto sent = Sent();
-  ASSERT_EQ(sent.size(), 2u);
+  ASSERT_EQ(sent.size(), 3u);
   EXPECT_NE(sent[0].find("#Q"), std::string::npos);  // relayed as an ordinary mail
   EXPECT_NE(sent[1].find("reply"), std::string::npos);
+  EXPECT_NE(sent[2].find("#Q"), std::string::npos);
 }
 
 TEST_F(ReceiveCycleTest, AnEmptyBodyIsReadAsTheCommandListRequest) {
