@@ -35,8 +35,9 @@ class ForcedDeletion {
   // MailCount_ForceDelete + 1.
   void ReportDropped();
 
-  // ForceDeletedList.
+  // ForceDeletedList: read and cleared by scripts.
   const ForcedDeletionRecord& record() const { return record_; }
+  ForcedDeletionRecord& record() { return record_; }
 
   std::vector<ForcedDeletionRule> rules() const;
   void set_rules(const std::vector<ForcedDeletionRule>& rules);

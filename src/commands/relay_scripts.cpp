@@ -13,7 +13,8 @@ namespace tovi {
 
 struct RelayScripts::Parts {
   explicit Parts(const RelayScriptsFrame& frame)
-      : host(interpreter,
+      : forced_deleted(frame.forced_deleted ? *frame.forced_deleted : own_forced_deleted),
+        host(interpreter,
              ScriptHostParts{
                  .document = document,
                  .context = context,
@@ -44,7 +45,8 @@ struct RelayScripts::Parts {
   Document document;
   ScriptContext context;
   DebugOutput debug;
-  ForcedDeletionRecord forced_deleted;
+  ForcedDeletionRecord own_forced_deleted;
+  ForcedDeletionRecord& forced_deleted;
   ScriptHost host;
   ScriptSelection selection;
   ScriptRegistration registration;

@@ -15,6 +15,7 @@
 #include "app/settings_store.h"
 #include "commands/script_registration.h"
 #include "commands/script_selection.h"
+#include "text/forced_deletion.h"
 #include "host/page_loader.h"
 #include "host/script_context.h"
 #include "platform/event_loop.h"
@@ -54,6 +55,9 @@ struct RelayScriptsFrame {
   std::filesystem::path script_dir;
   PageLoader* page_loader = nullptr;
   ProcessLauncher* launcher = nullptr;
+  // The record of the relay's forced deletions, which scripts read as ForceDeletedList;
+  // absent, the scripts keep a record of their own (the tools, which relay nothing).
+  ForcedDeletionRecord* forced_deleted = nullptr;
 };
 
 class RelayScripts {

@@ -238,3 +238,24 @@ TEST_F(RelayCommandsTest, ScheduledScriptsAndFavoritesRunAtTheirRunningMinutes) 
 
 }  // namespace
 }  // namespace tovi::testing
+
+namespace tovi::testing {
+namespace {
+
+TEST_F(RelayCommandsTest, ScriptsReadTheRelaysRecordOfForcedDeletions) {
+  assembly->forced_deletion().set_rules({{Sjis("件名"), "SPAM", ""}});
+  Register("Report",
+           "begin\r\n Title('r'); Memo('m');\r\n"
+           " if MailSubject = 'report' then Document := 'deleted:' + ForceDeletedList;\r\n"
+           "end.\r\n");
+  dovecot.AddMessage(JapaneseMail("ISO-2022-JP", "a@example.jp", "SPAM offer", "buy\n"));
+  dovecot.AddMessage(JapaneseMail("ISO-2022-JP", "a@example.jp", "report", "x\n"));
+  tovi->StartRelay();
+  const auto bodies = Bodies();
+  ASSERT_EQ(bodies.size(), 1u);  // the first mail was dropped
+  EXPECT_TRUE(Has(bodies[0], "deleted:")) << bodies[0];
+  EXPECT_TRUE(Has(bodies[0], "SPAMoffer")) << bodies[0];  // spaces go in the built-in filter
+}
+
+}  // namespace
+}  // namespace tovi::testing
