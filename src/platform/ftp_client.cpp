@@ -12,6 +12,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/curl_ca.h"
 #include "platform/files.h"
 #include "text/sjis.h"
 
@@ -81,7 +82,9 @@ class Session {
       curl_easy_setopt(curl_, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
       curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYPEER, 1L);
       curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYHOST, 2L);
-      if (!server_.ca_file.empty() && !TrustExtraCa(error)) return false;
+      if (!server_.ca_file.empty() && !TrustExtraCa(curl_, server_.ca_file, ca_bundle_, error)) {
+        return false;
+      }
     }
     return true;
   }
@@ -133,23 +136,6 @@ class Session {
   CURL* get() const { return curl_; }
 
  private:
-  // The extra certificate is trusted besides the system's, not instead of them.
-  bool TrustExtraCa(std::string& error) {
-    auto extra = ReadWholeFile(server_.ca_file);
-    if (!extra) {
-      error = "cannot read the CA file " + server_.ca_file;
-      return false;
-    }
-    char* system_bundle = nullptr;
-    if (curl_easy_getinfo(curl_, CURLINFO_CAINFO, &system_bundle) == CURLE_OK && system_bundle) {
-      if (auto system = ReadWholeFile(system_bundle)) ca_bundle_ = *system + "\n";
-    }
-    ca_bundle_ += *extra;
-    curl_blob blob{ca_bundle_.data(), ca_bundle_.size(), CURL_BLOB_NOCOPY};
-    curl_easy_setopt(curl_, CURLOPT_CAINFO_BLOB, &blob);
-    return true;
-  }
-
   FtpServer server_;
   CURL* curl_;
   char error_[CURL_ERROR_SIZE];

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/curl_ca.h"
 #include "platform/files.h"
 #include "platform/mail_transport.h"
 #include "platform/mail_transport_mime.h"
@@ -82,21 +83,8 @@ class Easy {
                          : static_cast<long>(CURLUSESSL_NONE));
     curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!server.ca_file.empty()) {
-      auto extra = ReadWholeFile(server.ca_file);
-      if (!extra) {
-        error = "cannot read the CA file " + server.ca_file;
-        return false;
-      }
-      // The extra certificate is trusted besides the system's, not instead of them.
-      ca_bundle_.clear();
-      char* system_bundle = nullptr;
-      if (curl_easy_getinfo(curl_, CURLINFO_CAINFO, &system_bundle) == CURLE_OK && system_bundle) {
-        if (auto system = ReadWholeFile(system_bundle)) ca_bundle_ = *system + "\n";
-      }
-      ca_bundle_ += *extra;
-      curl_blob blob{ca_bundle_.data(), ca_bundle_.size(), CURL_BLOB_NOCOPY};
-      curl_easy_setopt(curl_, CURLOPT_CAINFO_BLOB, &blob);
+    if (!server.ca_file.empty() && !TrustExtraCa(curl_, server.ca_file, ca_bundle_, error)) {
+      return false;
     }
     return true;
   }

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <mutex>
 
+#include "platform/curl_ca.h"
 #include "text/code_page.h"
 #include "text/sjis.h"
 
@@ -133,6 +134,11 @@ class CurlPageFetcher : public PageFetcher {
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Progress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, cancelled.get());
+    std::string ca_bundle;
+    if (!request.ca_file.empty() && !TrustExtraCa(curl, request.ca_file, ca_bundle, page.error)) {
+      curl_easy_cleanup(curl);
+      return page;
+    }
     if (!request.post_body.empty()) {
       curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.post_body.size()));
       curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.post_body.c_str());

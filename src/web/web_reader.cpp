@@ -53,10 +53,11 @@ bool WebReader::Load(const std::string& given, const std::string& post_body, Mil
   auto result = std::make_shared<FetchedPage>();
   auto cancelled = std::make_shared<std::atomic<bool>>(false);
   loading_ = true;
-  const bool in_time =
-      loop_.RunInBackground([fetcher = fetcher_, request = PageFetchRequest{address, post_body},
-                             result, cancelled] { *result = fetcher->Fetch(request, cancelled); },
-                            limit);
+  const bool in_time = loop_.RunInBackground(
+      [fetcher = fetcher_,
+       request = PageFetchRequest{address, post_body, settings_.GetText("CAFile")}, result,
+       cancelled] { *result = fetcher->Fetch(request, cancelled); },
+      limit);
   loading_ = false;
   if (!in_time) {
     cancelled->store(true);

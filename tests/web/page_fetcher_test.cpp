@@ -124,3 +124,17 @@ TEST(PageCharsetTest, EdgeConvertsOnlyUtf8Pages) {
 
 }  // namespace
 }  // namespace tovi
+
+namespace tovi {
+namespace {
+
+TEST(PageFetcherCaTest, AnUnreadableCaFileFailsTheFetchInsteadOfTrustingLess) {
+  auto fetcher = MakeCurlPageFetcher();
+  FetchedPage page = fetcher->Fetch({"https://127.0.0.1:9/", "", "/nonexistent/ca.pem"},
+                                    std::make_shared<std::atomic<bool>>(false));
+  EXPECT_FALSE(page.completed);
+  EXPECT_EQ(page.error, "cannot read the CA file /nonexistent/ca.pem");
+}
+
+}  // namespace
+}  // namespace tovi
