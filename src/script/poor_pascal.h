@@ -231,7 +231,7 @@ class TPoorPascal {
   int depth_ = 0;
   std::uint64_t statement_limit_ = 0;
   std::uint64_t statements_run_ = 0;
-  bool caches_enabled_ = true;
+  bool caches_enabled_ = TOVI_SCRIPT_CACHES_ON;
   std::shared_ptr<const TokenList> program_;
   // Caches over the program text, indexed by the token a block or branch starts at and valid
   // for the recorded end of the text it was cut from.
