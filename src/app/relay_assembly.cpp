@@ -1,6 +1,25 @@
 #include "app/relay_assembly.h"
 
 namespace tovi {
+namespace {
+
+RelayScriptsFrame WithForcedDeletions(RelayScriptsFrame frame, ForcedDeletion& deletion) {
+  frame.forced_deleted = &deletion.record();
+  return frame;
+}
+
+}  // namespace
+
+RelayScriptsFrame ScriptsFrameOf(Tovi& tovi) {
+  return RelayScriptsFrame{.settings = tovi.settings(),
+                           .monitor = tovi.monitor(),
+                           .state = tovi.state(),
+                           .running_time = tovi.running_time(),
+                           .current = tovi.current(),
+                           .loop = tovi.loop(),
+                           .ui = tovi.ui(),
+                           .script_dir = tovi.folder().script_dir()};
+}
 
 RelayAssembly::RelayAssembly(Tovi& tovi, std::shared_ptr<MailTransport> transport)
     : tovi_(tovi),
@@ -23,20 +42,12 @@ RelayAssembly::RelayAssembly(Tovi& tovi, std::shared_ptr<MailTransport> transpor
       web_reader_(tovi.settings(), tovi.monitor(), tovi.loop(), tovi.state(), tovi.current(),
                   tovi.folder(), MakeCurlPageFetcher()),
       html_mail_(web_reader_),
-      commands_(RelayCommandsFrame{
-                    .scripts = {.settings = tovi.settings(),
-                                .monitor = tovi.monitor(),
-                                .state = tovi.state(),
-                                .running_time = tovi.running_time(),
-                                .current = tovi.current(),
-                                .loop = tovi.loop(),
-                                .ui = tovi.ui(),
-                                .script_dir = tovi.folder().script_dir(),
-                                .forced_deleted = &forced_deletion_.record()},
-                    .fast_poll_end_timer = tovi.fast_poll_end_timer(),
-                    .tick_running_time = [&tovi] { tovi.TickRunningTime(); },
-                    .relay_start_time = [&tovi] { return tovi.start_time(); }},
-                relay_, pipeline_, sender_, web_reader_) {
+      commands_(
+          RelayCommandsFrame{.scripts = WithForcedDeletions(ScriptsFrameOf(tovi), forced_deletion_),
+                             .fast_poll_end_timer = tovi.fast_poll_end_timer(),
+                             .tick_running_time = [&tovi] { tovi.TickRunningTime(); },
+                             .relay_start_time = [&tovi] { return tovi.start_time(); }},
+          relay_, pipeline_, sender_, web_reader_) {
   tovi.on_fast_poll_end = [this] { relay_.OnFastPollEnd(); };
   relay_.set_html_step(&html_mail_);
   tovi.AttachParts(commands_.Parts(&relay_));

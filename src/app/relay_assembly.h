@@ -18,6 +18,11 @@
 
 namespace tovi {
 
+// The script machinery's view of the program, for the assembly and for the tools that register
+// or run scripts without relaying (no page loader, no process launcher, a deletion record of
+// their own).
+RelayScriptsFrame ScriptsFrameOf(Tovi& tovi);
+
 class RelayAssembly {
  public:
   RelayAssembly(Tovi& tovi, std::shared_ptr<MailTransport> transport);

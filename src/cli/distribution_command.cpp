@@ -1,6 +1,7 @@
 // `tovi scripts update` and `tovi scripts upload FILE [--author NAME] [--yes]`: the script
 // distribution server without a window.
 
+#include "app/relay_assembly.h"
 #include "cli/commands.h"
 #include "cli/headless_runtime.h"
 #include "commands/relay_scripts.h"
@@ -20,9 +21,7 @@ constexpr const char* kUsage =
 class DistributionTool {
  public:
   explicit DistributionTool(Tovi& tovi)
-      : scripts_(RelayScriptsFrame{tovi.settings(), tovi.monitor(), tovi.state(),
-                                   tovi.running_time(), tovi.current(), tovi.loop(), tovi.ui(),
-                                   tovi.folder().script_dir()}),
+      : scripts_(ScriptsFrameOf(tovi)),
         bridge_(scripts_.registration(), scripts_.selection(), tovi.monitor(), tovi.ui()),
         ftp_(MakeCurlFtpClient(tovi.loop())),
         distribution_(tovi.folder(), tovi.settings(), tovi.monitor(), tovi.ui(), tovi.loop(), *ftp_,

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "app/relay_assembly.h"
 #include "cli/commands.h"
 #include "cli/headless_runtime.h"
 #include "commands/relay_scripts.h"
@@ -17,10 +18,7 @@ constexpr const char* kUsage =
 // The script machinery on the program's own settings, as the registration page uses it.
 class ScriptsTool {
  public:
-  explicit ScriptsTool(Tovi& tovi)
-      : scripts_(RelayScriptsFrame{tovi.settings(), tovi.monitor(), tovi.state(),
-                                   tovi.running_time(), tovi.current(), tovi.loop(), tovi.ui(),
-                                   tovi.folder().script_dir()}) {}
+  explicit ScriptsTool(Tovi& tovi) : scripts_(ScriptsFrameOf(tovi)) {}
   ScriptRegistration& registration() { return scripts_.registration(); }
 
  private:
