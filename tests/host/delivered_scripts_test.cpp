@@ -56,16 +56,21 @@ TEST(DeliveredScripts, MenuEchoAnswersItsMenuCommand) {
   EXPECT_EQ(other.DocumentUtf8(), std::vector<std::string>{"untouched"});
 }
 
-TEST(DeliveredScripts, RelayReportWritesTheCountersHourly) {
+TEST(DeliveredScripts, RelayReportAnswersItsMenuCommandWithTheCounters) {
   testing::HostFixture f;
   f.tovi->state().mail_count_recv = 3;
   f.tovi->state().mail_count_send = 5;
+  f.tovi->current().switches.menu_command = "REPORT";
+  f.SetDocument({"REPORT"});
   EXPECT_EQ(f.Run(ScriptLines(Delivered("RelayReport.KPX"))), "(no error)");
-  EXPECT_EQ(f.context.schedule_kind, kDiInterval);
-  EXPECT_EQ(f.context.schedule_time, 100);
   EXPECT_FALSE(f.tovi->current().switches.detail_flag);
   EXPECT_EQ(f.DocumentUtf8(), (std::vector<std::string>{"稼働時間: 0日0時間0分", "受信: 3",
                                                         "送信: 5", "強制削除: 0"}));
+
+  testing::HostFixture mail;  // an ordinary mail passes untouched
+  mail.SetDocument({"untouched"});
+  EXPECT_EQ(mail.Run(ScriptLines(Delivered("RelayReport.KPX"))), "(no error)");
+  EXPECT_EQ(mail.DocumentUtf8(), std::vector<std::string>{"untouched"});
 }
 
 TEST(DeliveredScripts, TheTemplateTrimsMailOfItsSenderOnly) {
