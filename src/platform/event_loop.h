@@ -10,6 +10,7 @@
 namespace tovi {
 
 class PostQueue;
+class WorkerPool;
 
 using Milliseconds = std::chrono::milliseconds;
 
@@ -58,6 +59,7 @@ class EventLoop {
 
  private:
   std::shared_ptr<PostQueue> posted_;
+  std::shared_ptr<WorkerPool> workers_;
 };
 
 }  // namespace tovi

@@ -1,5 +1,7 @@
 #include "platform/timer_queue.h"
 
+#include <thread>
+
 namespace tovi {
 
 EventLoop::TimerId TimerQueue::Add(TimePoint now, Milliseconds interval, bool repeating,
@@ -69,6 +71,52 @@ bool PostQueue::RunAll() {
 void PostQueue::WaitUntil(std::chrono::steady_clock::time_point deadline) {
   std::unique_lock lock(mutex_);
   wake_.wait_until(lock, deadline, [this] { return !work_.empty(); });
+}
+
+void WorkerPool::Run(std::function<void()> work, std::function<void()> finished) {
+  Job job{std::move(work), std::move(finished)};
+  {
+    std::lock_guard lock(mutex_);
+    if (idle_ > 0) {
+      --idle_;
+      jobs_.push_back(std::move(job));
+      wake_.notify_one();
+      return;
+    }
+  }
+  std::thread([pool = shared_from_this(), job = std::move(job)]() mutable {
+    pool->Serve(std::move(job));
+  }).detach();
+}
+
+void WorkerPool::Close() {
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+  }
+  wake_.notify_all();
+}
+
+void WorkerPool::Serve(Job job) {
+  for (;;) {
+    job.work();
+    std::function<void()> finished = std::move(job.finished);
+    job = {};  // what the work captured goes now, not when the next piece comes
+    {
+      std::lock_guard lock(mutex_);
+      ++idle_;
+    }
+    finished();
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return closed_ || !jobs_.empty(); });
+    // Queued work was promised to a waiting worker, so it runs even after the pool closed.
+    if (jobs_.empty()) {
+      --idle_;
+      return;
+    }
+    job = std::move(jobs_.front());
+    jobs_.pop_front();
+  }
 }
 
 }  // namespace tovi

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -54,6 +55,34 @@ class PostQueue {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> work_;
+  bool closed_ = false;
+};
+
+// The threads behind EventLoop::RunInBackground. A relay makes a few network calls per mail, and
+// starting a thread for each cost more than the call itself on a near server, so a worker that
+// finishes waits for the next piece of work. A new worker starts only when none is idle (an
+// abandoned call still running, or a call started from inside another's pump), so a slow call
+// never holds up the next one. Workers share the pool, so one outliving its loop is safe.
+class WorkerPool : public std::enable_shared_from_this<WorkerPool> {
+ public:
+  // Starts `work` on an idle worker, or on a new one. `finished` runs on the worker after the
+  // worker is counted idle again, so a caller woken by it finds the worker ready for more.
+  void Run(std::function<void()> work, std::function<void()> finished);
+  // Idle workers end now, busy ones when their work is done.
+  void Close();
+
+ private:
+  struct Job {
+    std::function<void()> work;
+    std::function<void()> finished;
+  };
+  void Serve(Job job);
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> jobs_;
+  // Workers waiting for work, less those already promised a queued piece.
+  int idle_ = 0;
   bool closed_ = false;
 };
 

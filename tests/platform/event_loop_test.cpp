@@ -153,6 +153,26 @@ TEST(SystemEventLoopTest, RunInBackgroundReturnsTheWorkersResult) {
   EXPECT_GT(ticks, 0);  // the state thread kept delivering timers while it waited
 }
 
+TEST(SystemEventLoopTest, BackgroundCallsReuseAnIdleWorkerButNeverWaitForABusyOne) {
+  SystemEventLoop loop;
+  std::thread::id first, second, beside_abandoned;
+  ASSERT_TRUE(loop.RunInBackground([&] { first = std::this_thread::get_id(); },
+                                   milliseconds(5000)));
+  ASSERT_TRUE(loop.RunInBackground([&] { second = std::this_thread::get_id(); },
+                                   milliseconds(5000)));
+  EXPECT_EQ(first, second);
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  EXPECT_FALSE(loop.RunInBackground(
+      [release] {
+        while (!release->load()) std::this_thread::sleep_for(milliseconds(1));
+      },
+      milliseconds(20)));
+  EXPECT_TRUE(loop.RunInBackground([&] { beside_abandoned = std::this_thread::get_id(); },
+                                   milliseconds(5000)));
+  EXPECT_NE(beside_abandoned, first);  // the abandoned call still holds the first worker
+  release->store(true);
+}
+
 TEST(SystemEventLoopTest, InterruptEndsAWait) {
   SystemEventLoop loop;
   loop.Interrupt();
