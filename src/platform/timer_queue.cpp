@@ -1,8 +1,24 @@
 #include "platform/timer_queue.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace tovi {
+namespace {
+// A worker that has just finished waits this long without sleeping for its next piece: the
+// relay hands over the next network call of a mail within well under a millisecond.
+constexpr std::chrono::microseconds kWorkerSpin{1000};
+
+// Watches `ready` without sleeping until it holds or `until` passes; true when it held.
+template <typename Ready>
+bool SpinUntil(std::chrono::steady_clock::time_point until, Ready ready) {
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+}  // namespace
 
 EventLoop::TimerId TimerQueue::Add(TimePoint now, Milliseconds interval, bool repeating,
                                    std::function<void()> callback) {
@@ -48,6 +64,7 @@ void PostQueue::Push(std::function<void()> work) {
     std::lock_guard lock(mutex_);
     if (closed_) return;
     work_.push_back(std::move(work));
+    pending_.store(true, std::memory_order_release);
   }
   wake_.notify_all();
 }
@@ -56,6 +73,7 @@ void PostQueue::Close() {
   std::lock_guard lock(mutex_);
   closed_ = true;
   work_.clear();
+  pending_.store(false, std::memory_order_relaxed);
 }
 
 bool PostQueue::RunAll() {
@@ -63,12 +81,16 @@ bool PostQueue::RunAll() {
   {
     std::lock_guard lock(mutex_);
     batch.swap(work_);
+    pending_.store(false, std::memory_order_relaxed);
   }
   for (auto& work : batch) work();
   return !batch.empty();
 }
 
-void PostQueue::WaitUntil(std::chrono::steady_clock::time_point deadline) {
+void PostQueue::WaitUntil(std::chrono::steady_clock::time_point deadline,
+                          std::chrono::microseconds spin) {
+  const auto spin_end = std::min(deadline, std::chrono::steady_clock::now() + spin);
+  if (SpinUntil(spin_end, [this] { return pending_.load(std::memory_order_acquire); })) return;
   std::unique_lock lock(mutex_);
   wake_.wait_until(lock, deadline, [this] { return !work_.empty(); });
 }
@@ -80,6 +102,7 @@ void WorkerPool::Run(std::function<void()> work, std::function<void()> finished)
     if (idle_ > 0) {
       --idle_;
       jobs_.push_back(std::move(job));
+      queued_.fetch_add(1, std::memory_order_release);
       wake_.notify_one();
       return;
     }
@@ -107,6 +130,9 @@ void WorkerPool::Serve(Job job) {
       ++idle_;
     }
     finished();
+    SpinUntil(std::chrono::steady_clock::now() + kWorkerSpin, [this] {
+      return queued_.load(std::memory_order_acquire) > 0;
+    });
     std::unique_lock lock(mutex_);
     wake_.wait(lock, [this] { return closed_ || !jobs_.empty(); });
     // Queued work was promised to a waiting worker, so it runs even after the pool closed.
@@ -116,6 +142,7 @@ void WorkerPool::Serve(Job job) {
     }
     job = std::move(jobs_.front());
     jobs_.pop_front();
+    queued_.fetch_sub(1, std::memory_order_relaxed);
   }
 }
 

@@ -2,6 +2,7 @@
 // The timer and posted-work bookkeeping shared by the event loops; the loops differ only in how
 // time passes (real or virtual) and how they wait.
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -48,13 +49,17 @@ class PostQueue {
   void Close();
   // Runs what was queued; returns true when something ran.
   bool RunAll();
-  // Blocks until work is queued or `deadline` passes (real time).
-  void WaitUntil(std::chrono::steady_clock::time_point deadline);
+  // Blocks until work is queued or `deadline` passes (real time). For the first `spin` it
+  // watches the queue without sleeping: an answer expected within microseconds then costs no
+  // wake-up of a sleeping thread, which is dearer than a near server's whole round trip.
+  void WaitUntil(std::chrono::steady_clock::time_point deadline,
+                 std::chrono::microseconds spin = std::chrono::microseconds::zero());
 
  private:
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> work_;
+  std::atomic<bool> pending_{false};  // work_ is not empty; read without the lock while spinning
   bool closed_ = false;
 };
 
@@ -81,6 +86,7 @@ class WorkerPool : public std::enable_shared_from_this<WorkerPool> {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job> jobs_;
+  std::atomic<int> queued_{0};  // jobs_.size(), read without the lock while spinning
   // Workers waiting for work, less those already promised a queued piece.
   int idle_ = 0;
   bool closed_ = false;

@@ -7,6 +7,7 @@
 #include "platform/manual_event_loop.h"
 #include "platform/system_event_loop.h"
 #include "platform/timer.h"
+#include "platform/timer_queue.h"
 
 namespace tovi {
 namespace {
@@ -171,6 +172,21 @@ TEST(SystemEventLoopTest, BackgroundCallsReuseAnIdleWorkerButNeverWaitForABusyOn
                                    milliseconds(5000)));
   EXPECT_NE(beside_abandoned, first);  // the abandoned call still holds the first worker
   release->store(true);
+}
+
+TEST(PostQueueTest, ASpinningWaitEndsAtItsDeadlineAndOnWorkFromAnotherThread) {
+  PostQueue queue;
+  // A spin longer than the wait must not outlast the deadline.
+  queue.WaitUntil(std::chrono::steady_clock::now() + milliseconds(5), std::chrono::hours(1));
+  EXPECT_FALSE(queue.RunAll());
+  bool ran = false;
+  std::thread worker([&] { queue.Push([&] { ran = true; }); });
+  while (!ran) {
+    queue.WaitUntil(std::chrono::steady_clock::now() + milliseconds(5000), milliseconds(5000));
+    queue.RunAll();
+  }
+  worker.join();
+  EXPECT_TRUE(ran);
 }
 
 TEST(SystemEventLoopTest, InterruptEndsAWait) {
