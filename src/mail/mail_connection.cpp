@@ -1,6 +1,11 @@
 #include "mail/mail_connection.h"
 
+#include <utility>
+
 namespace tovi {
+namespace {
+constexpr const char* kNoAnswer = "the POP3 server did not answer in time";
+}  // namespace
 
 Pop3Login::Status MailConnection::Open(const MailServer& server, const std::string& account,
                                        const std::string& password, int& count) {
@@ -17,11 +22,12 @@ Pop3Login::Status MailConnection::Open(const MailServer& server, const std::stri
       },
       time_limit_ + kBackgroundSlack);
   if (!finished) {
-    error_ = "the POP3 server did not answer in time";
+    error_ = kNoAnswer;
     return Pop3Login::Status::kConnectFailed;
   }
   error_ = shared->login.error;
   count = shared->login.count;
+  count_ = count;
   session_ = std::move(shared->login.session);
   return shared->login.status;
 }
@@ -31,6 +37,7 @@ bool MailConnection::Run(const std::function<bool(Pop3Session&)>& call) {
     error_ = "not connected";
     return false;
   }
+  if (!AwaitAhead()) return false;
   struct Shared {
     bool ok = false;
     std::string error;
@@ -44,7 +51,7 @@ bool MailConnection::Run(const std::function<bool(Pop3Session&)>& call) {
       },
       time_limit_ + kBackgroundSlack);
   if (!finished) {
-    error_ = "the POP3 server did not answer in time";
+    error_ = kNoAnswer;
     return false;
   }
   if (!shared->ok) error_ = shared->error;
@@ -61,12 +68,43 @@ long MailConnection::Size(int number) {
 }
 
 bool MailConnection::Fetch(int number, FetchedMail& mail) {
-  auto fetched = std::make_shared<FetchedMail>();
-  if (!Run([fetched, number](Pop3Session& session) { return session.Fetch(number, *fetched); })) {
-    return false;
+  if (ahead_ && ahead_->number == number) {
+    if (!AwaitAhead()) return false;
+    const std::shared_ptr<Retrieval> result = std::exchange(ahead_, std::nullopt)->result;
+    // A failed retrieval ahead is reported as it stands: the same command at the same point of
+    // the session would have failed the same way.
+    if (!result->ok) {
+      error_ = result->error;
+      return false;
+    }
+    mail = std::move(result->mail);
+  } else {
+    auto fetched = std::make_shared<FetchedMail>();
+    if (!Run([fetched, number](Pop3Session& session) { return session.Fetch(number, *fetched); })) {
+      return false;
+    }
+    mail = std::move(*fetched);
   }
-  mail = std::move(*fetched);
+  FetchAhead(number + 1);
   return true;
+}
+
+void MailConnection::FetchAhead(int number) {
+  ahead_.reset();
+  if (!session_ || number > count_) return;
+  auto result = std::make_shared<Retrieval>();
+  auto call = loop_.StartInBackground([result, session = session_, number] {
+    result->ok = session->Fetch(number, result->mail);
+    if (!result->ok) result->error = session->LastError();
+  });
+  ahead_ = Ahead{number, std::move(call), std::move(result)};
+}
+
+bool MailConnection::AwaitAhead() {
+  if (!ahead_ || loop_.Await(ahead_->call, time_limit_ + kBackgroundSlack)) return true;
+  ahead_.reset();  // abandoned, as any call that outlives its limit
+  error_ = kNoAnswer;
+  return false;
 }
 
 bool MailConnection::Delete(int number) {
@@ -79,6 +117,7 @@ void MailConnection::Close() {
     session.Close();
     return true;
   });
+  ahead_.reset();
   session_.reset();
 }
 

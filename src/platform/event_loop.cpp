@@ -1,7 +1,5 @@
 #include "platform/event_loop.h"
 
-#include <atomic>
-
 #include "platform/timer_queue.h"
 
 namespace tovi {
@@ -17,6 +15,10 @@ EventLoop::~EventLoop() {
 void EventLoop::Post(std::function<void()> work) { posted_->Push(std::move(work)); }
 
 bool EventLoop::RunInBackground(std::function<void()> work, Milliseconds limit) {
+  return Await(StartInBackground(std::move(work)), limit);
+}
+
+EventLoop::BackgroundCall EventLoop::StartInBackground(std::function<void()> work) {
   auto finished = std::make_shared<std::atomic<bool>>(false);
   BackgroundWorkStarted();
   // The worker holds the queue, not the loop: the loop may be gone by the time it finishes.
@@ -28,7 +30,11 @@ bool EventLoop::RunInBackground(std::function<void()> work, Milliseconds limit) 
       BackgroundWorkFinished();
     });
   });
-  return PumpUntil([&finished] { return finished->load(); }, limit);
+  return finished;
+}
+
+bool EventLoop::Await(const BackgroundCall& call, Milliseconds limit) {
+  return PumpUntil([&call] { return call->load(); }, limit);
 }
 
 }  // namespace tovi

@@ -3,6 +3,7 @@
 // (send delay, page loads, script pauses, network calls) pumps this loop through PumpUntil, so
 // timer events and user actions re-enter exactly as the relay's flags expect.
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -48,6 +49,13 @@ class EventLoop {
   // When the limit passes first the worker is left to finish on its own and whatever it
   // produces is dropped, so `work` must own (or share) everything it touches.
   bool RunInBackground(std::function<void()> work, Milliseconds limit);
+
+  // The same in two steps, for work that may proceed while the state thread does other things:
+  // StartInBackground returns at once, and Await pumps until the work finished (true) or
+  // `limit` passed. The call's flag turns true on the state thread, never on the worker.
+  using BackgroundCall = std::shared_ptr<const std::atomic<bool>>;
+  BackgroundCall StartInBackground(std::function<void()> work);
+  bool Await(const BackgroundCall& call, Milliseconds limit);
 
  protected:
   // Work posted from other threads; the loops run it and wait on it.

@@ -1,0 +1,159 @@
+#include "mail/mail_connection.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/manual_event_loop.h"
+
+namespace tovi {
+namespace {
+
+// A mailbox of numbered messages that records the commands it was given, and fails the test
+// when two of them overlap.
+class RecordingSession : public Pop3Session {
+ public:
+  RecordingSession(int count, std::set<int> failing) : count_(count), failing_(failing) {}
+
+  long MessageSize(int number) override { return Enter("SIZE", number) ? 100 : -1; }
+  bool Fetch(int number, FetchedMail& mail) override {
+    if (!Enter("RETR", number)) return false;
+    if (failing_.count(number)) {
+      Leave("no such message " + std::to_string(number));
+      return false;
+    }
+    mail.subject = "message " + std::to_string(number);
+    Leave("");
+    return true;
+  }
+  bool Delete(int number) override {
+    if (!Enter("DELE", number)) return false;
+    Leave("");
+    return true;
+  }
+  void Close() override {
+    if (Enter("QUIT", 0)) Leave("");
+  }
+  std::string LastError() const override {
+    std::lock_guard lock(mutex_);
+    return error_;
+  }
+
+  std::vector<std::string> commands() const {
+    std::lock_guard lock(mutex_);
+    return commands_;
+  }
+
+ private:
+  bool Enter(const std::string& command, int number) {
+    EXPECT_FALSE(busy_.exchange(true)) << "calls on the session overlapped at " << command;
+    std::lock_guard lock(mutex_);
+    commands_.push_back(number ? command + " " + std::to_string(number) : command);
+    if (number <= count_) return true;
+    error_ = "no message " + std::to_string(number);
+    busy_ = false;
+    return false;
+  }
+  void Leave(const std::string& error) {
+    std::lock_guard lock(mutex_);
+    error_ = error;
+    busy_ = false;
+  }
+
+  const int count_;
+  const std::set<int> failing_;
+  std::atomic<bool> busy_{false};
+  mutable std::mutex mutex_;
+  std::vector<std::string> commands_;
+  std::string error_;
+};
+
+class OneSessionTransport : public MailTransport {
+ public:
+  explicit OneSessionTransport(std::shared_ptr<RecordingSession> session)
+      : session_(std::move(session)) {}
+  Pop3Login OpenPop3(const MailServer&, const std::string&, const std::string&) override {
+    Pop3Login login;
+    login.status = Pop3Login::Status::kLoggedIn;
+    login.count = kCount;
+    login.session = std::make_unique<Forward>(session_);
+    return login;
+  }
+  bool Send(const MailServer&, const SmtpLogin&, const WireMail&, std::string&) override {
+    return false;
+  }
+  static constexpr int kCount = 3;
+
+ private:
+  // Hands the calls to the shared session, which the test keeps to read the record.
+  struct Forward : Pop3Session {
+    explicit Forward(std::shared_ptr<RecordingSession> target) : target(std::move(target)) {}
+    long MessageSize(int number) override { return target->MessageSize(number); }
+    bool Fetch(int number, FetchedMail& mail) override { return target->Fetch(number, mail); }
+    bool Delete(int number) override { return target->Delete(number); }
+    void Close() override { target->Close(); }
+    std::string LastError() const override { return target->LastError(); }
+    std::shared_ptr<RecordingSession> target;
+  };
+  std::shared_ptr<RecordingSession> session_;
+};
+
+struct Fixture {
+  explicit Fixture(std::set<int> failing = {})
+      : session(std::make_shared<RecordingSession>(OneSessionTransport::kCount, failing)),
+        connection(loop, std::make_shared<OneSessionTransport>(session)) {
+    int count = 0;
+    EXPECT_EQ(connection.Open(MailServer{}, "user", "secret", count),
+              Pop3Login::Status::kLoggedIn);
+  }
+  ManualEventLoop loop;
+  std::shared_ptr<RecordingSession> session;
+  MailConnection connection;
+};
+
+TEST(MailConnectionTest, TheNextMessageIsRetrievedAheadAndDeletedOnlyWhenAsked) {
+  Fixture f;
+  FetchedMail mail;
+  for (int number = 1; number <= OneSessionTransport::kCount; ++number) {
+    ASSERT_TRUE(f.connection.Fetch(number, mail));
+    EXPECT_EQ(mail.subject, "message " + std::to_string(number));
+    ASSERT_TRUE(f.connection.Delete(number));
+  }
+  f.connection.Close();
+  // Each message is retrieved once, the next one before the previous is deleted, and nothing
+  // past the last message.
+  EXPECT_EQ(f.session->commands(),
+            (std::vector<std::string>{"RETR 1", "RETR 2", "DELE 1", "RETR 3", "DELE 2", "DELE 3",
+                                      "QUIT"}));
+}
+
+TEST(MailConnectionTest, ARetrievalAheadIsDroppedWhenAnotherMessageIsAskedFor) {
+  Fixture f;
+  FetchedMail mail;
+  ASSERT_TRUE(f.connection.Fetch(1, mail));
+  ASSERT_TRUE(f.connection.Fetch(3, mail));
+  EXPECT_EQ(mail.subject, "message 3");
+  f.connection.Close();
+  EXPECT_EQ(f.session->commands(),
+            (std::vector<std::string>{"RETR 1", "RETR 2", "RETR 3", "QUIT"}));
+}
+
+TEST(MailConnectionTest, AFailedRetrievalAheadFailsItsFetchWithTheServersReason) {
+  Fixture f({2});
+  FetchedMail mail;
+  ASSERT_TRUE(f.connection.Fetch(1, mail));
+  EXPECT_TRUE(f.connection.Delete(1));
+  EXPECT_FALSE(f.connection.Fetch(2, mail));
+  EXPECT_EQ(f.connection.LastError(), "no such message 2");
+  EXPECT_EQ(mail.subject, "message 1");  // the caller's mail is left as it was
+  f.connection.Close();
+  EXPECT_EQ(f.session->commands(),
+            (std::vector<std::string>{"RETR 1", "RETR 2", "DELE 1", "QUIT"}));
+}
+
+}  // namespace
+}  // namespace tovi
