@@ -130,9 +130,8 @@ void WorkerPool::Serve(Job job) {
       ++idle_;
     }
     finished();
-    SpinUntil(std::chrono::steady_clock::now() + kWorkerSpin, [this] {
-      return queued_.load(std::memory_order_acquire) > 0;
-    });
+    SpinUntil(std::chrono::steady_clock::now() + kWorkerSpin,
+              [this] { return queued_.load(std::memory_order_acquire) > 0; });
     std::unique_lock lock(mutex_);
     wake_.wait(lock, [this] { return closed_ || !jobs_.empty(); });
     // Queued work was promised to a waiting worker, so it runs even after the pool closed.

@@ -107,8 +107,7 @@ struct Fixture {
       : session(std::make_shared<RecordingSession>(OneSessionTransport::kCount, failing)),
         connection(loop, std::make_shared<OneSessionTransport>(session)) {
     int count = 0;
-    EXPECT_EQ(connection.Open(MailServer{}, "user", "secret", count),
-              Pop3Login::Status::kLoggedIn);
+    EXPECT_EQ(connection.Open(MailServer{}, "user", "secret", count), Pop3Login::Status::kLoggedIn);
   }
   ManualEventLoop loop;
   std::shared_ptr<RecordingSession> session;
@@ -126,9 +125,8 @@ TEST(MailConnectionTest, TheNextMessageIsRetrievedAheadAndDeletedOnlyWhenAsked) 
   f.connection.Close();
   // Each message is retrieved once, the next one before the previous is deleted, and nothing
   // past the last message.
-  EXPECT_EQ(f.session->commands(),
-            (std::vector<std::string>{"RETR 1", "RETR 2", "DELE 1", "RETR 3", "DELE 2", "DELE 3",
-                                      "QUIT"}));
+  EXPECT_EQ(f.session->commands(), (std::vector<std::string>{"RETR 1", "RETR 2", "DELE 1", "RETR 3",
+                                                             "DELE 2", "DELE 3", "QUIT"}));
 }
 
 TEST(MailConnectionTest, ARetrievalAheadIsDroppedWhenAnotherMessageIsAskedFor) {

@@ -157,10 +157,10 @@ TEST(SystemEventLoopTest, RunInBackgroundReturnsTheWorkersResult) {
 TEST(SystemEventLoopTest, BackgroundCallsReuseAnIdleWorkerButNeverWaitForABusyOne) {
   SystemEventLoop loop;
   std::thread::id first, second, beside_abandoned;
-  ASSERT_TRUE(loop.RunInBackground([&] { first = std::this_thread::get_id(); },
-                                   milliseconds(5000)));
-  ASSERT_TRUE(loop.RunInBackground([&] { second = std::this_thread::get_id(); },
-                                   milliseconds(5000)));
+  ASSERT_TRUE(
+      loop.RunInBackground([&] { first = std::this_thread::get_id(); }, milliseconds(5000)));
+  ASSERT_TRUE(
+      loop.RunInBackground([&] { second = std::this_thread::get_id(); }, milliseconds(5000)));
   EXPECT_EQ(first, second);
   auto release = std::make_shared<std::atomic<bool>>(false);
   EXPECT_FALSE(loop.RunInBackground(
