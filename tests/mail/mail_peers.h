@@ -27,6 +27,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -34,16 +35,28 @@ namespace tovi::testing::peers {
 
 namespace fs = std::filesystem;
 
-inline int FreePort() {
+inline bool CanBind(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   ::close(fd);
-  return ntohs(address.sin_port);
+  return ok;
+}
+
+// A port for a server to listen on. It is taken below the kernel's ephemeral range, where the
+// client side of every connection gets its port, and at random, so that neither a connection
+// nor the fixture of a test running alongside takes it before the server binds it.
+inline int FreePort() {
+  static std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<int> pick(20000, 32000);
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    const int port = pick(random);
+    if (CanBind(port)) return port;
+  }
+  throw std::runtime_error("no free port for a test server");
 }
 
 inline bool PortAccepts(int port) {
