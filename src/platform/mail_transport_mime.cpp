@@ -89,13 +89,27 @@ bool HasHighBytes(std::string_view text) {
 // which costs more than a whole mail's conversion; the relay's workers come and go, so the
 // modules the mail format needs stay loaded for the life of the program, and each thread keeps
 // its own open descriptors.
-void PinCharsetModules() {
-  static const bool pinned = [] {
-    for (const char* charset : {"CP932", "ISO-2022-JP", "EUC-JP-MS"}) iconv_open(charset, "UTF-8");
-    return true;
-  }();
-  (void)pinned;
-}
+// Holds a converter for each of these charsets open for the life of the program, so that
+// their modules stay loaded between mails; closed at exit like everything else it owns.
+class PinnedCharsets {
+ public:
+  PinnedCharsets() {
+    for (const char* charset : {"CP932", "ISO-2022-JP", "EUC-JP-MS"}) {
+      iconv_t converter = iconv_open(charset, "UTF-8");
+      if (converter != reinterpret_cast<iconv_t>(-1)) converters_.push_back(converter);
+    }
+  }
+  ~PinnedCharsets() {
+    for (iconv_t converter : converters_) iconv_close(converter);
+  }
+  PinnedCharsets(const PinnedCharsets&) = delete;
+  PinnedCharsets& operator=(const PinnedCharsets&) = delete;
+
+ private:
+  std::vector<iconv_t> converters_;
+};
+
+void PinCharsetModules() { static const PinnedCharsets pinned; }
 
 class IconvCache {
  public:
