@@ -3,7 +3,6 @@
 // piping the bytes through it, so every figure is wall-clock time).
 
 #include <benchmark/benchmark.h>
-#include <iconv.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/iconv_reference.h"
 #include "text/jconvert.h"
 
 namespace {
@@ -18,19 +18,9 @@ namespace {
 constexpr std::size_t kCorpusBytes = 12 << 20;
 
 std::string Iconv(const char* from, const char* to, const std::string& in) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv_open");
-  std::string out(in.size() * 2 + 16, '\0');
-  char* src = const_cast<char*>(in.data());
-  std::size_t src_left = in.size();
-  char* dst = out.data();
-  std::size_t dst_left = out.size();
-  std::size_t rc = iconv(cd, &src, &src_left, &dst, &dst_left);
-  if (rc != static_cast<std::size_t>(-1)) rc = iconv(cd, nullptr, nullptr, &dst, &dst_left);
-  iconv_close(cd);
-  if (rc == static_cast<std::size_t>(-1)) throw std::runtime_error("iconv");
-  out.resize(out.size() - dst_left);
-  return out;
+  auto out = tovi::testing::IconvReference(from, to, in, 2);
+  if (!out) throw std::runtime_error("iconv");
+  return *out;
 }
 
 // Mail-like Shift_JIS text: lines of kanji and kana from every row of JIS X 0208, with ASCII

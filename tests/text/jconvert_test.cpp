@@ -1,7 +1,8 @@
 #include "text/jconvert.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
+
+#include "support/iconv_reference.h"
 
 #include <optional>
 
@@ -202,19 +203,7 @@ TEST(Base64InJconvertTest, RoundTripsWithOrWithoutLineBreaks) {
 // --- Cross-check against glibc iconv on a corpus of every JIS X 0208 character. ---
 
 std::optional<std::string> Iconv(const char* from, const char* to, const std::string& in) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-  std::string out(in.size() * 4 + 16, '\0');
-  char* src = const_cast<char*>(in.data());
-  std::size_t src_left = in.size();
-  char* dst = out.data();
-  std::size_t dst_left = out.size();
-  std::size_t rc = iconv(cd, &src, &src_left, &dst, &dst_left);
-  if (rc != static_cast<std::size_t>(-1)) rc = iconv(cd, nullptr, nullptr, &dst, &dst_left);
-  iconv_close(cd);
-  if (rc == static_cast<std::size_t>(-1)) return std::nullopt;
-  out.resize(out.size() - dst_left);
-  return out;
+  return testing::IconvReference(from, to, in);
 }
 
 // The Shift_JIS text of every JIS X 0208 character that iconv knows, in lines of 40 with
