@@ -6,22 +6,14 @@
 #include <string_view>
 
 #include "app/current_item.h"
-#include "app/monitor_log.h"
 #include "app/relay_state.h"
-#include "app/settings_store.h"
-#include "platform/headless_ui.h"
-#include "platform/log_sink.h"
-#include "platform/manual_event_loop.h"
-#include "platform/secret_store.h"
-#include "support/temp_dir.h"
+#include "support/settings_fixture.h"
 #include "text/code_page.h"
 
 namespace tovi::testing {
 
-class CommandsFixture {
+class CommandsFixture : public SettingsFixture {
  public:
-  CommandsFixture()
-      : ui(log), secrets(dir / "secret.key"), monitor(ui, loop), settings(ui, secrets, monitor) {}
 
   void Set(std::string_view key, std::string_view utf8_value) {
     settings.SetText(key, Utf8ToSjis(utf8_value));
@@ -34,13 +26,6 @@ class CommandsFixture {
     return false;
   }
 
-  TempDir dir;
-  MemoryLogSink log;
-  HeadlessUi ui;
-  SodiumSecretStore secrets;
-  ManualEventLoop loop;
-  MonitorLog monitor;
-  SettingsStore settings;
   RelayState state;
   CurrentItem current;
 };

@@ -4,37 +4,21 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/headless_ui.h"
-#include "platform/log_sink.h"
-#include "platform/manual_event_loop.h"
-#include "platform/secret_store.h"
-#include "support/temp_dir.h"
+#include "support/settings_fixture.h"
 #include "text/code_page.h"
 
 namespace tovi::web {
 namespace {
 
-class FavoritesTest : public ::testing::Test {
+class FavoritesTest : public ::testing::Test, public tovi::testing::SettingsFixture {
  protected:
-  FavoritesTest()
-      : ui(log),
-        secrets(dir / "secret.key"),
-        monitor(ui, loop),
-        settings(ui, secrets, monitor),
-        favorites(settings) {}
+  FavoritesTest() : favorites(settings) {}
 
   void Add(const char* name, const char* url) {
     std::string url_field = Utf8ToSjis(url);
     ASSERT_EQ(favorites.Register(Utf8ToSjis(name), url_field), "");
   }
 
-  tovi::testing::TempDir dir;
-  MemoryLogSink log;
-  HeadlessUi ui;
-  SodiumSecretStore secrets;
-  ManualEventLoop loop;
-  MonitorLog monitor;
-  SettingsStore settings;
   FavoritesList favorites;
 };
 

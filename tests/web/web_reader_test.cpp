@@ -5,10 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "http_test_server.h"
-#include "platform/headless_ui.h"
-#include "platform/log_sink.h"
-#include "platform/manual_event_loop.h"
-#include "platform/secret_store.h"
+#include "support/settings_fixture.h"
 #include "support/temp_dir.h"
 #include "text/code_page.h"
 #include "web/html_mail_conversion.h"
@@ -20,7 +17,7 @@ namespace {
 using tovi::testing::HttpTestServer;
 using tovi::testing::TempDir;
 
-class WebReaderTest : public ::testing::Test {
+class WebReaderTest : public ::testing::Test, public tovi::testing::SettingsFixture {
  protected:
   static void SetUpTestSuite() {
     pages = new TempDir;
@@ -32,11 +29,7 @@ class WebReaderTest : public ::testing::Test {
   }
 
   WebReaderTest()
-      : ui(log),
-        secrets(dir / "secret.key"),
-        monitor(ui, loop),
-        settings(ui, secrets, monitor),
-        folder(dir / "home"),
+      : folder(dir / "home"),
         reader(settings, monitor, loop, state, current, folder, MakeCurlPageFetcher()) {
     settings.SetText("リンクを表す文字", Utf8ToSjis("§"));
     settings.SetBool("Web差分を出力する", true);
@@ -63,13 +56,6 @@ class WebReaderTest : public ::testing::Test {
 
   static TempDir* pages;
   static HttpTestServer* server;
-  TempDir dir;
-  MemoryLogSink log;
-  HeadlessUi ui;
-  SodiumSecretStore secrets;
-  ManualEventLoop loop;
-  MonitorLog monitor;
-  SettingsStore settings;
   ProgramFolder folder;
   RelayState state;
   CurrentItem current;

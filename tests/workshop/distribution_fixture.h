@@ -9,13 +9,7 @@
 #include <ctime>
 #include <memory>
 
-#include "app/monitor_log.h"
-#include "app/settings_store.h"
-#include "platform/headless_ui.h"
-#include "platform/log_sink.h"
-#include "platform/manual_event_loop.h"
-#include "platform/secret_store.h"
-#include "support/temp_dir.h"
+#include "support/settings_fixture.h"
 #include "text/code_page.h"
 #include "text/sjis_literal.h"
 #include "workshop/distribution.h"
@@ -29,15 +23,11 @@ inline std::chrono::system_clock::time_point UtcNow() {
   return std::chrono::system_clock::now();
 }
 
-class DistributionFixture {
+class DistributionFixture : public SettingsFixture {
  public:
   DistributionFixture()
-      : loop(UtcNow()),
-        ui(log),
-        secrets(dir / "key" / "secret.key"),
+      : SettingsFixture(UtcNow()),
         folder(dir / "home"),
-        monitor(ui, loop),
-        settings(ui, secrets, monitor),
         ftp(MakeCurlFtpClient(loop)),
         distribution(folder, settings, monitor, ui, loop, *ftp, [this] { return address; }) {
     std::filesystem::create_directories(folder.script_dir());
@@ -75,14 +65,7 @@ class DistributionFixture {
     return false;
   }
 
-  TempDir dir;
-  ManualEventLoop loop;
-  MemoryLogSink log;
-  HeadlessUi ui;
-  SodiumSecretStore secrets;
   ProgramFolder folder;
-  MonitorLog monitor;
-  SettingsStore settings;
   std::unique_ptr<FtpClient> ftp;
   std::string address = "127.0.0.1";
   Distribution distribution;
