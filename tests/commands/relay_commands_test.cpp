@@ -236,12 +236,6 @@ TEST_F(RelayCommandsTest, ScheduledScriptsAndFavoritesRunAtTheirRunningMinutes) 
   EXPECT_TRUE(Monitor("ウェブ巡回を自動的に行いましたが変更された箇所はありませんでした"));
 }
 
-}  // namespace
-}  // namespace tovi::testing
-
-namespace tovi::testing {
-namespace {
-
 TEST_F(RelayCommandsTest, ScriptsReadTheRelaysRecordOfForcedDeletions) {
   assembly->forced_deletion().set_rules({{Sjis("件名"), "SPAM", ""}});
   Register("Report",
@@ -259,3 +253,4 @@ TEST_F(RelayCommandsTest, ScriptsReadTheRelaysRecordOfForcedDeletions) {
 
 }  // namespace
 }  // namespace tovi::testing
+
