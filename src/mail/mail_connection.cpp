@@ -1,11 +1,38 @@
 #include "mail/mail_connection.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 
 namespace tovi {
 namespace {
 constexpr const char* kNoAnswer = "the POP3 server did not answer in time";
 }  // namespace
+
+// Lets the workers take their calls to the session strictly in the order they were handed
+// over, whichever worker starts first.
+class MailConnection::Turns {
+ public:
+  void Wait(std::uint64_t turn) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return serving_ == turn; });
+  }
+  void Pass() {
+    {
+      std::lock_guard lock(mutex_);
+      ++serving_;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::uint64_t serving_ = 0;
+};
+
+MailConnection::MailConnection(EventLoop& loop, std::shared_ptr<MailTransport> transport)
+    : loop_(loop), transport_(std::move(transport)) {}
 
 Pop3Login::Status MailConnection::Open(const MailServer& server, const std::string& account,
                                        const std::string& password, int& count) {
@@ -29,95 +56,110 @@ Pop3Login::Status MailConnection::Open(const MailServer& server, const std::stri
   count = shared->login.count;
   count_ = count;
   session_ = std::move(shared->login.session);
+  turns_ = std::make_shared<Turns>();
+  next_turn_ = 0;
   return shared->login.status;
 }
 
-bool MailConnection::Run(const std::function<bool(Pop3Session&)>& call) {
+MailConnection::Queued MailConnection::Enqueue(SessionCall call) {
+  auto outcome = std::make_shared<Outcome>();
+  auto done = loop_.StartInBackground(
+      [turns = turns_, turn = next_turn_++, session = session_, call = std::move(call), outcome] {
+        turns->Wait(turn);
+        outcome->ok = call(*session, *outcome);
+        if (!outcome->ok) outcome->error = session->LastError();
+        turns->Pass();
+      });
+  return Queued{std::move(done), std::move(outcome)};
+}
+
+bool MailConnection::Await(const Queued& queued) {
+  if (!loop_.Await(queued.done, time_limit_ + kBackgroundSlack)) {
+    error_ = kNoAnswer;
+    return false;
+  }
+  if (!queued.outcome->ok) error_ = queued.outcome->error;
+  return queued.outcome->ok;
+}
+
+void MailConnection::SettleDeletions() {
+  while (!deletions_.empty() && deletions_.front().queued.done->load()) {
+    const Deletion deletion = std::move(deletions_.front());
+    deletions_.pop_front();
+    const Outcome& outcome = *deletion.queued.outcome;
+    if (!outcome.ok && deletion_report_) deletion_report_(deletion.number, outcome.error);
+  }
+}
+
+long MailConnection::Size(int number) {
+  if (!session_) {
+    error_ = "not connected";
+    return -1;
+  }
+  Queued queued = Enqueue([number](Pop3Session& session, Outcome& outcome) {
+    outcome.size = session.MessageSize(number);
+    return outcome.size >= 0;
+  });
+  const bool ok = Await(queued);
+  SettleDeletions();
+  return ok ? queued.outcome->size : -1;
+}
+
+bool MailConnection::Fetch(int number, FetchedMail& mail) {
   if (!session_) {
     error_ = "not connected";
     return false;
   }
-  if (!AwaitAhead()) return false;
-  struct Shared {
-    bool ok = false;
-    std::string error;
-  };
-  auto shared = std::make_shared<Shared>();
-  auto session = session_;
-  const bool finished = loop_.RunInBackground(
-      [shared, session, call] {
-        shared->ok = call(*session);
-        if (!shared->ok) shared->error = session->LastError();
-      },
-      time_limit_ + kBackgroundSlack);
-  if (!finished) {
-    error_ = kNoAnswer;
-    return false;
-  }
-  if (!shared->ok) error_ = shared->error;
-  return shared->ok;
-}
-
-long MailConnection::Size(int number) {
-  auto size = std::make_shared<long>(-1);
-  Run([size, number](Pop3Session& session) {
-    *size = session.MessageSize(number);
-    return *size >= 0;
-  });
-  return *size;
-}
-
-bool MailConnection::Fetch(int number, FetchedMail& mail) {
-  if (ahead_ && ahead_->number == number) {
-    if (!AwaitAhead()) return false;
-    const std::shared_ptr<Retrieval> result = std::exchange(ahead_, std::nullopt)->result;
-    // A failed retrieval ahead is reported as it stands: the same command at the same point of
-    // the session would have failed the same way.
-    if (!result->ok) {
-      error_ = result->error;
-      return false;
-    }
-    mail = std::move(result->mail);
-  } else {
-    auto fetched = std::make_shared<FetchedMail>();
-    if (!Run([fetched, number](Pop3Session& session) { return session.Fetch(number, *fetched); })) {
-      return false;
-    }
-    mail = std::move(*fetched);
-  }
+  std::optional<Ahead> ahead = std::exchange(ahead_, std::nullopt);
+  // A retrieval ahead of another message is left to run; its result is dropped.
+  Queued queued = ahead && ahead->number == number
+                      ? std::move(ahead->queued)
+                      : Enqueue([number](Pop3Session& session, Outcome& outcome) {
+                          return session.Fetch(number, outcome.mail);
+                        });
+  // A failed retrieval ahead is reported as it stands: the same command at the same point of
+  // the session would have failed the same way.
+  const bool ok = Await(queued);
+  SettleDeletions();
+  if (!ok) return false;
+  mail = std::move(queued.outcome->mail);
   FetchAhead(number + 1);
   return true;
 }
 
 void MailConnection::FetchAhead(int number) {
-  ahead_.reset();
-  if (!session_ || number > count_) return;
-  auto result = std::make_shared<Retrieval>();
-  auto call = loop_.StartInBackground([result, session = session_, number] {
-    result->ok = session->Fetch(number, result->mail);
-    if (!result->ok) result->error = session->LastError();
+  if (number > count_) return;
+  Queued queued = Enqueue([number](Pop3Session& session, Outcome& outcome) {
+    return session.Fetch(number, outcome.mail);
   });
-  ahead_ = Ahead{number, std::move(call), std::move(result)};
-}
-
-bool MailConnection::AwaitAhead() {
-  if (!ahead_ || loop_.Await(ahead_->call, time_limit_ + kBackgroundSlack)) return true;
-  ahead_.reset();  // abandoned, as any call that outlives its limit
-  error_ = kNoAnswer;
-  return false;
+  ahead_ = Ahead{number, std::move(queued)};
 }
 
 bool MailConnection::Delete(int number) {
-  return Run([number](Pop3Session& session) { return session.Delete(number); });
+  if (!session_) {
+    error_ = "not connected";
+    return false;
+  }
+  SettleDeletions();
+  deletions_.push_back(Deletion{number, Enqueue([number](Pop3Session& session, Outcome&) {
+                                  return session.Delete(number);
+                                })});
+  return true;
 }
 
 void MailConnection::Close() {
   if (!session_) return;
-  Run([](Pop3Session& session) {
+  ahead_.reset();
+  Queued close = Enqueue([](Pop3Session& session, Outcome&) {
     session.Close();
     return true;
   });
-  ahead_.reset();
+  for (const Deletion& deletion : deletions_) {
+    if (!loop_.Await(deletion.queued.done, time_limit_ + kBackgroundSlack)) break;
+  }
+  SettleDeletions();
+  deletions_.clear();
+  Await(close);
   session_.reset();
 }
 

@@ -1,11 +1,18 @@
 #pragma once
 // One POP3 connection as the relay holds it: every call runs on a worker while the state thread
 // pumps the event loop, so timers and the stop button keep working during network waits. A call
-// that does not finish within its limit counts as failed. After each message is retrieved the
-// next one is retrieved ahead, while the relay sends the first: the connection would otherwise
-// sit idle then, and a near server's round trip costs as much as the relaying itself. Only
-// retrieval is done ahead; nothing is deleted before the relay asks for it.
+// that does not finish within its limit counts as failed.
+//
+// A near server's round trip costs as much as the relaying itself, so the connection does not
+// sit idle while the relay sends: after each message is retrieved the next one is retrieved
+// ahead, and a deletion is handed to the session without waiting for the server's answer. The
+// calls still reach the server one at a time, in the order they were asked for; only retrieval
+// is done ahead, nothing is deleted before the relay asks for it, and a deletion the server
+// refuses is reported as soon as a later call (at the latest the close) finds it.
 
+#include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,8 +24,7 @@ namespace tovi {
 
 class MailConnection {
  public:
-  MailConnection(EventLoop& loop, std::shared_ptr<MailTransport> transport)
-      : loop_(loop), transport_(std::move(transport)) {}
+  MailConnection(EventLoop& loop, std::shared_ptr<MailTransport> transport);
   ~MailConnection() { Close(); }
   MailConnection(const MailConnection&) = delete;
   MailConnection& operator=(const MailConnection&) = delete;
@@ -30,39 +36,61 @@ class MailConnection {
 
   long Size(int number);
   bool Fetch(int number, FetchedMail& mail);
+  // Hands the deletion to the session; false only when there is no session. The server's
+  // refusal, if any, goes to the deletion report.
   bool Delete(int number);
   // Ends the session; the marked messages are removed now.
   void Close();
   // The text of the last failure, of the open or of a call on the session.
   std::string LastError() const { return error_; }
 
- private:
-  // Runs `call` on the session in the background; false when it failed or ran out of time.
-  bool Run(const std::function<bool(Pop3Session&)>& call);
+  // Receives, on the state thread, each deletion the server refused: the message number and
+  // the server's reason.
+  void set_deletion_report(std::function<void(int, const std::string&)> report) {
+    deletion_report_ = std::move(report);
+  }
 
-  // A retrieval started before its Fetch. The worker fills `result` before `call` finishes;
-  // the state thread reads it only after.
-  struct Retrieval {
+ private:
+  struct Outcome {
     bool ok = false;
-    FetchedMail mail;
+    FetchedMail mail;  // a retrieval's message
+    long size = -1;    // a size query's answer
     std::string error;
   };
-  struct Ahead {
-    int number = 0;
-    EventLoop::BackgroundCall call;
-    std::shared_ptr<Retrieval> result;
+  using SessionCall = std::function<bool(Pop3Session&, Outcome&)>;
+  // A call handed to the session; its flag turns true (on the state thread) once it ran.
+  struct Queued {
+    EventLoop::BackgroundCall done;
+    std::shared_ptr<Outcome> outcome;
   };
+  class Turns;
+
+  // Hands `call` to the session behind every call handed over before it.
+  Queued Enqueue(SessionCall call);
+  // Waits for a queued call; false (with the error set) when it failed or ran out of time.
+  bool Await(const Queued& queued);
   void FetchAhead(int number);
-  // Waits for a retrieval ahead, so that calls on the session never overlap; false (and the
-  // retrieval abandoned) when it ran out of time.
-  bool AwaitAhead();
+  // Reports the deletions that have been answered since the last look.
+  void SettleDeletions();
 
   EventLoop& loop_;
   std::shared_ptr<MailTransport> transport_;
   std::shared_ptr<Pop3Session> session_;
+  std::shared_ptr<Turns> turns_;
+  std::uint64_t next_turn_ = 0;
   std::chrono::seconds time_limit_{30};
   int count_ = 0;  // messages in the mailbox at the login
+  struct Ahead {
+    int number = 0;
+    Queued queued;
+  };
   std::optional<Ahead> ahead_;
+  struct Deletion {
+    int number = 0;
+    Queued queued;
+  };
+  std::deque<Deletion> deletions_;  // handed over, not yet looked at
+  std::function<void(int, const std::string&)> deletion_report_;
   std::string error_;
 };
 

@@ -35,8 +35,7 @@ bool SameMailbox(std::string_view a, std::string_view b) {
   if (a.empty() || at_a == std::string_view::npos || at_b == std::string_view::npos) {
     return !a.empty() && a == b;
   }
-  return a.substr(0, at_a) == b.substr(0, at_b) &&
-         SjisEqualsNoCase(a.substr(at_a), b.substr(at_b));
+  return a.substr(0, at_a) == b.substr(0, at_b) && SjisEqualsNoCase(a.substr(at_a), b.substr(at_b));
 }
 
 }  // namespace
@@ -123,6 +122,12 @@ void Relay::RearmReceiveTimer() {
   // A stopped relay stays stopped: a tick that was running when stop was pressed must not
   // switch the timer back on.
   frame_.receive_timer.SetEnabled(!frame_.state.stop_requested);
+}
+
+void Relay::ReportRefusedDeletion(int number, const std::string& reason) {
+  frame_.monitor.AddText(Sjis("サーバー上の#") + Number(number) +
+                             Sjis("のメッセージを削除できませんでした: ") + reason,
+                         false, NaviColour::kErr);
 }
 
 void Relay::ReceiveTick() {
@@ -221,9 +226,7 @@ Relay::Next Relay::ProcessMessage(int number, const std::string& start_character
     monitor.AddText(Sjis("サーバー上の#") + Number(number) + Sjis("のメッセージを削除しました"),
                     false, NaviColour::kServerAction);
     monitor.AddRow(Sjis("削除"), Sjis("メッセージ#") + Number(number));
-    if (!connection_.Delete(number)) {
-      monitor.AddText(connection_.LastError(), false, NaviColour::kErr);
-    }
+    if (!connection_.Delete(number)) ReportRefusedDeletion(number, connection_.LastError());
   }
   if (state.command_stopped) {
     if (!delete_mode()) {

@@ -52,7 +52,10 @@ class Relay : public ReceiveCycle {
   Relay(RelayFrame frame, std::shared_ptr<MailTransport> transport, MailPipeline& pipeline)
       : frame_(std::move(frame)),
         connection_(frame_.loop, std::move(transport)),
-        pipeline_(pipeline) {}
+        pipeline_(pipeline) {
+    connection_.set_deletion_report(
+        [this](int number, const std::string& reason) { ReportRefusedDeletion(number, reason); });
+  }
 
   int Connect() override;
   void Disconnect() override;
@@ -82,6 +85,8 @@ class Relay : public ReceiveCycle {
   void LoopExit(int number);
   // The receive timer on again, unless the relay is being stopped.
   void RearmReceiveTimer();
+  // The message stays on the server and is relayed again by a later tick.
+  void ReportRefusedDeletion(int number, const std::string& reason);
   bool delete_mode() const { return frame_.settings.GetBool("メールの削除"); }
 
   RelayFrame frame_;

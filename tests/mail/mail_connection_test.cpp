@@ -17,7 +17,8 @@ namespace {
 // when two of them overlap.
 class RecordingSession : public Pop3Session {
  public:
-  RecordingSession(int count, std::set<int> failing) : count_(count), failing_(failing) {}
+  RecordingSession(int count, std::set<int> failing, std::set<int> undeletable)
+      : count_(count), failing_(failing), undeletable_(undeletable) {}
 
   long MessageSize(int number) override { return Enter("SIZE", number) ? 100 : -1; }
   bool Fetch(int number, FetchedMail& mail) override {
@@ -32,6 +33,10 @@ class RecordingSession : public Pop3Session {
   }
   bool Delete(int number) override {
     if (!Enter("DELE", number)) return false;
+    if (undeletable_.count(number)) {
+      Leave("message " + std::to_string(number) + " is locked");
+      return false;
+    }
     Leave("");
     return true;
   }
@@ -66,6 +71,7 @@ class RecordingSession : public Pop3Session {
 
   const int count_;
   const std::set<int> failing_;
+  const std::set<int> undeletable_;
   std::atomic<bool> busy_{false};
   mutable std::mutex mutex_;
   std::vector<std::string> commands_;
@@ -103,8 +109,9 @@ class OneSessionTransport : public MailTransport {
 };
 
 struct Fixture {
-  explicit Fixture(std::set<int> failing = {})
-      : session(std::make_shared<RecordingSession>(OneSessionTransport::kCount, failing)),
+  explicit Fixture(std::set<int> failing = {}, std::set<int> undeletable = {})
+      : session(
+            std::make_shared<RecordingSession>(OneSessionTransport::kCount, failing, undeletable)),
         connection(loop, std::make_shared<OneSessionTransport>(session)) {
     int count = 0;
     EXPECT_EQ(connection.Open(MailServer{}, "user", "secret", count), Pop3Login::Status::kLoggedIn);
@@ -151,6 +158,29 @@ TEST(MailConnectionTest, AFailedRetrievalAheadFailsItsFetchWithTheServersReason)
   f.connection.Close();
   EXPECT_EQ(f.session->commands(),
             (std::vector<std::string>{"RETR 1", "RETR 2", "DELE 1", "QUIT"}));
+}
+
+TEST(MailConnectionTest, ARefusedDeletionIsReportedWithoutHoldingUpTheNextMessage) {
+  Fixture f({}, {1, 3});
+  std::vector<std::string> reports;
+  f.connection.set_deletion_report([&](int number, const std::string& reason) {
+    reports.push_back(std::to_string(number) + ": " + reason);
+  });
+  FetchedMail mail;
+  ASSERT_TRUE(f.connection.Fetch(1, mail));
+  EXPECT_TRUE(f.connection.Delete(1));  // handed over; the answer comes later
+  ASSERT_TRUE(f.connection.Fetch(2, mail));
+  EXPECT_EQ(mail.subject, "message 2");
+  EXPECT_TRUE(f.connection.Delete(2));
+  ASSERT_TRUE(f.connection.Fetch(3, mail));
+  EXPECT_TRUE(f.connection.Delete(3));
+  f.connection.Close();
+  // Every refusal is reported by the close at the latest, each once and in order.
+  EXPECT_EQ(reports,
+            (std::vector<std::string>{"1: message 1 is locked", "3: message 3 is locked"}));
+  EXPECT_EQ(f.session->commands(), (std::vector<std::string>{"RETR 1", "RETR 2", "DELE 1", "RETR 3",
+                                                             "DELE 2", "DELE 3", "QUIT"}));
+  EXPECT_FALSE(f.connection.Delete(1));  // no session any more
 }
 
 }  // namespace
