@@ -5,8 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <mutex>
+#include <random>
 #include <vector>
 
 #include "text/base64.h"
@@ -419,13 +423,56 @@ std::string AddressText(std::string_view sjis) {
   return name + " <" + address + ">";
 }
 
-// Appends a header whose value is written exactly as given (already encoded for the wire).
-void AppendRawHeader(GMimeObject* object, const std::string& name, const std::string& value) {
-  GMimeHeaderList* headers = g_mime_object_get_header_list(object);
-  g_mime_header_list_append(headers, name.c_str(), "", nullptr);
-  GMimeHeader* header =
-      g_mime_header_list_get_header_at(headers, g_mime_header_list_get_count(headers) - 1);
-  g_mime_header_set_raw_value(header, (" " + value + "\n").c_str());
+// One header line (with its folds) for the wire; `value` is already encoded, folded with LF.
+void AppendHeader(std::string& out, std::string_view name, std::string_view value) {
+  out.append(name).append(": ");
+  for (char c : value) {
+    if (c == '\n') {
+      out += "\r\n";
+    } else {
+      out += c;
+    }
+  }
+  out += "\r\n";
+}
+
+// RFC 5322 date in local time, the names in English whatever the locale.
+std::string MailDate(std::chrono::system_clock::time_point when) {
+  static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const long offset_minutes = local.tm_gmtoff / 60;
+  const long offset = std::labs(offset_minutes);
+  char text[64];
+  std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld",
+                kDays[local.tm_wday], local.tm_mday, kMonths[local.tm_mon], local.tm_year + 1900,
+                local.tm_hour, local.tm_min, local.tm_sec, offset_minutes < 0 ? '-' : '+',
+                offset / 60, offset % 60);
+  return text;
+}
+
+// A Message-Id unique to this mail: the time and 64 random bits, at the sender's domain.
+std::string MessageId(std::chrono::system_clock::time_point when, std::string_view domain) {
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  const unsigned long long bits = random();
+  const auto micros =
+      std::chrono::duration_cast<std::chrono::microseconds>(when.time_since_epoch()).count();
+  char text[64];
+  std::snprintf(text, sizeof text, "<%llx.%016llx@", static_cast<unsigned long long>(micros), bits);
+  return text + std::string(domain) + ">";
+}
+
+// Base64 in lines of 76 characters, each ended by CR LF.
+std::string Base64Lines(std::string_view bytes) {
+  const std::string encoded = Base64Encode(bytes);
+  std::string out;
+  for (std::size_t pos = 0; pos < encoded.size(); pos += 76) {
+    out.append(encoded, pos, 76).append("\r\n");
+  }
+  return out;
 }
 
 }  // namespace
@@ -538,41 +585,29 @@ std::string EnvelopeAddress(std::string_view from) {
 }
 
 std::string ComposeWireMail(const WireMail& mail, std::chrono::system_clock::time_point date) {
-  InitGMime();
-  GRef<GMimeMessage> message(g_mime_message_new(TRUE));
-  GMimeObject* object = GMIME_OBJECT(message.get());
-  AppendRawHeader(object, "From", AddressText(mail.from));
-  AppendRawHeader(object, "To", AddressText(mail.to));
-  AppendRawHeader(object, "Subject", EncodeWords(SjisToUtf8(mail.subject), 9));
+  std::string out;
+  AppendHeader(out, "Date", MailDate(date));
+  AppendHeader(out, "From", AddressText(mail.from));
+  AppendHeader(out, "To", AddressText(mail.to));
+  AppendHeader(out, "Subject", EncodeWords(SjisToUtf8(mail.subject), 9));
   for (const auto& [name, value] : HeaderLines(mail.header_lines)) {
-    AppendRawHeader(object, name, EncodeWords(SjisToUtf8(value), name.size() + 2));
+    AppendHeader(out, name, EncodeWords(SjisToUtf8(value), name.size() + 2));
   }
-
-  GDateTime* when = g_date_time_new_from_unix_local(
-      std::chrono::duration_cast<std::chrono::seconds>(date.time_since_epoch()).count());
-  g_mime_message_set_date(message.get(), when);
-  g_date_time_unref(when);
   const std::string envelope = SjisToUtf8(EnvelopeAddress(mail.from));
   const std::size_t at = envelope.rfind('@');
-  const std::string domain = at == std::string::npos ? "localhost" : envelope.substr(at + 1);
-  GString_ id(g_mime_utils_generate_message_id(domain.c_str()));
-  g_mime_message_set_message_id(message.get(), id.str().c_str());
+  AppendHeader(out, "Message-Id",
+               MessageId(date, at == std::string::npos ? "localhost" : envelope.substr(at + 1)));
+  AppendHeader(out, "MIME-Version", "1.0");
 
+  // Every line, the last one too, ends with CR LF.
   std::string body;
-  const std::string charset = CharsetFor(SjisToUtf8(mail.body), body);
-  GRef<GMimeTextPart> part(g_mime_text_part_new_with_subtype("plain"));
-  g_mime_text_part_set_charset(part.get(), charset.c_str());
-  GRef<GMimeStream> content(g_mime_stream_mem_new_with_buffer(body.data(), body.size()));
-  GRef<GMimeDataWrapper> wrapper(
-      g_mime_data_wrapper_new_with_stream(content.get(), GMIME_CONTENT_ENCODING_DEFAULT));
-  g_mime_part_set_content(GMIME_PART(part.get()), wrapper.get());
-  g_mime_part_set_content_encoding(GMIME_PART(part.get()), charset == "utf-8"
-                                                               ? GMIME_CONTENT_ENCODING_BASE64
-                                                               : GMIME_CONTENT_ENCODING_7BIT);
-  g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(part.get()));
-
-  FormatOptions format;
-  return GString_(g_mime_object_to_string(GMIME_OBJECT(message.get()), format.get())).str();
+  const std::string charset = CharsetFor(SjisToUtf8(NormaliseLineBreaks(mail.body)), body);
+  const bool base64 = charset == "utf-8";
+  AppendHeader(out, "Content-Type", "text/plain; charset=" + charset);
+  AppendHeader(out, "Content-Transfer-Encoding", base64 ? "base64" : "7bit");
+  out += "\r\n";
+  out += base64 ? Base64Lines(body) : body;
+  return out;
 }
 
 }  // namespace tovi

@@ -1,5 +1,5 @@
 #pragma once
-// The mail format on both sides of the transport (GMime): a received message decoded into what
+// The mail format on both sides of the transport: a received message decoded (GMime) into what
 // the relay reads, and a mail to send composed for the wire. Also the two header decodings the
 // message parser needs for attachment names. Shared by the server and the folder transports.
 
@@ -30,7 +30,9 @@ std::string ExtendedParameter(std::string_view part_header, std::string_view nam
 
 // The mail as it goes to the SMTP server: From, To, Subject, the extra header lines, Date,
 // Message-ID and a text/plain body, lines ended by CR LF. Subject, names and body are
-// ISO-2022-JP when every character has a JIS X 0208 form, else UTF-8.
+// ISO-2022-JP when every character has a JIS X 0208 form, else UTF-8. Written directly rather
+// than through GMime's object model: one text/plain part needs none, and building the objects
+// cost more per mail than a near SMTP server's round trip.
 std::string ComposeWireMail(const WireMail& mail, std::chrono::system_clock::time_point date);
 
 // The bare address of "name <address>" (or of a bare address), for the SMTP envelope.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "text/base64.h"
 #include "text/code_page.h"
 #include "text/jconvert.h"
@@ -108,6 +110,24 @@ TEST(ComposeWireMailTest, FallsBackToUtf8SoThatNoCharacterIsDamaged) {
   FetchedMail back = DecodeReceivedMail(wire);
   EXPECT_EQ(SjisToUtf8(back.subject), "①番の件、とても長い件名がここに続きます" + long_subject);
   EXPECT_EQ(SjisToUtf8(back.body), "①ｶﾀｶﾅ\r\n");
+}
+
+TEST(ComposeWireMailTest, DatesAndMessageIdsAreWellFormedAndNeverRepeat) {
+  const WireMail mail{.to = "phone@example.jp", .from = "a@example.jp", .body = "x"};
+  const auto now = std::chrono::system_clock::now();
+  const std::string first = ComposeWireMail(mail, now);
+  const std::string second = ComposeWireMail(mail, now);
+  const std::regex date(
+      "(^|\r\n)Date: (Sun|Mon|Tue|Wed|Thu|Fri|Sat), [0-9]{2} "
+      "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-9]{4} "
+      "[0-9]{2}:[0-9]{2}:[0-9]{2} [+-][0-9]{4}\r\n");
+  EXPECT_TRUE(std::regex_search(first, date)) << first;
+  std::smatch id1, id2;
+  const std::regex message_id("\r\nMessage-Id: (<[0-9a-f.]+@example\\.jp>)\r\n");
+  ASSERT_TRUE(std::regex_search(first, id1, message_id)) << first;
+  ASSERT_TRUE(std::regex_search(second, id2, message_id)) << second;
+  EXPECT_NE(id1[1], id2[1]);
+  EXPECT_NE(first.find("\r\n\r\nx\r\n"), std::string::npos);  // the body's last line ended
 }
 
 }  // namespace
