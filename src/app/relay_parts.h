@@ -16,6 +16,10 @@ class ReceiveCycle {
   // is already reported on the monitor).
   virtual int Connect() = 0;
   virtual void Disconnect() = 0;
+  // Ends the start check. Its session stays logged in for the tick the start runs straight
+  // after, so that the server sees one login instead of two; if no tick takes it at once, it is
+  // closed then.
+  virtual void HandToFirstTick() = 0;
   // The too-many-messages dialog; false when the start is abandoned (the connection is closed).
   virtual bool ConfirmManyMessages(int count) = 0;
   // One receive tick (the receive timer's event).

@@ -276,7 +276,7 @@ void Tovi::StartRelay() {
     state_.idle = true;
     return;
   }
-  parts_.receive_cycle->Disconnect();
+  parts_.receive_cycle->HandToFirstTick();
   ApplyReceiveInterval();
   state_.command_stopped = false;
   state_.running = true;

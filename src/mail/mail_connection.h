@@ -33,6 +33,8 @@ class MailConnection {
   Pop3Login::Status Open(const MailServer& server, const std::string& account,
                          const std::string& password, int& count);
   bool is_open() const { return session_ != nullptr; }
+  // Messages in the mailbox at the login.
+  int count() const { return count_; }
 
   long Size(int number);
   bool Fetch(int number, FetchedMail& mail);

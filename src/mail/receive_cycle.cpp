@@ -1,5 +1,7 @@
 #include "mail/receive_cycle.h"
 
+#include <utility>
+
 #include "mail/mail_sender.h"
 #include "mail/mail_servers.h"
 #include "mail/message_parser.h"
@@ -12,6 +14,8 @@ namespace tovi {
 namespace {
 
 constexpr int kExtraSecondsForReceive = 10;
+// How long after the start check its session may still be taken over by the first tick.
+constexpr Milliseconds kHandOverWindow{2000};
 
 std::string Number(int n) { return std::to_string(n); }
 
@@ -48,9 +52,20 @@ bool IsAllowedCommandSender(const SettingsStore& settings, std::string_view addr
   return false;
 }
 
+void Relay::HandToFirstTick() { handed_ = HandedSession{connection_.count(), frame_.loop.Now()}; }
+
 int Relay::Connect() {
   SettingsStore& settings = frame_.settings;
   MonitorLog& monitor = frame_.monitor;
+  if (std::optional<HandedSession> handed = std::exchange(handed_, std::nullopt)) {
+    // Taken over only straight after the start check: a session left idle longer may have
+    // been ended by the server.
+    if (connection_.is_open() && frame_.loop.Now() - handed->at < kHandOverWindow) {
+      monitor.AddRow("POP", "Connect");
+      return handed->count;
+    }
+    connection_.Close();
+  }
   const auto limit = std::chrono::seconds(SendDelaySeconds(settings) + kExtraSecondsForReceive);
   auto server = ReceiveServer(settings, limit);
   int count = 0;

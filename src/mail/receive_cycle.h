@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/current_item.h"
@@ -59,6 +60,7 @@ class Relay : public ReceiveCycle {
 
   int Connect() override;
   void Disconnect() override;
+  void HandToFirstTick() override;
   bool ConfirmManyMessages(int count) override;
   void ReceiveTick() override;
 
@@ -95,6 +97,12 @@ class Relay : public ReceiveCycle {
   PhoneCommandStep* command_step_ = nullptr;
   HtmlMailStep* html_step_ = nullptr;
   bool many_messages_refused_ = false;
+  // When the start check handed its session over: the count of its login, and when.
+  struct HandedSession {
+    int count = 0;
+    EventLoop::Clock::time_point at;
+  };
+  std::optional<HandedSession> handed_;
   bool command_ran_ = false;  // the message being processed was a phone command
 };
 

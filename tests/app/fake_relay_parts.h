@@ -14,6 +14,7 @@ struct RecordingReceiveCycle : ReceiveCycle {
     return message_count;
   }
   void Disconnect() override { ++disconnects; }
+  void HandToFirstTick() override { ++handed_to_first_tick; }
   bool ConfirmManyMessages(int count) override {
     confirmed_counts.push_back(count);
     return confirm_answer;
@@ -24,6 +25,7 @@ struct RecordingReceiveCycle : ReceiveCycle {
   bool confirm_answer = true;
   int connects = 0;
   int disconnects = 0;
+  int handed_to_first_tick = 0;
   int ticks = 0;
   std::vector<int> confirmed_counts;
 };

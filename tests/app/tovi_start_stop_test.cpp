@@ -36,7 +36,8 @@ TEST_F(ToviStartStopTest, StartRunsOneTickAndArmsBothTimers) {
   tovi->StartRelay();
   EXPECT_TRUE(tovi->state().running);
   EXPECT_EQ(cycle.connects, 1);
-  EXPECT_EQ(cycle.disconnects, 1);
+  EXPECT_EQ(cycle.disconnects, 0);
+  EXPECT_EQ(cycle.handed_to_first_tick, 1);
   EXPECT_EQ(cycle.ticks, 1);
   EXPECT_EQ(tovi->state().next_message_no, 1);
   EXPECT_TRUE(tovi->receive_timer().enabled());

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <iostream>
 
@@ -33,11 +34,28 @@ struct StopOnQ : PhoneCommandStep {
   std::vector<std::string> seen;
 };
 
+// The folder transport, counting the logins.
+struct CountingLogins : MailTransport {
+  explicit CountingLogins(std::unique_ptr<MailTransport> inner) : inner(std::move(inner)) {}
+  Pop3Login OpenPop3(const MailServer& server, const std::string& account,
+                     const std::string& password) override {
+    ++logins;
+    return inner->OpenPop3(server, account, password);
+  }
+  bool Send(const MailServer& server, const SmtpLogin& login, const WireMail& mail,
+            std::string& error) override {
+    return inner->Send(server, login, mail, error);
+  }
+  std::unique_ptr<MailTransport> inner;
+  std::atomic<int> logins{0};
+};
+
 class ReceiveCycleTest : public RelayFixture, public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(mailbox());
-    Open(MakeFolderMailTransport(mailbox(), outbox()));
+    transport = std::make_shared<CountingLogins>(MakeFolderMailTransport(mailbox(), outbox()));
+    Open(transport);
     Set("動作間隔", "1");
     tovi->settings().SetBool("詳細情報を記録したメールを追加して送信する", false);
     tovi->settings().SetBool("通し番号", false);
@@ -69,8 +87,34 @@ class ReceiveCycleTest : public RelayFixture, public ::testing::Test {
     return bodies;
   }
 
+  std::shared_ptr<CountingLogins> transport;
   int next_mail_ = 1;
 };
+
+TEST_F(ReceiveCycleTest, TheStartChecksLoginServesTheFirstTickAndLaterTicksLogInAfresh) {
+  AddMail("a@example.jp", "一通目\n");
+  tovi->StartRelay();
+  EXPECT_EQ(transport->logins, 1);
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"一通目\r\n"}));
+  EXPECT_EQ(MailboxCount(), 0u);
+
+  AddMail("b@example.jp", "二通目\n");
+  Tick();
+  EXPECT_EQ(transport->logins, 2);
+  EXPECT_EQ(Sent().size(), 2u);
+}
+
+TEST_F(ReceiveCycleTest, AHandedOverSessionLeftIdleIsClosedAndTheTickLogsInAgain) {
+  AddMail("a@example.jp", "一通目\n");
+  Relay& relay = assembly->relay();
+  ASSERT_EQ(relay.Connect(), 1);
+  relay.HandToFirstTick();
+  loop.AdvanceBy(Milliseconds(5000));
+  AddMail("b@example.jp", "二通目\n");
+  EXPECT_EQ(relay.Connect(), 2);  // a fresh login sees the mail that came since
+  EXPECT_EQ(transport->logins, 2);
+  relay.Disconnect();
+}
 
 TEST_F(ReceiveCycleTest, KeepModeStopCommandEndsTheTickAndIsTheOnlyMailDeleted) {
   tovi->settings().SetBool("メールの削除", false);
