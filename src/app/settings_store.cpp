@@ -383,13 +383,13 @@ bool SettingsStore::SaveFormFiles(const ProgramFolder& folder) {
   if (!EnsureFolder(folder.form_dir())) return false;
   bool ok = true;
   for (std::size_t i = 0; i < editor_texts_.size(); ++i) {
-    ok = WriteWholeFile(folder.form_dir() / kEditorFiles[i], editor_texts_[i]) && ok;
+    ok = UpdateWholeFile(folder.form_dir() / kEditorFiles[i], editor_texts_[i]) && ok;
   }
-  ok = WriteWholeFile(folder.form_dir() / kRegistrationFile,
-                      JoinLines(EncodeListFile(registration_list_, kRegistrationLayout))) &&
+  ok = UpdateWholeFile(folder.form_dir() / kRegistrationFile,
+                       JoinLines(EncodeListFile(registration_list_, kRegistrationLayout))) &&
        ok;
-  ok = WriteWholeFile(folder.form_dir() / kDeletionRulesFile,
-                      JoinLines(EncodeListFile(deletion_rules_, kDeletionRulesLayout))) &&
+  ok = UpdateWholeFile(folder.form_dir() / kDeletionRulesFile,
+                       JoinLines(EncodeListFile(deletion_rules_, kDeletionRulesLayout))) &&
        ok;
   return ok;
 }
@@ -408,7 +408,7 @@ bool SettingsStore::SaveSettings(const ProgramFolder& folder) {
                      NaviColour::kErr);
     return false;
   }
-  bool ok = WriteWholeFile(folder.settings_file(), ini.Serialize());
+  bool ok = UpdateWholeFile(folder.settings_file(), ini.Serialize());
   return SaveFormFiles(folder) && ok;
 }
 

@@ -39,4 +39,9 @@ bool WriteWholeFile(const std::filesystem::path& path, std::string_view content)
   return true;
 }
 
+bool UpdateWholeFile(const std::filesystem::path& path, std::string_view content) {
+  if (ReadWholeFile(path) == content) return true;
+  return WriteWholeFile(path, content);
+}
+
 }  // namespace tovi

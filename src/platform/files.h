@@ -15,4 +15,8 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 // False when the file could not be written; the old content is then untouched.
 bool WriteWholeFile(const std::filesystem::path& path, std::string_view content);
 
+// WriteWholeFile, skipped when the file already holds exactly `content`: saving everything at
+// exit then costs a read for each file that did not change instead of a write to the disk.
+bool UpdateWholeFile(const std::filesystem::path& path, std::string_view content);
+
 }  // namespace tovi
