@@ -102,8 +102,11 @@ void WorkerPool::Run(std::function<void()> work, std::function<void()> finished)
     if (idle_ > 0) {
       --idle_;
       jobs_.push_back(std::move(job));
-      queued_.fetch_add(1, std::memory_order_release);
-      wake_.notify_one();
+      const int queued = queued_.fetch_add(1) + 1;
+      // A spinning worker takes the piece without being woken, and waking a sleeping one costs
+      // the caller a system call. Each spinner takes one piece and looks for work under the lock
+      // before it sleeps, so only pieces beyond the spinners need a wake-up.
+      if (queued > spinning_.load()) wake_.notify_one();
       return;
     }
   }
@@ -130,8 +133,10 @@ void WorkerPool::Serve(Job job) {
       ++idle_;
     }
     finished();
+    spinning_.fetch_add(1);
     SpinUntil(std::chrono::steady_clock::now() + kWorkerSpin,
-              [this] { return queued_.load(std::memory_order_acquire) > 0; });
+              [this] { return queued_.load() > 0; });
+    spinning_.fetch_sub(1);
     std::unique_lock lock(mutex_);
     wake_.wait(lock, [this] { return closed_ || !jobs_.empty(); });
     // Queued work was promised to a waiting worker, so it runs even after the pool closed.
@@ -141,7 +146,7 @@ void WorkerPool::Serve(Job job) {
     }
     job = std::move(jobs_.front());
     jobs_.pop_front();
-    queued_.fetch_sub(1, std::memory_order_relaxed);
+    queued_.fetch_sub(1);
   }
 }
 

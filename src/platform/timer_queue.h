@@ -86,7 +86,8 @@ class WorkerPool : public std::enable_shared_from_this<WorkerPool> {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job> jobs_;
-  std::atomic<int> queued_{0};  // jobs_.size(), read without the lock while spinning
+  std::atomic<int> queued_{0};    // jobs_.size(), read without the lock while spinning
+  std::atomic<int> spinning_{0};  // workers watching queued_ before they sleep
   // Workers waiting for work, less those already promised a queued piece.
   int idle_ = 0;
   bool closed_ = false;

@@ -174,6 +174,31 @@ TEST(SystemEventLoopTest, BackgroundCallsReuseAnIdleWorkerButNeverWaitForABusyOn
   release->store(true);
 }
 
+// Calls that wait for one another in the order they were started (as calls on one POP3 session
+// do) only finish if every started call gets a worker, whatever state the idle workers are in:
+// some still spinning after their last piece, some asleep.
+TEST(SystemEventLoopTest, EveryBurstOfBackgroundCallsGetsWorkersWhateverTheirState) {
+  SystemEventLoop loop;
+  for (int round = 0; round < 300; ++round) {
+    auto turn = std::make_shared<std::atomic<int>>(0);
+    std::vector<EventLoop::BackgroundCall> calls;
+    for (int i = 2; i >= 0; --i) {  // the last to run is started first
+      calls.push_back(loop.StartInBackground([turn, i] {
+        const auto give_up = std::chrono::steady_clock::now() + milliseconds(5000);
+        while (turn->load() != i && std::chrono::steady_clock::now() < give_up) {
+          std::this_thread::yield();
+        }
+        turn->fetch_add(1);
+        // The workers finish at different times, so that at the next burst some still spin.
+        std::this_thread::sleep_for(std::chrono::microseconds(i * 400));
+      }));
+    }
+    for (const auto& call : calls) ASSERT_TRUE(loop.Await(call, milliseconds(5000)));
+    ASSERT_EQ(turn->load(), 3) << "round " << round;
+    std::this_thread::sleep_for(std::chrono::microseconds(round % 7 * 300));
+  }
+}
+
 TEST(PostQueueTest, ASpinningWaitEndsAtItsDeadlineAndOnWorkFromAnotherThread) {
   PostQueue queue;
   // A spin longer than the wait must not outlast the deadline.
