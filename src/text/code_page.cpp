@@ -10,7 +10,33 @@ namespace {
 
 constexpr const char* kCodePage932 = "CP932";
 
-// One conversion descriptor per call keeps the helpers usable from worker threads.
+// Converts all of `in` with `cd`; `on_bad` is called for an input byte sequence that cannot be
+// converted and returns how many input bytes to skip after appending its replacement.
+template <typename OnBad>
+void RunIconv(iconv_t cd, std::string_view in, std::string& out, OnBad on_bad) {
+  char* src = const_cast<char*>(in.data());
+  std::size_t src_left = in.size();
+  char buffer[4096];
+  while (src_left > 0) {
+    char* dst = buffer;
+    std::size_t dst_left = sizeof buffer;
+    std::size_t rc = iconv(cd, &src, &src_left, &dst, &dst_left);
+    out.append(buffer, dst - buffer);
+    if (rc != static_cast<std::size_t>(-1)) continue;
+    if (errno == E2BIG) continue;
+    // EILSEQ or EINVAL (a truncated sequence at the end): replace and skip.
+    std::size_t skip = on_bad(std::string_view(src, src_left), out);
+    src += skip;
+    src_left -= skip;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  char* dst = buffer;
+  std::size_t dst_left = sizeof buffer;
+  iconv(cd, nullptr, nullptr, &dst, &dst_left);
+  out.append(buffer, dst - buffer);
+}
+
+// A descriptor of its own for a conversion between arbitrary charsets.
 class Iconv {
  public:
   Iconv(const std::string& to, const std::string& from)
@@ -22,36 +48,23 @@ class Iconv {
   Iconv& operator=(const Iconv&) = delete;
 
   bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-  // Converts all of `in`; `on_bad` is called for an input byte sequence that cannot be
-  // converted and returns how many input bytes to skip after appending its replacement.
-  template <typename OnBad>
-  void Run(std::string_view in, std::string& out, OnBad on_bad) {
-    char* src = const_cast<char*>(in.data());
-    std::size_t src_left = in.size();
-    char buffer[4096];
-    while (src_left > 0) {
-      char* dst = buffer;
-      std::size_t dst_left = sizeof buffer;
-      std::size_t rc = iconv(cd_, &src, &src_left, &dst, &dst_left);
-      out.append(buffer, dst - buffer);
-      if (rc != static_cast<std::size_t>(-1)) continue;
-      if (errno == E2BIG) continue;
-      // EILSEQ or EINVAL (a truncated sequence at the end): replace and skip.
-      std::size_t skip = on_bad(std::string_view(src, src_left), out);
-      src += skip;
-      src_left -= skip;
-      iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    }
-    char* dst = buffer;
-    std::size_t dst_left = sizeof buffer;
-    iconv(cd_, nullptr, nullptr, &dst, &dst_left);
-    out.append(buffer, dst - buffer);
-  }
+  iconv_t get() const { return cd_; }
 
  private:
   iconv_t cd_;
 };
+
+// The conversions between UTF-8 and code page 932 run for every line the monitor writes and for
+// every header of a mail, and opening a descriptor costs more than converting a line; each
+// thread keeps its own pair, since a descriptor holds state.
+struct Utf8Pair {
+  Iconv to_sjis{kCodePage932, "UTF-8"};
+  Iconv to_utf8{"UTF-8", kCodePage932};
+};
+Utf8Pair& ThreadUtf8Pair() {
+  thread_local Utf8Pair pair;
+  return pair;
+}
 
 // Bytes of the UTF-8 sequence starting the text (1 for a stray byte).
 std::size_t Utf8SequenceLength(std::string_view text) {
@@ -77,8 +90,7 @@ constexpr std::string_view kUtf8Geta = "\xE3\x80\x93";
 std::string Utf8ToSjis(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  Iconv conv(kCodePage932, "UTF-8");
-  conv.Run(utf8, out, [](std::string_view rest, std::string& o) {
+  RunIconv(ThreadUtf8Pair().to_sjis.get(), utf8, out, [](std::string_view rest, std::string& o) {
     o.append(kSjisGeta);
     return Utf8SequenceLength(rest);
   });
@@ -88,8 +100,7 @@ std::string Utf8ToSjis(std::string_view utf8) {
 std::string SjisToUtf8(std::string_view sjis) {
   std::string out;
   out.reserve(sjis.size() * 3 / 2);
-  Iconv conv("UTF-8", kCodePage932);
-  conv.Run(sjis, out, [](std::string_view rest, std::string& o) {
+  RunIconv(ThreadUtf8Pair().to_utf8.get(), sjis, out, [](std::string_view rest, std::string& o) {
     o.append(kUtf8Geta);
     return SjisSequenceLength(rest);
   });
@@ -103,7 +114,7 @@ bool ConvertToSjis(std::string_view charset, std::string_view text, std::string&
     return false;
   }
   out.clear();
-  conv.Run(text, out, [](std::string_view, std::string& o) {
+  RunIconv(conv.get(), text, out, [](std::string_view, std::string& o) {
     o.append(kSjisGeta);
     return std::size_t{1};
   });
@@ -119,13 +130,13 @@ bool ConvertFromSjis(std::string_view charset, std::string_view sjis, std::strin
   std::string geta;
   {
     Iconv geta_conv(std::string(charset), kCodePage932);
-    geta_conv.Run(kSjisGeta, geta, [](std::string_view, std::string& o) {
+    RunIconv(geta_conv.get(), kSjisGeta, geta, [](std::string_view, std::string& o) {
       o.push_back('?');
       return std::size_t{2};
     });
   }
   out.clear();
-  conv.Run(sjis, out, [&geta](std::string_view rest, std::string& o) {
+  RunIconv(conv.get(), sjis, out, [&geta](std::string_view rest, std::string& o) {
     o.append(geta);
     return SjisSequenceLength(rest);
   });
