@@ -1,35 +1,11 @@
 #include "mail/mail_connection.h"
 
-#include <condition_variable>
-#include <mutex>
 #include <utility>
 
 namespace tovi {
 namespace {
 constexpr const char* kNoAnswer = "the POP3 server did not answer in time";
 }  // namespace
-
-// Lets the workers take their calls to the session strictly in the order they were handed
-// over, whichever worker starts first.
-class MailConnection::Turns {
- public:
-  void Wait(std::uint64_t turn) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return serving_ == turn; });
-  }
-  void Pass() {
-    {
-      std::lock_guard lock(mutex_);
-      ++serving_;
-    }
-    changed_.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::uint64_t serving_ = 0;
-};
 
 MailConnection::MailConnection(EventLoop& loop, std::shared_ptr<MailTransport> transport)
     : loop_(loop), transport_(std::move(transport)) {}
@@ -43,11 +19,13 @@ Pop3Login::Status MailConnection::Open(const MailServer& server, const std::stri
   };
   auto shared = std::make_shared<Shared>();
   auto transport = transport_;
-  const bool finished = loop_.RunInBackground(
-      [shared, transport, server, account, password] {
-        shared->login = transport->OpenPop3(server, account, password);
-      },
-      time_limit_ + kBackgroundSlack);
+  // A new session gets a thread of its own: one left behind by a call that ran out of time must
+  // not hold the new one up.
+  lane_ = std::make_unique<EventLoop::Lane>(loop_);
+  const bool finished = loop_.Await(lane_->Start([shared, transport, server, account, password] {
+    shared->login = transport->OpenPop3(server, account, password);
+  }),
+                                    time_limit_ + kBackgroundSlack);
   if (!finished) {
     error_ = kNoAnswer;
     return Pop3Login::Status::kConnectFailed;
@@ -56,20 +34,15 @@ Pop3Login::Status MailConnection::Open(const MailServer& server, const std::stri
   count = shared->login.count;
   count_ = count;
   session_ = std::move(shared->login.session);
-  turns_ = std::make_shared<Turns>();
-  next_turn_ = 0;
   return shared->login.status;
 }
 
 MailConnection::Queued MailConnection::Enqueue(SessionCall call) {
   auto outcome = std::make_shared<Outcome>();
-  auto done = loop_.StartInBackground(
-      [turns = turns_, turn = next_turn_++, session = session_, call = std::move(call), outcome] {
-        turns->Wait(turn);
-        outcome->ok = call(*session, *outcome);
-        if (!outcome->ok) outcome->error = session->LastError();
-        turns->Pass();
-      });
+  auto done = lane_->Start([session = session_, call = std::move(call), outcome] {
+    outcome->ok = call(*session, *outcome);
+    if (!outcome->ok) outcome->error = session->LastError();
+  });
   return Queued{std::move(done), std::move(outcome)};
 }
 
@@ -161,6 +134,7 @@ void MailConnection::Close() {
   deletions_.clear();
   Await(close);
   session_.reset();
+  lane_.reset();
 }
 
 }  // namespace tovi

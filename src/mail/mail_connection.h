@@ -10,7 +10,6 @@
 // is done ahead, nothing is deleted before the relay asks for it, and a deletion the server
 // refuses is reported as soon as a later call (at the latest the close) finds it.
 
-#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -65,8 +64,6 @@ class MailConnection {
     EventLoop::BackgroundCall done;
     std::shared_ptr<Outcome> outcome;
   };
-  class Turns;
-
   // Hands `call` to the session behind every call handed over before it.
   Queued Enqueue(SessionCall call);
   // Waits for a queued call; false (with the error set) when it failed or ran out of time.
@@ -78,8 +75,7 @@ class MailConnection {
   EventLoop& loop_;
   std::shared_ptr<MailTransport> transport_;
   std::shared_ptr<Pop3Session> session_;
-  std::shared_ptr<Turns> turns_;
-  std::uint64_t next_turn_ = 0;
+  std::unique_ptr<EventLoop::Lane> lane_;  // the session's calls, in order
   std::chrono::seconds time_limit_{30};
   int count_ = 0;  // messages in the mailbox at the login
   struct Ahead {

@@ -50,7 +50,8 @@ class MailSender {
         state_(state),
         loop_(loop),
         ui_(ui),
-        transport_(std::move(transport)) {}
+        transport_(std::move(transport)),
+        smtp_lane_(loop) {}
 
   // SendMail: true when handed over, skipped by "メールを送信しない" or cancelled by stop.
   bool SendMail(const OutgoingMail& mail) { return Send(mail) != SendOutcome::kFailed; }
@@ -74,6 +75,8 @@ class MailSender {
   EventLoop& loop_;
   Ui& ui_;
   std::shared_ptr<MailTransport> transport_;
+  // The sends share one SMTP connection, so they run one after another on a thread of their own.
+  EventLoop::Lane smtp_lane_;
 };
 
 }  // namespace tovi

@@ -11,6 +11,7 @@
 namespace tovi {
 
 class PostQueue;
+class SerialWorker;
 class WorkerPool;
 
 using Milliseconds = std::chrono::milliseconds;
@@ -57,6 +58,24 @@ class EventLoop {
   BackgroundCall StartInBackground(std::function<void()> work);
   bool Await(const BackgroundCall& call, Milliseconds limit);
 
+  // A worker thread of its own for calls that must run one after another in the order they are
+  // started (the calls on one network session). A call started while the one before it is still
+  // running waits for it on the lane's thread, without holding up the state thread.
+  class Lane {
+   public:
+    explicit Lane(EventLoop& loop);
+    // The thread ends once what was started has run.
+    ~Lane();
+    Lane(const Lane&) = delete;
+    Lane& operator=(const Lane&) = delete;
+
+    BackgroundCall Start(std::function<void()> work);
+
+   private:
+    EventLoop& loop_;
+    std::shared_ptr<SerialWorker> worker_;
+  };
+
  protected:
   // Work posted from other threads; the loops run it and wait on it.
   PostQueue& posted() { return *posted_; }
@@ -66,6 +85,9 @@ class EventLoop {
   virtual void BackgroundWorkFinished() {}
 
  private:
+  // What a worker runs when its piece is done: the call's flag turns true on the state thread.
+  std::function<void()> Completion(std::shared_ptr<std::atomic<bool>> finished);
+
   std::shared_ptr<PostQueue> posted_;
   std::shared_ptr<WorkerPool> workers_;
 };

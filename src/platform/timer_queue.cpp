@@ -3,22 +3,9 @@
 #include <algorithm>
 #include <thread>
 
-namespace tovi {
-namespace {
-// A worker that has just finished waits this long without sleeping for its next piece: the
-// relay hands over the next network call of a mail within well under a millisecond.
-constexpr std::chrono::microseconds kWorkerSpin{1000};
+#include "platform/spin_wait.h"
 
-// Watches `ready` without sleeping until it holds or `until` passes; true when it held.
-template <typename Ready>
-bool SpinUntil(std::chrono::steady_clock::time_point until, Ready ready) {
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() >= until) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
-}  // namespace
+namespace tovi {
 
 EventLoop::TimerId TimerQueue::Add(TimePoint now, Milliseconds interval, bool repeating,
                                    std::function<void()> callback) {

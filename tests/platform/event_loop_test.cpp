@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -197,6 +199,35 @@ TEST(SystemEventLoopTest, EveryBurstOfBackgroundCallsGetsWorkersWhateverTheirSta
     ASSERT_EQ(turn->load(), 3) << "round " << round;
     std::this_thread::sleep_for(std::chrono::microseconds(round % 7 * 300));
   }
+}
+
+TEST(SystemEventLoopTest, ALaneRunsItsCallsInTheirOrderOnOneThreadWhileTheLoopPumps) {
+  SystemEventLoop loop;
+  std::mutex mutex;
+  std::vector<int> order;
+  std::set<std::thread::id> threads;
+  std::vector<EventLoop::BackgroundCall> calls;
+  {
+    EventLoop::Lane lane(loop);
+    for (int i = 0; i < 50; ++i) {
+      calls.push_back(lane.Start([&, i] {
+        if (i % 10 == 0) std::this_thread::sleep_for(milliseconds(2));  // later calls queue up
+        std::lock_guard lock(mutex);
+        order.push_back(i);
+        threads.insert(std::this_thread::get_id());
+      }));
+    }
+    bool ticked = false;
+    loop.StartTimer(milliseconds(1), false, [&] { ticked = true; });
+    ASSERT_TRUE(loop.Await(calls.back(), milliseconds(5000)));
+    EXPECT_TRUE(ticked);  // the state thread went on while the lane worked
+  }                       // closing the lane lets its thread end
+  for (const auto& call : calls) EXPECT_TRUE(call->load());
+  std::vector<int> expected(50);
+  for (int i = 0; i < 50; ++i) expected[i] = i;
+  EXPECT_EQ(order, expected);
+  EXPECT_EQ(threads.size(), 1u);
+  EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
 }
 
 TEST(PostQueueTest, ASpinningWaitEndsAtItsDeadlineAndOnWorkFromAnotherThread) {
