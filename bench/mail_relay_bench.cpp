@@ -1,7 +1,8 @@
 // Relay throughput: 200 small Japanese mails from Dovecot to an SMTP sink by `tovi run --once`,
-// side by side with fetchmail forwarding the same mailbox to the same sink. The sink
-// acknowledges every segment at once (TCP_QUICKACK), so that neither side measures a
-// delayed-ACK stall. Also reports the resident memory of `tovi run`, idle and while relaying.
+// side by side with fetchmail forwarding the same mailbox to the same sink, six times each in
+// turns. The sink acknowledges every segment at once (TCP_QUICKACK), so that neither side
+// measures a delayed-ACK stall. Also reports the resident memory of `tovi run`, idle and while
+// relaying.
 
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "../tests/mail/mail_peers.h"
 
@@ -148,10 +150,30 @@ void BM_ToviRunResidentMemory(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_ToviRelay)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_FetchmailRelay)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_ToviRelay)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(6)
+    ->UseRealTime();
+BENCHMARK(BM_FetchmailRelay)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(6)
+    ->UseRealTime();
 BENCHMARK(BM_ToviRunResidentMemory)->Iterations(1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The two relays' repetitions take turns in a random order, so that a machine whose speed drifts
+// during the run (a shared host) weighs on both alike. Flags given on the command line win.
+int main(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
