@@ -378,6 +378,9 @@ std::string EncodeWords(std::string_view utf8, std::size_t first_line_used) {
     const std::size_t line = words.empty() ? 76 - std::min<std::size_t>(first_line_used, 40) : 75;
     return line - prefix.size() - 2;
   };
+  // Most texts fit one word; only a longer one is cut, character by character.
+  const std::string whole = Base64Encode(jis ? probe : std::string(utf8));
+  if (whole.size() <= room()) return prefix + whole + "?=";
   std::string chunk;
   std::string encoded_chunk;
   for (std::size_t pos = 0; pos < utf8.size();) {
