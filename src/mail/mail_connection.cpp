@@ -22,10 +22,11 @@ Pop3Login::Status MailConnection::Open(const MailServer& server, const std::stri
   // A new session gets a thread of its own: one left behind by a call that ran out of time must
   // not hold the new one up.
   lane_ = std::make_unique<EventLoop::Lane>(loop_);
-  const bool finished = loop_.Await(lane_->Start([shared, transport, server, account, password] {
-    shared->login = transport->OpenPop3(server, account, password);
-  }),
-                                    time_limit_ + kBackgroundSlack);
+  const EventLoop::BackgroundCall call =
+      lane_->Start([shared, transport, server, account, password] {
+        shared->login = transport->OpenPop3(server, account, password);
+      });
+  const bool finished = loop_.Await(call, time_limit_ + kBackgroundSlack);
   if (!finished) {
     error_ = kNoAnswer;
     return Pop3Login::Status::kConnectFailed;

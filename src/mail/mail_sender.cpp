@@ -58,11 +58,11 @@ SendOutcome MailSender::Send(const OutgoingMail& mail) {
     auto shared = std::make_shared<Shared>();
     auto transport = transport_;
     const SmtpLogin login = SendLogin(settings_);
-    const bool finished =
-        loop_.Await(smtp_lane_.Start([shared, transport, server = *server, login, wire] {
+    const EventLoop::BackgroundCall call =
+        smtp_lane_.Start([shared, transport, server = *server, login, wire] {
           shared->sent = transport->Send(server, login, wire, shared->error);
-        }),
-                    server->time_limit + kBackgroundSlack);
+        });
+    const bool finished = loop_.Await(call, server->time_limit + kBackgroundSlack);
     sent = finished && shared->sent;
     error = finished ? shared->error : "the SMTP server did not answer in time";
   } else {
