@@ -3,10 +3,8 @@
 
 #include <curl/curl.h>
 
-#include <algorithm>
 #include <cctype>
 #include <climits>
-#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -14,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/mail_transport.h"
 #include "platform/mail_transport_mime.h"
+#include "platform/smtp_dialogue.h"
 #include "text/lenient_number.h"
 #include "text/sjis.h"
 
@@ -33,6 +32,16 @@ bool IsPlainHost(std::string_view host) {
         c != '_') {
       return false;
     }
+  }
+  return true;
+}
+
+// An envelope address goes into an SMTP command line as it is: a line break in it (the sender
+// of a received mail is outside input) would add commands of its own. An empty one is the null
+// sender, as for a mail without a From line.
+bool IsEnvelopeAddress(std::string_view address) {
+  for (char c : address) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '<' || c == '>') return false;
   }
   return true;
 }
@@ -256,57 +265,62 @@ class CurlMailTransport : public MailTransport {
       error = "not a host name: " + server.host;
       return false;
     }
+    const std::string from = EnvelopeAddress(mail.from);
+    const std::string to = EnvelopeAddress(mail.to);
+    if (!IsEnvelopeAddress(from) || to.empty() || !IsEnvelopeAddress(to)) {
+      error = "not a mail address: " + (IsEnvelopeAddress(from) ? to : from);
+      return false;
+    }
+    const std::string message = ComposeWireMail(mail, std::chrono::system_clock::now());
     std::lock_guard lock(smtp_mutex_);
-    // One handle per server and login, so that consecutive pieces go over one connection.
+    // One connection per server and login, so that consecutive pieces go over one connection.
     const std::string key = ServerUrl(server, "smtp", "smtps") + "\n" + server.ca_file + "\n" +
                             std::to_string(static_cast<int>(server.security)) + "\n" + login.user +
                             "\n" + login.password;
-    if (!smtp_ || key != smtp_key_) {
-      smtp_ = std::make_unique<Easy>();
-      smtp_key_.clear();
-      if (!smtp_->Configure(server, error)) {
-        smtp_.reset();
-        return false;
-      }
-      smtp_key_ = key;
+    for (;;) {
+      // A kept connection that the server has closed since (it times out idle connections
+      // between ticks) is replaced; so is one found closed at the first command, before the
+      // server took any part of the mail.
+      const bool kept = smtp_ && key == smtp_key_ && smtp_dialogue_->LooksAlive();
+      if (!kept && !OpenSmtp(server, login, key, error)) return false;
+      const SmtpDialogue::Outcome outcome = smtp_dialogue_->SendMail(from, to, message, error);
+      if (outcome == SmtpDialogue::Outcome::kAccepted) return true;
+      // A refused mail may leave the session in any state: start afresh next time.
+      CloseSmtp();
+      if (!kept || outcome != SmtpDialogue::Outcome::kConnectionLost) return false;
     }
-    CURL* curl = smtp_->get();
-    const std::string message = ComposeWireMail(mail, std::chrono::system_clock::now());
-    const std::string from = "<" + EnvelopeAddress(mail.from) + ">";
-    const std::string to = "<" + EnvelopeAddress(mail.to) + ">";
-    curl_slist* recipients = curl_slist_append(nullptr, to.c_str());
-    struct Reader {
-      const std::string* text;
-      std::size_t offset = 0;
-      static size_t Read(char* buffer, size_t size, size_t count, void* self) {
-        auto* reader = static_cast<Reader*>(self);
-        std::size_t n = std::min(size * count, reader->text->size() - reader->offset);
-        std::memcpy(buffer, reader->text->data() + reader->offset, n);
-        reader->offset += n;
-        return n;
-      }
-    } reader{&message};
+  }
+
+ private:
+  bool OpenSmtp(const MailServer& server, const SmtpLogin& login, const std::string& key,
+                std::string& error) {
+    CloseSmtp();
+    auto easy = std::make_unique<Easy>();
+    if (!easy->Configure(server, error)) return false;
+    CURL* curl = easy->get();
     curl_easy_setopt(curl, CURLOPT_URL, ServerUrl(server, "smtp", "smtps").c_str());
-    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.c_str());
-    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, &Reader::Read);
-    curl_easy_setopt(curl, CURLOPT_READDATA, &reader);
+    // libcurl greets, secures and logs in; the mail transaction is the dialogue's.
+    curl_easy_setopt(curl, CURLOPT_CONNECT_ONLY, 1L);
     if (!login.user.empty()) {
       curl_easy_setopt(curl, CURLOPT_USERNAME, login.user.c_str());
       curl_easy_setopt(curl, CURLOPT_PASSWORD, login.password.c_str());
     }
-    CURLcode code = smtp_->Perform(error);
-    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, nullptr);
-    curl_slist_free_all(recipients);
-    // A refused mail may leave the session in any state: start afresh next time.
-    if (code != CURLE_OK) smtp_.reset();
-    return code == CURLE_OK;
+    if (easy->Perform(error) != CURLE_OK) return false;
+    smtp_dialogue_ = std::make_unique<SmtpDialogue>(curl, server.time_limit);
+    smtp_ = std::move(easy);
+    smtp_key_ = key;
+    return true;
   }
 
- private:
+  void CloseSmtp() {
+    smtp_dialogue_.reset();
+    smtp_.reset();
+    smtp_key_.clear();
+  }
+
   std::mutex smtp_mutex_;
   std::unique_ptr<Easy> smtp_;
+  std::unique_ptr<SmtpDialogue> smtp_dialogue_;
   std::string smtp_key_;
 };
 

@@ -24,10 +24,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <random>
 #include <thread>
 #include <vector>
 
@@ -275,13 +275,14 @@ struct SinkOptions {
   std::string auth_user;  // empty: no AUTH
   std::string auth_password;
   bool quickack = false;
+  int port = 0;  // 0: a free one
 };
 
 // aiosmtpd keeping every accepted mail as folder/NNNNNN.eml; "refused@..." is answered 550.
 class SmtpSink {
  public:
   SmtpSink(const fs::path& dir, SinkOptions options = {})
-      : folder_(dir / "sink"), port_(FreePort()) {
+      : folder_(dir / "sink"), port_(options.port ? options.port : FreePort()) {
     std::vector<std::string> argv = {Python(), HelperScript().string(), "sink",
                                      std::to_string(port_), folder_.string()};
     if (options.starttls) {

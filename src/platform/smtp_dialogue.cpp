@@ -1,0 +1,132 @@
+#include "platform/smtp_dialogue.h"
+
+#include <poll.h>
+
+namespace tovi {
+namespace {
+
+// "250 OK" and "250-more": the code of a reply line, and whether it is the last line.
+bool ParseReplyLine(std::string_view line, int& code, bool& last) {
+  if (line.size() < 3) return false;
+  code = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (line[i] < '0' || line[i] > '9') return false;
+    code = code * 10 + (line[i] - '0');
+  }
+  last = line.size() == 3 || line[3] != '-';
+  return true;
+}
+
+std::string FirstLine(const std::string& reply) { return reply.substr(0, reply.find("\r\n")); }
+
+}  // namespace
+
+std::string DotStuffed(std::string_view message) {
+  std::string out;
+  out.reserve(message.size() + 8);
+  bool line_start = true;
+  for (char c : message) {
+    if (line_start && c == '.') out += '.';
+    out += c;
+    line_start = c == '\n';
+  }
+  if (!out.empty() && !line_start) out += "\r\n";
+  out += ".\r\n";
+  return out;
+}
+
+bool SmtpDialogue::WaitFor(short events) {
+  curl_socket_t socket = CURL_SOCKET_BAD;
+  if (curl_easy_getinfo(curl_, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK ||
+      socket == CURL_SOCKET_BAD) {
+    return false;
+  }
+  pollfd watched{socket, events, 0};
+  const int limit = static_cast<int>(std::chrono::milliseconds(time_limit_).count());
+  return ::poll(&watched, 1, limit) > 0;
+}
+
+bool SmtpDialogue::LooksAlive() {
+  curl_socket_t socket = CURL_SOCKET_BAD;
+  if (curl_easy_getinfo(curl_, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK ||
+      socket == CURL_SOCKET_BAD) {
+    return false;
+  }
+  pollfd watched{socket, POLLIN, 0};
+  return pending_.empty() && ::poll(&watched, 1, 0) == 0;
+}
+
+bool SmtpDialogue::SendAll(std::string_view data) {
+  while (!data.empty()) {
+    size_t sent = 0;
+    const CURLcode code = curl_easy_send(curl_, data.data(), data.size(), &sent);
+    if (code == CURLE_AGAIN) {
+      if (!WaitFor(POLLOUT)) return false;
+      continue;
+    }
+    if (code != CURLE_OK) return false;
+    data.remove_prefix(sent);
+  }
+  return true;
+}
+
+int SmtpDialogue::ReadReply(std::string& reply) {
+  reply.clear();
+  for (;;) {
+    for (std::size_t end; (end = pending_.find("\r\n")) != std::string::npos;) {
+      const std::string line = pending_.substr(0, end);
+      pending_.erase(0, end + 2);
+      int code = 0;
+      bool last = false;
+      if (!ParseReplyLine(line, code, last)) return 0;
+      reply += line + "\r\n";
+      if (last) return code;
+    }
+    char buffer[4096];
+    size_t received = 0;
+    const CURLcode code = curl_easy_recv(curl_, buffer, sizeof buffer, &received);
+    if (code == CURLE_AGAIN) {
+      if (!WaitFor(POLLIN)) return 0;
+      continue;
+    }
+    if (code != CURLE_OK || received == 0) return 0;  // an error, or the server closed
+    pending_.append(buffer, received);
+  }
+}
+
+int SmtpDialogue::Command(const std::string& line, std::string& reply) {
+  if (!SendAll(line + "\r\n")) return 0;
+  return ReadReply(reply);
+}
+
+SmtpDialogue::Outcome SmtpDialogue::SendMail(const std::string& from, const std::string& to,
+                                             std::string_view message, std::string& error) {
+  std::string reply;
+  const int mail = Command("MAIL FROM:<" + from + ">", reply);
+  if (mail == 0) {
+    error = "the SMTP connection was closed";
+    return Outcome::kConnectionLost;
+  }
+  auto refused = [&](const char* step) {
+    error = std::string(step) + " refused: " + FirstLine(reply);
+    return Outcome::kRefused;
+  };
+  auto failed = [&] {
+    error = "the SMTP connection failed during the mail";
+    return Outcome::kFailed;
+  };
+  if (mail != 250) return refused("MAIL FROM");
+  const int rcpt = Command("RCPT TO:<" + to + ">", reply);
+  if (rcpt == 0) return failed();
+  if (rcpt != 250 && rcpt != 251) return refused("RCPT TO");
+  const int data = Command("DATA", reply);
+  if (data == 0) return failed();
+  if (data != 354) return refused("DATA");
+  if (!SendAll(DotStuffed(message))) return failed();
+  const int end = ReadReply(reply);
+  if (end == 0) return failed();
+  if (end != 250) return refused("the message");
+  return Outcome::kAccepted;
+}
+
+}  // namespace tovi

@@ -1,0 +1,50 @@
+#pragma once
+// The SMTP mail transaction (MAIL, RCPT, DATA and the message) spoken over a connection that
+// libcurl opened, secured and authenticated (CURLOPT_CONNECT_ONLY). libcurl's own transfer
+// spends as long between a server's reply and the next command as a near server takes to
+// answer, and a relay sends a few short mails per message; the dialogue here goes straight on.
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace tovi {
+
+class SmtpDialogue {
+ public:
+  enum class Outcome {
+    kAccepted,
+    kRefused,         // the server answered with an error; the reply is the error text
+    kConnectionLost,  // before the server took any part of this mail: safe to try afresh
+    kFailed,          // the connection failed midway; the mail may or may not have been taken
+  };
+
+  SmtpDialogue(CURL* connected, std::chrono::seconds time_limit)
+      : curl_(connected), time_limit_(time_limit) {}
+
+  // True when the server has not closed the connection or sent anything unasked (such as a
+  // 421 for an idle connection) since the last mail.
+  bool LooksAlive();
+
+  Outcome SendMail(const std::string& from, const std::string& to, std::string_view message,
+                   std::string& error);
+
+ private:
+  // Sends `line` and reads the reply; its code, or 0 when the connection failed.
+  int Command(const std::string& line, std::string& reply);
+  bool SendAll(std::string_view data);
+  // One whole reply (every line of a multi-line one); its code, or 0.
+  int ReadReply(std::string& reply);
+  bool WaitFor(short events);
+
+  CURL* curl_;
+  std::chrono::seconds time_limit_;
+  std::string pending_;  // received bytes past the last reply
+};
+
+// The message with every line that begins with "." doubled and the end-of-data mark after it.
+std::string DotStuffed(std::string_view message);
+
+}  // namespace tovi

@@ -1,0 +1,72 @@
+// The SMTP side of the transport against a real server on 127.0.0.1: the kept connection, the
+// message as it arrives, and envelope addresses that must not reach the server.
+
+#include <gtest/gtest.h>
+
+#include "mail/mail_peers.h"
+#include "mail/relay_fixture.h"
+#include "platform/mail_transport.h"
+#include "support/temp_dir.h"
+
+namespace tovi::testing {
+namespace {
+
+using peers::SinkOptions;
+using peers::SmtpSink;
+
+MailServer SinkServer(int port) {
+  MailServer server;
+  server.host = "127.0.0.1";
+  server.port = port;
+  server.time_limit = std::chrono::seconds(10);
+  return server;
+}
+
+WireMail Mail(std::string body, std::string from = "taro@example.jp") {
+  return {.to = "phone@mobile.example.jp", .from = std::move(from), .body = std::move(body)};
+}
+
+TEST(SmtpTransportTest, AKeptConnectionTheServerHasClosedIsReplacedForTheNextMail) {
+  TempDir dir;
+  auto transport = MakeCurlMailTransport();
+  std::string error;
+  auto first = std::make_unique<SmtpSink>(dir / "first");
+  const int port = first->port();
+  ASSERT_TRUE(transport->Send(SinkServer(port), {}, Mail("one\r\n"), error)) << error;
+  ASSERT_TRUE(transport->Send(SinkServer(port), {}, Mail("two\r\n"), error)) << error;
+  EXPECT_EQ(first->Received().size(), 2u);
+  first.reset();  // the server goes away, and with it the connection kept for the next piece
+
+  SmtpSink second(dir / "second", SinkOptions{.port = port});
+  ASSERT_TRUE(transport->Send(SinkServer(port), {}, Mail("three\r\n"), error)) << error;
+  ASSERT_EQ(second.Received().size(), 1u);
+  EXPECT_EQ(ReceivedBodyUtf8(second.Received()[0]), "three\r\n");
+}
+
+TEST(SmtpTransportTest, LinesBeginningWithADotArriveAsTheyWere) {
+  TempDir dir;
+  SmtpSink sink(dir / "sink");
+  std::string error;
+  const std::string body = ".\r\n..two dots\r\n.one dot\r\nlast line";
+  ASSERT_TRUE(MakeCurlMailTransport()->Send(SinkServer(sink.port()), {}, Mail(body), error))
+      << error;
+  ASSERT_EQ(sink.Received().size(), 1u);
+  EXPECT_EQ(ReceivedBodyUtf8(sink.Received()[0]), body + "\r\n");
+}
+
+TEST(SmtpTransportTest, AnAddressThatWouldAddCommandsIsRefusedBeforeAnythingIsSent) {
+  TempDir dir;
+  SmtpSink sink(dir / "sink");
+  auto transport = MakeCurlMailTransport();
+  std::string error;
+  EXPECT_FALSE(transport->Send(SinkServer(sink.port()), {},
+                               Mail("x\r\n", "a@example.jp\r\nRCPT TO:victim@example.jp"), error));
+  EXPECT_NE(error.find("not a mail address"), std::string::npos) << error;
+  // A mail without a sender goes out with the null sender.
+  EXPECT_TRUE(transport->Send(SinkServer(sink.port()), {}, Mail("y\r\n", ""), error)) << error;
+  ASSERT_EQ(sink.Received().size(), 1u);
+  EXPECT_EQ(ReceivedBodyUtf8(sink.Received()[0]), "y\r\n");
+}
+
+}  // namespace
+}  // namespace tovi::testing
