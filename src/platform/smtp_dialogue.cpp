@@ -103,8 +103,9 @@ SmtpDialogue::Outcome SmtpDialogue::SendMail(const std::string& from, const std:
                                              std::string_view message, std::string& error) {
   std::string reply;
   const int mail = Command("MAIL FROM:<" + from + ">", reply);
-  if (mail == 0) {
-    error = "the SMTP connection was closed";
+  // 421: the server is closing the connection (an idle one, say) and took nothing.
+  if (mail == 0 || mail == 421) {
+    error = mail ? FirstLine(reply) : "the SMTP connection was closed";
     return Outcome::kConnectionLost;
   }
   auto refused = [&](const char* step) {
