@@ -23,7 +23,11 @@ MailServer SinkServer(int port) {
 }
 
 WireMail Mail(std::string body, std::string from = "taro@example.jp") {
-  return {.to = "phone@mobile.example.jp", .from = std::move(from), .body = std::move(body)};
+  WireMail mail;
+  mail.to = "phone@mobile.example.jp";
+  mail.from = std::move(from);
+  mail.body = std::move(body);
+  return mail;
 }
 
 TEST(SmtpTransportTest, AKeptConnectionTheServerHasClosedIsReplacedForTheNextMail) {
@@ -37,7 +41,9 @@ TEST(SmtpTransportTest, AKeptConnectionTheServerHasClosedIsReplacedForTheNextMai
   EXPECT_EQ(first->Received().size(), 2u);
   first.reset();  // the server goes away, and with it the connection kept for the next piece
 
-  SmtpSink second(dir / "second", SinkOptions{.port = port});
+  SinkOptions same_port;
+  same_port.port = port;
+  SmtpSink second(dir / "second", same_port);
   ASSERT_TRUE(transport->Send(SinkServer(port), {}, Mail("three\r\n"), error)) << error;
   ASSERT_EQ(second.Received().size(), 1u);
   EXPECT_EQ(ReceivedBodyUtf8(second.Received()[0]), "three\r\n");
