@@ -38,7 +38,8 @@ EventLoop::BackgroundCall EventLoop::StartInBackground(std::function<void()> wor
   return finished;
 }
 
-EventLoop::Lane::Lane(EventLoop& loop) : loop_(loop), worker_(std::make_shared<SerialWorker>()) {}
+EventLoop::Lane::Lane(EventLoop& loop, std::chrono::microseconds spin)
+    : loop_(loop), worker_(std::make_shared<SerialWorker>(spin)) {}
 
 EventLoop::Lane::~Lane() { worker_->Close(); }
 

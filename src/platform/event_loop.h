@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/spin_wait.h"
+
 namespace tovi {
 
 class PostQueue;
@@ -63,7 +65,9 @@ class EventLoop {
   // running waits for it on the lane's thread, without holding up the state thread.
   class Lane {
    public:
-    explicit Lane(EventLoop& loop);
+    // `spin`: how long the lane's thread stays awake for its next call after one finished; a
+    // lane whose calls have time to spare gives it none, and costs no processor time waiting.
+    explicit Lane(EventLoop& loop, std::chrono::microseconds spin = kWorkerSpin);
     // The thread ends once what was started has run.
     ~Lane();
     Lane(const Lane&) = delete;

@@ -43,7 +43,7 @@ void SerialWorker::Serve() {
 
 bool SerialWorker::Take(Job& job) {
   spinning_.store(true);
-  SpinUntil(std::chrono::steady_clock::now() + kWorkerSpin, [this] { return queued_.load() > 0; });
+  SpinUntil(std::chrono::steady_clock::now() + spin_, [this] { return queued_.load() > 0; });
   spinning_.store(false);
   std::unique_lock lock(mutex_);
   wake_.wait(lock, [this] { return closed_ || !jobs_.empty(); });

@@ -6,6 +6,7 @@
 // the first piece and ends once closed and idle, so a piece that outlives its caller is safe.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -16,6 +17,9 @@ namespace tovi {
 
 class SerialWorker : public std::enable_shared_from_this<SerialWorker> {
  public:
+  // `spin`: how long the thread watches for its next piece before it sleeps.
+  explicit SerialWorker(std::chrono::microseconds spin) : spin_(spin) {}
+
   // Queues `work`; `finished` runs on the worker right after it.
   void Run(std::function<void()> work, std::function<void()> finished);
   // Nothing more is taken; what is queued still runs, then the thread ends.
@@ -30,6 +34,7 @@ class SerialWorker : public std::enable_shared_from_this<SerialWorker> {
   // The next piece, waiting for one; false once closed and nothing is left.
   bool Take(Job& job);
 
+  const std::chrono::microseconds spin_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job> jobs_;
