@@ -55,13 +55,19 @@ void MonitorLog::ClearRows() {
 int MonitorTrimLimit(std::string_view setting_text) { return ParseIntOr(setting_text, 1000); }
 
 std::string MonitorTimeText(std::chrono::system_clock::time_point when) {
-  std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+  // A relaying tick writes many rows within the same second.
+  thread_local std::time_t cached_seconds = -1;
+  thread_local std::string cached_text;
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+  if (seconds == cached_seconds) return cached_text;
   std::tm local{};
   localtime_r(&seconds, &local);
   char text[32];
   std::snprintf(text, sizeof text, "%02d/%02d %02d:%02d", local.tm_mon + 1, local.tm_mday,
                 local.tm_hour, local.tm_min);
-  return text;
+  cached_seconds = seconds;
+  cached_text = text;
+  return cached_text;
 }
 
 }  // namespace tovi

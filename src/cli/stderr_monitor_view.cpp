@@ -19,12 +19,17 @@ std::string_view ColourClassName(NaviColour colour) {
 }
 
 std::string StderrMonitorView::Stamp() const {
-  std::time_t seconds = std::chrono::system_clock::to_time_t(clock_.WallNow());
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(clock_.WallNow());
+  // A relaying tick writes many lines within the same second.
+  if (seconds != stamp_seconds_) {
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    stamp_seconds_ = seconds;
+    stamp_text_ = text;
+  }
+  return stamp_text_;
 }
 
 void StderrMonitorView::OnText(std::string_view line, NaviColour colour) {

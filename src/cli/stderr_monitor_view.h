@@ -2,6 +2,9 @@
 // The monitor without a window: every text line and row goes to the log with a timestamp and
 // its colour class; red lines carry a visible mark.
 
+#include <ctime>
+#include <string>
+
 #include "app/monitor_log.h"
 #include "platform/event_loop.h"
 #include "platform/log_sink.h"
@@ -23,6 +26,8 @@ class StderrMonitorView : public MonitorView {
 
   LogSink& log_;
   const EventLoop& clock_;
+  mutable std::time_t stamp_seconds_ = -1;  // the second `stamp_text_` was made for
+  mutable std::string stamp_text_;
 };
 
 // "sys", "ERR", "msg" or "srv".
