@@ -2,6 +2,7 @@
 cuts the connection after a number of bytes from the server.
 
   mail_peer_helper.py sink PORT FOLDER [--tls CERT KEY] [--auth USER PASS] [--quickack]
+                           [--idle-timeout SECONDS]
   mail_peer_helper.py cut PORT TARGET_PORT BYTES
 
 Each mail the sink accepts is written as FOLDER/NNNNNN.eml (written to a temporary name first,
@@ -82,6 +83,8 @@ def run_sink(argv):
                     pass
 
     kwargs = {}
+    if "--idle-timeout" in options:
+        kwargs["timeout"] = float(options[options.index("--idle-timeout") + 1])
     if tls_context is not None:
         kwargs["tls_context"] = tls_context
     if auth is not None:

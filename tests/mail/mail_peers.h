@@ -275,14 +275,14 @@ struct SinkOptions {
   std::string auth_user;  // empty: no AUTH
   std::string auth_password;
   bool quickack = false;
-  int port = 0;  // 0: a free one
+  double idle_timeout_seconds = 0;  // 0: the server's own (five minutes)
 };
 
 // aiosmtpd keeping every accepted mail as folder/NNNNNN.eml; "refused@..." is answered 550.
 class SmtpSink {
  public:
   SmtpSink(const fs::path& dir, SinkOptions options = {})
-      : folder_(dir / "sink"), port_(options.port ? options.port : FreePort()) {
+      : folder_(dir / "sink"), port_(FreePort()) {
     std::vector<std::string> argv = {Python(), HelperScript().string(), "sink",
                                      std::to_string(port_), folder_.string()};
     if (options.starttls) {
@@ -293,6 +293,9 @@ class SmtpSink {
       argv.insert(argv.end(), {"--auth", options.auth_user, options.auth_password});
     }
     if (options.quickack) argv.push_back("--quickack");
+    if (options.idle_timeout_seconds > 0) {
+      argv.insert(argv.end(), {"--idle-timeout", std::to_string(options.idle_timeout_seconds)});
+    }
     child_ = Child(argv, dir / "sink.log");
     WaitForPort(port_, "the SMTP sink");
   }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "mail/mail_peers.h"
 #include "mail/relay_fixture.h"
 #include "platform/mail_transport.h"
@@ -32,21 +35,18 @@ WireMail Mail(std::string body, std::string from = "taro@example.jp") {
 
 TEST(SmtpTransportTest, AKeptConnectionTheServerHasClosedIsReplacedForTheNextMail) {
   TempDir dir;
+  SinkOptions short_idle;
+  short_idle.idle_timeout_seconds = 0.5;
+  SmtpSink sink(dir / "sink", short_idle);
   auto transport = MakeCurlMailTransport();
   std::string error;
-  auto first = std::make_unique<SmtpSink>(dir / "first");
-  const int port = first->port();
-  ASSERT_TRUE(transport->Send(SinkServer(port), {}, Mail("one\r\n"), error)) << error;
-  ASSERT_TRUE(transport->Send(SinkServer(port), {}, Mail("two\r\n"), error)) << error;
-  EXPECT_EQ(first->Received().size(), 2u);
-  first.reset();  // the server goes away, and with it the connection kept for the next piece
-
-  SinkOptions same_port;
-  same_port.port = port;
-  SmtpSink second(dir / "second", same_port);
-  ASSERT_TRUE(transport->Send(SinkServer(port), {}, Mail("three\r\n"), error)) << error;
-  ASSERT_EQ(second.Received().size(), 1u);
-  EXPECT_EQ(ReceivedBodyUtf8(second.Received()[0]), "three\r\n");
+  ASSERT_TRUE(transport->Send(SinkServer(sink.port()), {}, Mail("one\r\n"), error)) << error;
+  ASSERT_TRUE(transport->Send(SinkServer(sink.port()), {}, Mail("two\r\n"), error)) << error;
+  // Idle between two ticks, the kept connection is closed by the server.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(transport->Send(SinkServer(sink.port()), {}, Mail("three\r\n"), error)) << error;
+  ASSERT_EQ(sink.Received().size(), 3u);
+  EXPECT_EQ(ReceivedBodyUtf8(sink.Received()[2]), "three\r\n");
 }
 
 TEST(SmtpTransportTest, LinesBeginningWithADotArriveAsTheyWere) {
