@@ -6,7 +6,8 @@ cuts the connection after a number of bytes from the server.
   mail_peer_helper.py cut PORT TARGET_PORT BYTES
 
 Each mail the sink accepts is written as FOLDER/NNNNNN.eml (written to a temporary name first,
-then renamed, so a reader never sees half a file). A recipient whose local part is "refused" is
+then renamed, so a reader never sees half a file); each EHLO adds the client's port to
+FOLDER/connections (a connection says EHLO again after STARTTLS, from the same port). A recipient whose local part is "refused" is
 answered 550. Both write READY to stdout once they listen.
 """
 
@@ -42,6 +43,12 @@ def run_sink(argv):
     lock = threading.Lock()
 
     class Handler:
+        async def handle_EHLO(self, server, session, envelope, hostname, responses):
+            session.host_name = hostname
+            with lock, open(os.path.join(folder, "connections"), "a") as log:
+                log.write("%s\n" % (session.peer[1] if session.peer else "?"))
+            return responses
+
         async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
             if address.split("@")[0] == "refused":
                 return "550 5.1.1 recipient refused"

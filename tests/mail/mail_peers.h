@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -301,6 +302,13 @@ class SmtpSink {
   }
 
   int port() const { return port_; }
+  // The connections that said EHLO so far.
+  std::size_t Connections() const {
+    std::istringstream log(ReadText(folder_ / "connections"));
+    std::set<std::string> peers;
+    for (std::string peer; std::getline(log, peer);) peers.insert(peer);
+    return peers.size();
+  }
   // The mails received so far, in order.
   std::vector<std::string> Received() const {
     std::vector<fs::path> files;

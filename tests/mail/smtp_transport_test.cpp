@@ -49,6 +49,35 @@ TEST(SmtpTransportTest, AKeptConnectionTheServerHasClosedIsReplacedForTheNextMai
   EXPECT_EQ(ReceivedBodyUtf8(sink.Received()[2]), "three\r\n");
 }
 
+// Plain and after STARTTLS with AUTH: the consecutive pieces of a mail go over one connection.
+TEST(SmtpTransportTest, ConsecutiveMailsShareOneConnection) {
+  TempDir dir;
+  peers::Certificate certificate(dir.path());
+  for (const bool secured : {false, true}) {
+    SinkOptions options;
+    if (secured) {
+      options.starttls = &certificate;
+      options.auth_user = "sender";
+      options.auth_password = "pass word";
+    }
+    SmtpSink sink(dir / (secured ? "secured" : "plain"), options);
+    MailServer server = SinkServer(sink.port());
+    SmtpLogin login;
+    if (secured) {
+      server.security = MailSecurity::kStartTls;
+      server.ca_file = certificate.cert.string();
+      login = {"sender", "pass word"};
+    }
+    auto transport = MakeCurlMailTransport();
+    std::string error;
+    for (const char* body : {"1/3\r\n", "2/3\r\n", "3/3\r\n"}) {
+      ASSERT_TRUE(transport->Send(server, login, Mail(body), error)) << error;
+    }
+    EXPECT_EQ(sink.Received().size(), 3u);
+    EXPECT_EQ(sink.Connections(), 1u) << (secured ? "STARTTLS" : "plain");
+  }
+}
+
 TEST(SmtpTransportTest, LinesBeginningWithADotArriveAsTheyWere) {
   TempDir dir;
   SmtpSink sink(dir / "sink");
