@@ -35,26 +35,21 @@ std::string DotStuffed(std::string_view message) {
   return out;
 }
 
-bool SmtpDialogue::WaitFor(short events) {
+int SmtpDialogue::Poll(short events, int timeout_ms) {
   curl_socket_t socket = CURL_SOCKET_BAD;
   if (curl_easy_getinfo(curl_, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK ||
       socket == CURL_SOCKET_BAD) {
-    return false;
+    return -1;
   }
   pollfd watched{socket, events, 0};
-  const int limit = static_cast<int>(std::chrono::milliseconds(time_limit_).count());
-  return ::poll(&watched, 1, limit) > 0;
+  return ::poll(&watched, 1, timeout_ms);
 }
 
-bool SmtpDialogue::LooksAlive() {
-  curl_socket_t socket = CURL_SOCKET_BAD;
-  if (curl_easy_getinfo(curl_, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK ||
-      socket == CURL_SOCKET_BAD) {
-    return false;
-  }
-  pollfd watched{socket, POLLIN, 0};
-  return pending_.empty() && ::poll(&watched, 1, 0) == 0;
+bool SmtpDialogue::WaitFor(short events) {
+  return Poll(events, static_cast<int>(std::chrono::milliseconds(time_limit_).count())) > 0;
 }
+
+bool SmtpDialogue::LooksAlive() { return pending_.empty() && Poll(POLLIN, 0) == 0; }
 
 bool SmtpDialogue::SendAll(std::string_view data) {
   while (!data.empty()) {

@@ -37,6 +37,9 @@ class SmtpDialogue {
   bool SendAll(std::string_view data);
   // One whole reply (every line of a multi-line one); its code, or 0.
   int ReadReply(std::string& reply);
+  // poll(2) on the connection's socket: -1 when it has none.
+  int Poll(short events, int timeout_ms);
+  // Waits up to the time limit; false when it passed or the socket failed.
   bool WaitFor(short events);
 
   CURL* curl_;
