@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <map>
 #include <mutex>
 #include <random>
 #include <vector>
 
 #include "text/base64.h"
 #include "text/code_page.h"
+#include "text/iconv_cache.h"
 #include "text/jconvert.h"
 #include "text/sjis.h"
 
@@ -115,30 +115,9 @@ class PinnedCharsets {
 
 void PinCharsetModules() { static const PinnedCharsets pinned; }
 
-class IconvCache {
- public:
-  ~IconvCache() {
-    for (auto& [key, cd] : open_) {
-      if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
-    }
-  }
-  iconv_t Get(const char* to, const char* from) {
-    auto [it, added] = open_.try_emplace({to, from}, reinterpret_cast<iconv_t>(-1));
-    if (added) it->second = iconv_open(to, from);
-    if (it->second != reinterpret_cast<iconv_t>(-1)) {
-      iconv(it->second, nullptr, nullptr, nullptr, nullptr);
-    }
-    return it->second;
-  }
-
- private:
-  std::map<std::pair<std::string, std::string>, iconv_t> open_;
-};
-
 iconv_t CachedIconv(const char* to, const char* from) {
   PinCharsetModules();
-  thread_local IconvCache cache;
-  return cache.Get(to, from);
+  return ThreadIconv(to, from);
 }
 
 // Converts without any replacement; false when some character has no form in `to`.

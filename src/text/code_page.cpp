@@ -1,9 +1,9 @@
 #include "text/code_page.h"
 
-#include <iconv.h>
-
 #include <cerrno>
 #include <string>
+
+#include "text/iconv_cache.h"
 
 namespace tovi {
 namespace {
@@ -36,35 +36,7 @@ void RunIconv(iconv_t cd, std::string_view in, std::string& out, OnBad on_bad) {
   out.append(buffer, dst - buffer);
 }
 
-// A descriptor of its own for a conversion between arbitrary charsets.
-class Iconv {
- public:
-  Iconv(const std::string& to, const std::string& from)
-      : cd_(iconv_open(to.c_str(), from.c_str())) {}
-  ~Iconv() {
-    if (ok()) iconv_close(cd_);
-  }
-  Iconv(const Iconv&) = delete;
-  Iconv& operator=(const Iconv&) = delete;
-
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-  iconv_t get() const { return cd_; }
-
- private:
-  iconv_t cd_;
-};
-
-// The conversions between UTF-8 and code page 932 run for every line the monitor writes and for
-// every header of a mail, and opening a descriptor costs more than converting a line; each
-// thread keeps its own pair, since a descriptor holds state.
-struct Utf8Pair {
-  Iconv to_sjis{kCodePage932, "UTF-8"};
-  Iconv to_utf8{"UTF-8", kCodePage932};
-};
-Utf8Pair& ThreadUtf8Pair() {
-  thread_local Utf8Pair pair;
-  return pair;
-}
+const iconv_t kNoConversion = reinterpret_cast<iconv_t>(-1);
 
 // Bytes of the UTF-8 sequence starting the text (1 for a stray byte).
 std::size_t Utf8SequenceLength(std::string_view text) {
@@ -90,31 +62,33 @@ constexpr std::string_view kUtf8Geta = "\xE3\x80\x93";
 std::string Utf8ToSjis(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  RunIconv(ThreadUtf8Pair().to_sjis.get(), utf8, out, [](std::string_view rest, std::string& o) {
-    o.append(kSjisGeta);
-    return Utf8SequenceLength(rest);
-  });
+  RunIconv(ThreadIconv(kCodePage932, "UTF-8"), utf8, out,
+           [](std::string_view rest, std::string& o) {
+             o.append(kSjisGeta);
+             return Utf8SequenceLength(rest);
+           });
   return out;
 }
 
 std::string SjisToUtf8(std::string_view sjis) {
   std::string out;
   out.reserve(sjis.size() * 3 / 2);
-  RunIconv(ThreadUtf8Pair().to_utf8.get(), sjis, out, [](std::string_view rest, std::string& o) {
-    o.append(kUtf8Geta);
-    return SjisSequenceLength(rest);
-  });
+  RunIconv(ThreadIconv("UTF-8", kCodePage932), sjis, out,
+           [](std::string_view rest, std::string& o) {
+             o.append(kUtf8Geta);
+             return SjisSequenceLength(rest);
+           });
   return out;
 }
 
 bool ConvertToSjis(std::string_view charset, std::string_view text, std::string& out) {
-  Iconv conv(kCodePage932, std::string(charset));
-  if (!conv.ok()) {
+  const iconv_t cd = ThreadIconv(kCodePage932, std::string(charset).c_str());
+  if (cd == kNoConversion) {
     out.assign(text);
     return false;
   }
   out.clear();
-  RunIconv(conv.get(), text, out, [](std::string_view, std::string& o) {
+  RunIconv(cd, text, out, [](std::string_view, std::string& o) {
     o.append(kSjisGeta);
     return std::size_t{1};
   });
@@ -122,24 +96,23 @@ bool ConvertToSjis(std::string_view charset, std::string_view text, std::string&
 }
 
 bool ConvertFromSjis(std::string_view charset, std::string_view sjis, std::string& out) {
-  Iconv conv(std::string(charset), kCodePage932);
-  if (!conv.ok()) {
+  const std::string to(charset);
+  if (ThreadIconv(to.c_str(), kCodePage932) == kNoConversion) {
     out.assign(sjis);
     return false;
   }
   std::string geta;
-  {
-    Iconv geta_conv(std::string(charset), kCodePage932);
-    RunIconv(geta_conv.get(), kSjisGeta, geta, [](std::string_view, std::string& o) {
-      o.push_back('?');
-      return std::size_t{2};
-    });
-  }
+  RunIconv(ThreadIconv(to.c_str(), kCodePage932), kSjisGeta, geta,
+           [](std::string_view, std::string& o) {
+             o.push_back('?');
+             return std::size_t{2};
+           });
   out.clear();
-  RunIconv(conv.get(), sjis, out, [&geta](std::string_view rest, std::string& o) {
-    o.append(geta);
-    return SjisSequenceLength(rest);
-  });
+  RunIconv(ThreadIconv(to.c_str(), kCodePage932), sjis, out,
+           [&geta](std::string_view rest, std::string& o) {
+             o.append(geta);
+             return SjisSequenceLength(rest);
+           });
   return true;
 }
 
