@@ -56,8 +56,7 @@ void BuiltInFilter(benchmark::State& state) {
   const std::string text = MakeText(kMailBytes * static_cast<std::size_t>(state.range(0)));
   const tovi::BuiltInFilterOptions options = EveryStep();
   for (auto _ : state) {
-    tovi::ItemSwitches switches;
-    std::string out = tovi::BuiltInFilter(text, options, switches);
+    std::string out = tovi::BuiltInFilter(text, options);
     benchmark::DoNotOptimize(out.data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

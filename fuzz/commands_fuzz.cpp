@@ -8,16 +8,16 @@
 #include <string>
 #include <string_view>
 
-#include "app/current_item.h"
-#include "app/monitor_log.h"
-#include "app/relay_state.h"
-#include "app/settings_store.h"
 #include "commands/command_interpreter.h"
 #include "commands/command_text.h"
+#include "model/current_item.h"
 #include "platform/headless_ui.h"
 #include "platform/log_sink.h"
 #include "platform/manual_event_loop.h"
 #include "platform/secret_store.h"
+#include "settings/monitor_log.h"
+#include "settings/relay_state.h"
+#include "settings/settings_store.h"
 
 namespace {
 

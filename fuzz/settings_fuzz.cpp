@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/ini_document.h"
-#include "app/list_control_data.h"
+#include "settings/ini_document.h"
+#include "settings/list_control_data.h"
 #include "text/sjis.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -61,8 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tovi::SjisToJis(text);
   tovi::SjisToEuc(text);
 
-  tovi::ItemSwitches switches;
-  const std::string filtered = tovi::BuiltInFilter(text, EveryStep(flag), switches);
+  const std::string filtered = tovi::BuiltInFilter(text, EveryStep(flag));
   Check(filtered.find('\r') == std::string::npos);
 
   tovi::Pieces pieces;

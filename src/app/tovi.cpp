@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <system_error>
 
-#include "app/delivered_files.h"
-#include "app/update_instructions.h"
 #include "platform/files.h"
+#include "settings/delivered_files.h"
+#include "settings/update_instructions.h"
 #include "text/lenient_number.h"
 #include "text/sjis.h"
 #include "text/sjis_literal.h"

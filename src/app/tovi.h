@@ -9,17 +9,17 @@
 #include <optional>
 #include <string>
 
-#include "app/current_item.h"
-#include "app/monitor_log.h"
-#include "app/program_folder.h"
-#include "app/relay_parts.h"
-#include "app/relay_state.h"
-#include "app/settings_store.h"
+#include "model/current_item.h"
+#include "model/relay_parts.h"
 #include "platform/event_loop.h"
 #include "platform/instance_lock.h"
 #include "platform/secret_store.h"
 #include "platform/timer.h"
 #include "platform/ui.h"
+#include "settings/monitor_log.h"
+#include "settings/program_folder.h"
+#include "settings/relay_state.h"
+#include "settings/settings_store.h"
 
 namespace tovi {
 

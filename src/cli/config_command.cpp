@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/key_table.h"
 #include "cli/commands.h"
 #include "cli/headless_runtime.h"
+#include "settings/key_table.h"
 #include "text/code_page.h"
 #include "text/lenient_number.h"
 #include "text/sjis.h"

@@ -1,7 +1,7 @@
 // `tovi scripts update` and `tovi scripts upload FILE [--author NAME] [--yes]`: the script
 // distribution server without a window.
 
-#include "app/relay_assembly.h"
+#include "assembly/relay_assembly.h"
 #include "cli/commands.h"
 #include "cli/headless_runtime.h"
 #include "commands/relay_scripts.h"

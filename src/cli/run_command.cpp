@@ -4,7 +4,7 @@
 #include <csignal>
 #include <filesystem>
 
-#include "app/relay_assembly.h"
+#include "assembly/relay_assembly.h"
 #include "cli/commands.h"
 #include "cli/headless_runtime.h"
 #include "platform/folder_transport.h"

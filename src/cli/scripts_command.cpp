@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "app/relay_assembly.h"
+#include "assembly/relay_assembly.h"
 #include "cli/commands.h"
 #include "cli/headless_runtime.h"
 #include "commands/relay_scripts.h"

@@ -5,9 +5,9 @@
 #include <ctime>
 #include <string>
 
-#include "app/monitor_log.h"
 #include "platform/event_loop.h"
 #include "platform/log_sink.h"
+#include "settings/monitor_log.h"
 
 namespace tovi::cli {
 

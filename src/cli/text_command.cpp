@@ -3,10 +3,10 @@
 
 #include <cstdio>
 
-#include "app/filter_settings.h"
 #include "cli/commands.h"
 #include "cli/headless_runtime.h"
-#include "text/item_switches.h"
+#include "model/item_switches.h"
+#include "settings/filter_settings.h"
 #include "text/jconvert.h"
 
 namespace tovi::cli {

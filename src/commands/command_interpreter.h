@@ -6,16 +6,16 @@
 #include <string>
 #include <string_view>
 
-#include "app/current_item.h"
-#include "app/monitor_log.h"
-#include "app/relay_state.h"
-#include "app/settings_store.h"
 #include "commands/script_registry.h"
-#include "host/page_loader.h"
 #include "host/script_context.h"
 #include "mail/mail_sender.h"
 #include "mail/relay_steps.h"
+#include "model/current_item.h"
+#include "model/page_loader.h"
 #include "platform/event_loop.h"
+#include "settings/monitor_log.h"
+#include "settings/relay_state.h"
+#include "settings/settings_store.h"
 #include "web/html_to_text.h"
 
 namespace tovi {

@@ -1,6 +1,6 @@
 #include "commands/mail_script_step.h"
 
-#include "host/document.h"
+#include "model/document.h"
 
 namespace tovi {
 

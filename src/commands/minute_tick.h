@@ -7,19 +7,19 @@
 #include <chrono>
 #include <functional>
 
-#include "app/current_item.h"
-#include "app/monitor_log.h"
-#include "app/relay_parts.h"
-#include "app/relay_state.h"
-#include "app/settings_store.h"
 #include "commands/scheduler.h"
 #include "commands/script_registry.h"
 #include "commands/script_selection.h"
-#include "host/page_loader.h"
 #include "host/script_context.h"
 #include "mail/mail_pipeline.h"
+#include "model/current_item.h"
+#include "model/page_loader.h"
+#include "model/relay_parts.h"
 #include "platform/event_loop.h"
 #include "platform/timer.h"
+#include "settings/monitor_log.h"
+#include "settings/relay_state.h"
+#include "settings/settings_store.h"
 
 namespace tovi {
 

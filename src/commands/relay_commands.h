@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/relay_parts.h"
 #include "commands/command_interpreter.h"
 #include "commands/mail_script_step.h"
 #include "commands/minute_tick.h"
@@ -15,6 +14,7 @@
 #include "mail/mail_pipeline.h"
 #include "mail/mail_sender.h"
 #include "mail/receive_cycle.h"
+#include "model/relay_parts.h"
 #include "platform/process_launcher.h"
 #include "web/web_reader.h"
 

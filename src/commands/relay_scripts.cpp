@@ -1,9 +1,9 @@
 #include "commands/relay_scripts.h"
 
 #include "host/debug_output.h"
-#include "host/document.h"
 #include "host/error_locator.h"
 #include "host/script_host.h"
+#include "model/document.h"
 #include "script/poor_pascal.h"
 #include "text/forced_deletion.h"
 #include "text/sjis.h"

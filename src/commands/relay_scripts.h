@@ -9,17 +9,17 @@
 #include <memory>
 #include <string>
 
-#include "app/current_item.h"
-#include "app/monitor_log.h"
-#include "app/relay_state.h"
-#include "app/settings_store.h"
 #include "commands/script_registration.h"
 #include "commands/script_selection.h"
-#include "text/forced_deletion.h"
-#include "host/page_loader.h"
 #include "host/script_context.h"
+#include "model/current_item.h"
+#include "model/page_loader.h"
 #include "platform/event_loop.h"
 #include "platform/ui.h"
+#include "settings/monitor_log.h"
+#include "settings/relay_state.h"
+#include "settings/settings_store.h"
+#include "text/forced_deletion.h"
 
 namespace tovi {
 

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <string_view>
 
-#include "app/relay_state.h"
+#include "settings/relay_state.h"
 
 namespace tovi {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/list_control_data.h"
+#include "settings/list_control_data.h"
 
 namespace tovi {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/monitor_log.h"
-#include "app/relay_parts.h"
-#include "app/settings_store.h"
 #include "commands/script_registry.h"
 #include "commands/self_description.h"
+#include "model/relay_parts.h"
 #include "platform/ui.h"
+#include "settings/monitor_log.h"
+#include "settings/settings_store.h"
 
 namespace tovi {
 

@@ -1,7 +1,7 @@
 #include "commands/script_selection.h"
 
-#include "host/document.h"
 #include "host/script_host.h"
+#include "model/document.h"
 #include "platform/files.h"
 #include "script/poor_pascal.h"
 #include "text/lenient_number.h"

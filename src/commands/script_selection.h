@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/current_item.h"
-#include "app/monitor_log.h"
-#include "app/relay_parts.h"
-#include "app/settings_store.h"
 #include "commands/script_registry.h"
 #include "commands/self_description.h"
 #include "host/script_context.h"
+#include "model/current_item.h"
+#include "model/relay_parts.h"
+#include "settings/monitor_log.h"
+#include "settings/settings_store.h"
 
 namespace tovi {
 

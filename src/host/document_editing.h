@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "host/document.h"
 #include "host/script_context.h"
+#include "model/document.h"
 
 namespace tovi {
 

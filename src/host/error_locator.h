@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "host/debug_output.h"
-#include "host/document.h"
 #include "host/script_context.h"
 #include "host/script_host.h"
+#include "model/document.h"
 #include "script/poor_pascal.h"
 
 namespace tovi {

@@ -7,19 +7,19 @@
 #include <cstdint>
 #include <string>
 
-#include "app/current_item.h"
-#include "app/monitor_log.h"
-#include "app/relay_state.h"
-#include "app/settings_store.h"
 #include "host/debug_output.h"
-#include "host/document.h"
 #include "host/document_editing.h"
-#include "host/page_loader.h"
 #include "host/script_context.h"
+#include "model/current_item.h"
+#include "model/document.h"
+#include "model/page_loader.h"
 #include "platform/event_loop.h"
 #include "platform/process_launcher.h"
 #include "platform/ui.h"
 #include "script/poor_pascal.h"
+#include "settings/monitor_log.h"
+#include "settings/relay_state.h"
+#include "settings/settings_store.h"
 #include "text/forced_deletion.h"
 
 namespace tovi {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/filter_settings.h"
+#include "settings/filter_settings.h"
 #include "text/sjis.h"
 #include "text/sjis_literal.h"
 

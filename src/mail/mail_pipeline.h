@@ -8,15 +8,15 @@
 #include <string_view>
 #include <vector>
 
-#include "app/current_item.h"
-#include "app/forced_deletion_store.h"
-#include "app/monitor_log.h"
-#include "app/relay_state.h"
-#include "app/settings_store.h"
-#include "app/splitter_settings.h"
-#include "host/document.h"
 #include "mail/mail_sender.h"
 #include "mail/relay_steps.h"
+#include "model/current_item.h"
+#include "model/document.h"
+#include "settings/forced_deletion_store.h"
+#include "settings/monitor_log.h"
+#include "settings/relay_state.h"
+#include "settings/settings_store.h"
+#include "settings/splitter_settings.h"
 
 namespace tovi {
 

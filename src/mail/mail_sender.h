@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/monitor_log.h"
-#include "app/relay_state.h"
-#include "app/settings_store.h"
 #include "platform/event_loop.h"
 #include "platform/mail_transport.h"
 #include "platform/ui.h"
+#include "settings/monitor_log.h"
+#include "settings/relay_state.h"
+#include "settings/settings_store.h"
 
 namespace tovi {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "app/settings_store.h"
 #include "platform/mail_transport.h"
+#include "settings/settings_store.h"
 
 namespace tovi {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/current_item.h"
-#include "app/monitor_log.h"
 #include "mail/mail_connection.h"
+#include "model/current_item.h"
+#include "settings/monitor_log.h"
 
 namespace tovi {
 

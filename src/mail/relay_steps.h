@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/document.h"
+#include "model/document.h"
 
 namespace tovi {
 

@@ -246,12 +246,7 @@ bool IsConvertibleFullWidth(Byte lead, Byte trail) {
   return Convertible().Contains(lead * 256u + trail);
 }
 
-std::string BuiltInFilter(std::string_view input, const BuiltInFilterOptions& options,
-                          ItemSwitches& switches) {
-  if (!switches.mail_filter_flag) {
-    switches.mail_filter_flag = true;
-    return std::string(input);
-  }
+std::string BuiltInFilter(std::string_view input, const BuiltInFilterOptions& options) {
   std::string text = options.delete_quoted_lines ? BlankQuotedLines(input) : std::string(input);
   // Carriage returns always, tabs when asked.
   const bool tabs = options.delete_tabs;
@@ -270,7 +265,7 @@ std::string BuiltInFilter(std::string_view input, const BuiltInFilterOptions& op
   if (options.delete_urls) text = DeleteUrls(text);
 
   // Spaces, full stops and punctuation.
-  if (options.delete_spaces && !switches.IsFilterDisabled(kMfDeleteSpace)) {
+  if (options.delete_spaces && !options.keep_half_width_spaces) {
     text = RemoveBytes(text, [](char c) { return c == ' '; });
   }
   if (options.delete_spaces || options.delete_full_stops || options.convert_punctuation) {

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "text/item_switches.h"
 
 namespace tovi {
 
@@ -27,13 +26,12 @@ struct BuiltInFilterOptions {
   bool keep_short_full_width = false;  // J-PHONE用に最適化 and 全角→半角変換を最適化 both on
   bool convert_line_breaks = false;  // 改行コードを削除する
   std::string line_break_choice{};   // 改行文字: the stored item text (Shift_JIS)
+  // The item switched mf_DeleteSpace off: half-width spaces stay, the other spaces go.
+  bool keep_half_width_spaces = false;
 };
 
-// Runs the chain. When the mail filter flag is false it is set back to true and the text comes
-// back unchanged (the one-shot skip); `switches.disabled_filters` holding mf_DeleteSpace keeps
-// half-width spaces.
-std::string BuiltInFilter(std::string_view text, const BuiltInFilterOptions& options,
-                          ItemSwitches& switches);
+// Runs the chain.
+std::string BuiltInFilter(std::string_view text, const BuiltInFilterOptions& options);
 
 // True for a character of the set the half-width conversion converts (0-9, A-Z, a-z and 30
 // symbols).

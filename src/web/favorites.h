@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/list_control_data.h"
-#include "app/settings_store.h"
+#include "settings/list_control_data.h"
+#include "settings/settings_store.h"
 #include "web/schedule_texts.h"
 
 namespace tovi::web {

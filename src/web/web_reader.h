@@ -8,14 +8,14 @@
 #include <string>
 #include <string_view>
 
-#include "app/current_item.h"
-#include "app/monitor_log.h"
-#include "app/program_folder.h"
-#include "app/relay_state.h"
-#include "app/settings_store.h"
-#include "host/page_loader.h"
+#include "model/current_item.h"
+#include "model/page_loader.h"
 #include "platform/event_loop.h"
 #include "platform/page_fetcher.h"
+#include "settings/monitor_log.h"
+#include "settings/program_folder.h"
+#include "settings/relay_state.h"
+#include "settings/settings_store.h"
 #include "web/html_to_text.h"
 
 namespace tovi::web {

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <system_error>
 
-#include "app/update_instructions.h"
+#include "settings/update_instructions.h"
 #include "text/lenient_number.h"
 #include "text/sjis.h"
 #include "text/sjis_literal.h"

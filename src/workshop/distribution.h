@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/monitor_log.h"
-#include "app/program_folder.h"
-#include "app/settings_store.h"
 #include "platform/event_loop.h"
 #include "platform/ftp_client.h"
 #include "platform/ui.h"
+#include "settings/monitor_log.h"
+#include "settings/program_folder.h"
+#include "settings/settings_store.h"
 #include "workshop/distribution_listing.h"
 #include "workshop/distribution_parts.h"
 

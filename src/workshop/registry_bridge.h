@@ -3,10 +3,10 @@
 // registered names, the automatic batch registration of downloads, and the title run of an
 // upload (navigation suppressed, so the script can neither load pages nor start programs).
 
-#include "app/monitor_log.h"
 #include "commands/script_registration.h"
 #include "commands/self_description.h"
 #include "platform/ui.h"
+#include "settings/monitor_log.h"
 #include "workshop/distribution_parts.h"
 
 namespace tovi {

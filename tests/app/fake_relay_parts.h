@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/relay_parts.h"
+#include "model/relay_parts.h"
 
 namespace tovi::testing {
 

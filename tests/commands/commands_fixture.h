@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/current_item.h"
-#include "app/relay_state.h"
+#include "model/current_item.h"
+#include "settings/relay_state.h"
 #include "support/settings_fixture.h"
 #include "text/code_page.h"
 

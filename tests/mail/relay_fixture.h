@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/app_fixture.h"
-#include "app/relay_assembly.h"
+#include "assembly/relay_assembly.h"
 #include "text/code_page.h"
 
 namespace tovi::testing {

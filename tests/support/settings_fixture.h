@@ -5,12 +5,12 @@
 
 #include <chrono>
 
-#include "app/monitor_log.h"
-#include "app/settings_store.h"
 #include "platform/headless_ui.h"
 #include "platform/log_sink.h"
 #include "platform/manual_event_loop.h"
 #include "platform/secret_store.h"
+#include "settings/monitor_log.h"
+#include "settings/settings_store.h"
 #include "support/temp_dir.h"
 
 namespace tovi::testing {

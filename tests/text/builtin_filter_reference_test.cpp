@@ -163,10 +163,9 @@ TEST(BuiltInFilterReferenceTest, FusedPassesGiveTheStepByStepResult) {
     options.keep_short_full_width = on(11);
     options.convert_line_breaks = on(12);
     options.line_break_choice = Sjis("◆に置換え");
-    ItemSwitches switches;
-    if (on(13)) switches.disabled_filters = {"1"};
+    options.keep_half_width_spaces = on(13);
     const std::string expected = Reference(text, options, on(13));
-    ASSERT_EQ(BuiltInFilter(text, options, switches), expected) << "round " << round;
+    ASSERT_EQ(BuiltInFilter(text, options), expected) << "round " << round;
   }
 }
 

@@ -10,10 +10,10 @@ namespace {
 
 // Runs the chain with only the steps `enable` switches on; texts are UTF-8 in and out.
 template <typename Enable>
-std::string Filter(std::string_view utf8, Enable enable, ItemSwitches switches = {}) {
+std::string Filter(std::string_view utf8, Enable enable) {
   BuiltInFilterOptions options;
   enable(options);
-  return SjisToUtf8(BuiltInFilter(Utf8ToSjis(utf8), options, switches));
+  return SjisToUtf8(BuiltInFilter(Utf8ToSjis(utf8), options));
 }
 
 auto Nothing = [](BuiltInFilterOptions&) {};
@@ -80,9 +80,7 @@ TEST(BuiltInFilterTest, BoxDrawingAndSpecialCharacters) {
   EXPECT_EQ(Filter("∈∋⊆⊇∪∩∧∨￢⇒⇔∀∃∠⊥⌒∂∇≡≒≪≫√∽∝∵∫∬Å‰♯♭♪†‡¶◯x", special), "x");
   EXPECT_EQ(Filter("⊂⊃∮∑∟⊿", special), "⊂⊃");
   // The 0x87 row holds NEC symbols that come in through code page 932 only.
-  ItemSwitches switches;
-  EXPECT_EQ(BuiltInFilter("\x87\x90\x87\x9C\x87\x9Dz", BuiltInFilterOptions{.delete_special = true},
-                          switches),
+  EXPECT_EQ(BuiltInFilter("\x87\x90\x87\x9C\x87\x9Dz", BuiltInFilterOptions{.delete_special = true}),
             "\x87\x9Dz");
 }
 
@@ -106,9 +104,11 @@ TEST(BuiltInFilterTest, UrlsRunToASpaceOrAHighByte) {
 TEST(BuiltInFilterTest, SpacesUnlessTheMailDisabledTheSpaceStep) {
   auto spaces = [](BuiltInFilterOptions& o) { o.delete_spaces = true; };
   EXPECT_EQ(Filter("a b　c", spaces), "abc");
-  ItemSwitches keep;
-  keep.disabled_filters = {"3", "1"};
-  EXPECT_EQ(Filter("a b　c", spaces, keep), "a bc");
+  auto keep_half_width = [](BuiltInFilterOptions& o) {
+    o.delete_spaces = true;
+    o.keep_half_width_spaces = true;
+  };
+  EXPECT_EQ(Filter("a b　c", keep_half_width), "a bc");
 }
 
 TEST(BuiltInFilterTest, FullStopsAndPunctuation) {
@@ -164,16 +164,6 @@ TEST(BuiltInFilterTest, LineBreaksFollowTheChoice) {
   }
 }
 
-TEST(BuiltInFilterTest, ClearedMailFilterFlagSkipsOneTextOnly) {
-  BuiltInFilterOptions options;
-  options.delete_tabs = true;
-  ItemSwitches switches;
-  switches.mail_filter_flag = false;
-  EXPECT_EQ(BuiltInFilter("a\tb\r\n", options, switches), "a\tb\r\n");
-  EXPECT_TRUE(switches.mail_filter_flag);
-  EXPECT_EQ(BuiltInFilter("a\tb\r\n", options, switches), "ab\n");
-}
-
 TEST(BuiltInFilterTest, EveryStepInOrderOnOneMail) {
   BuiltInFilterOptions options{
       .delete_quoted_lines = true,
@@ -192,13 +182,12 @@ TEST(BuiltInFilterTest, EveryStepInOrderOnOneMail) {
       .convert_line_breaks = true,
       .line_break_choice = Sjis("■に置換え"),
   };
-  ItemSwitches switches;
   const std::string mail = Utf8ToSjis(
       "> quoted\r\n"
       "こんにちは。\tＴＯＶＩです、\r\n"
       "--------\r\n"
       "┏━━┓ ∀x http://example.com/ ＯＫ\r\n");
-  EXPECT_EQ(SjisToUtf8(BuiltInFilter(mail, options, switches)), "■こんにちは.TOVIです,■-■xOK■");
+  EXPECT_EQ(SjisToUtf8(BuiltInFilter(mail, options)), "■こんにちは.TOVIです,■-■xOK■");
 }
 
 TEST(BuiltInFilterTest, BadInputGivesDefinedResults) {
@@ -217,7 +206,6 @@ TEST(BuiltInFilterTest, BadInputGivesDefinedResults) {
                              .keep_short_full_width = false,
                              .convert_line_breaks = true,
                              .line_break_choice = Sjis("削除する")};
-  ItemSwitches switches;
   struct Case {
     std::string text;
     std::string filtered;
@@ -230,14 +218,14 @@ TEST(BuiltInFilterTest, BadInputGivesDefinedResults) {
       {"http" + std::string(1 << 20, '/'), ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(BuiltInFilter(c.text, every, switches), c.filtered) << c.text.size();
+    EXPECT_EQ(BuiltInFilter(c.text, every), c.filtered) << c.text.size();
   }
   // Every byte value, twice over, in one text.
   std::string all;
   for (int round = 0; round < 2; ++round) {
     for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
   }
-  std::string filtered = BuiltInFilter(all, every, switches);
+  std::string filtered = BuiltInFilter(all, every);
   EXPECT_EQ(filtered.find('\r'), std::string::npos);
   EXPECT_EQ(filtered.find('\n'), std::string::npos);
 }

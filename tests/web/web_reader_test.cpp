@@ -8,7 +8,6 @@
 #include "support/settings_fixture.h"
 #include "support/temp_dir.h"
 #include "text/code_page.h"
-#include "web/html_mail_conversion.h"
 #include "web/page_difference.h"
 
 namespace tovi::web {
@@ -184,9 +183,7 @@ TEST_F(WebReaderTest, FormSubmissionLoadsTheResult) {
 
 TEST_F(WebReaderTest, HtmlMailIsConvertedWithoutAPage) {
   current.web_url.clear();
-  HtmlMailConversion conversion(reader);
-  HtmlMailStep& step = conversion;
-  const std::string text = step.HtmlToPhoneText(
+  const std::string text = reader.ConvertHtmlMail(
       Utf8ToSjis("<html><body><p>メール&amp;本文</p><a href=\"http://x.jp/\">x</a>"
                  "<form action=a><input name=q></form></body></html>"));
   EXPECT_EQ(SjisToUtf8(text), "メール&本文§1x");

@@ -1,0 +1,98 @@
+#pragma once
+// Every setting of the program, held as the live value that all parts read at the moment of use
+// (the window's controls show and edit these values). Settings are named by their key names in
+// the key table; key names are the UTF-8 source forms ("最大分割数"), values are Shift_JIS.
+//
+// LoadSettings and SaveSettings read and write the settings file and the list and editor files
+// of the "Form" folder. Asking for a key name that is not in the table shows
+// "[' name '] is invalid." and the operation is skipped.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "platform/secret_store.h"
+#include "platform/ui.h"
+#include "settings/key_table.h"
+#include "settings/list_control_data.h"
+#include "settings/monitor_log.h"
+#include "settings/program_folder.h"
+
+namespace tovi {
+
+// The three workshop editors kept as files in "Form".
+enum class EditorFile { kSource, kFiltered, kScript };
+
+class SettingsStore {
+ public:
+  SettingsStore(Ui& ui, SecretStore& secrets, MonitorLog& monitor);
+
+  // Typed access. A value of another type is converted (an int setting read as text gives its
+  // decimal text; a text setting read as int is parsed leniently, 0 when not a number).
+  std::string GetText(std::string_view key) const;
+  bool GetBool(std::string_view key) const;
+  int GetInt(std::string_view key) const;
+  std::vector<std::string> GetLines(std::string_view key) const;
+  ListControlData GetList(std::string_view key) const;
+
+  void SetText(std::string_view key, std::string_view value);
+  void SetBool(std::string_view key, bool value);
+  void SetInt(std::string_view key, int value);
+  void SetLines(std::string_view key, std::vector<std::string> lines);
+  void SetList(std::string_view key, ListControlData list);
+
+  // The workshop editors' texts, and the two list controls kept as list files.
+  const std::string& editor_text(EditorFile file) const;
+  void set_editor_text(EditorFile file, std::string text);
+  ListControlData& registration_list() { return registration_list_; }
+  ListControlData& deletion_rules() { return deletion_rules_; }
+  // True when the loaded "ActionList.FRM" lacked its marker: the list must be rebuilt by
+  // registering every script of the "Script" folder afresh.
+  bool registration_list_needs_rebuild() const { return registration_list_needs_rebuild_; }
+
+  // Reads the settings file and the "Form" files, with the load special cases. A missing or
+  // damaged file gives defaults for what it lacks. False when "Form" cannot be created.
+  bool LoadSettings(const ProgramFolder& folder);
+  // Writes every setting into the settings file (keeping lines it does not own) and rewrites
+  // the list and editor files. False when a file could not be written.
+  bool SaveSettings(const ProgramFolder& folder);
+
+  // "設定ｸﾘｱ": the factory values of the delivered settings file.
+  void ResetForUpload();
+
+  // Every value back to the key table's defaults (the state before any load).
+  void ResetToDefaults();
+
+ private:
+  using Value = std::variant<std::string, bool, int, std::vector<std::string>, ListControlData>;
+
+  const KeyItem* Lookup(std::string_view key) const;
+  Value DefaultValue(const KeyItem& item) const;
+  void ReadItem(const KeyItem& item, const class IniDocument& ini);
+  void WriteItem(const KeyItem& item, class IniDocument& ini);
+  std::string ReadPassword(const KeyItem& item, const std::string& stored);
+  void LoadFormFiles(const ProgramFolder& folder);
+  bool SaveFormFiles(const ProgramFolder& folder);
+  void ApplyLoadSpecialCases();
+
+  Ui& ui_;
+  SecretStore& secrets_;
+  MonitorLog& monitor_;
+  std::unordered_map<const KeyItem*, Value> values_;
+  std::array<std::string, 3> editor_texts_;
+  ListControlData registration_list_;
+  ListControlData deletion_rules_;
+  bool registration_list_needs_rebuild_ = false;
+};
+
+// The factory content of the repeated-string list (Shift_JIS).
+std::vector<std::string> FactoryRepeatedStrings();
+
+// The bool reading of a default text: "1", "TRUE" or "YES" in any case.
+bool DefaultTextIsTrue(std::string_view default_text);
+
+}  // namespace tovi
