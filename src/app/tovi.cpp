@@ -36,6 +36,19 @@ Tovi::Tovi(ProgramFolder folder, EventLoop& loop, Ui& ui, SecretStore& secrets)
 
 Tovi::~Tovi() = default;
 
+RelayContext Tovi::relay_context() {
+  return RelayContext{settings_, monitor_, state_, running_time_, current_, loop_, ui_};
+}
+
+RelayTimers Tovi::relay_timers() {
+  return RelayTimers{.receive_timer = receive_timer_,
+                     .fast_poll_end_timer = fast_poll_end_timer_,
+                     .end_receive = [this] { EndReceive(); },
+                     .apply_receive_interval = [this] { ApplyReceiveInterval(); },
+                     .tick_running_time = [this] { TickRunningTime(); },
+                     .relay_start_time = [this] { return start_time_; }};
+}
+
 std::optional<std::string> Tovi::Create() {
   state_.no_send_delay = false;
   state_.first_run = false;

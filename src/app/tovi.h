@@ -18,6 +18,7 @@
 #include "platform/ui.h"
 #include "settings/monitor_log.h"
 #include "settings/program_folder.h"
+#include "settings/relay_context.h"
 #include "settings/relay_state.h"
 #include "settings/settings_store.h"
 
@@ -80,6 +81,10 @@ class Tovi {
   std::function<void()> on_close_requested;
   // The fast-poll end timer's event, handled by the receive cycle.
   std::function<void()> on_fast_poll_end;
+
+  // What the working parts are built on.
+  RelayContext relay_context();
+  RelayTimers relay_timers();
 
   const ProgramFolder& folder() const { return folder_; }
   EventLoop& loop() { return loop_; }

@@ -7,6 +7,7 @@
 
 #include "app/tovi.h"
 #include "assembly/html_mail_conversion.h"
+#include "assembly/platform_parts.h"
 #include "commands/relay_commands.h"
 #include "mail/mail_pipeline.h"
 #include "mail/mail_sender.h"
@@ -18,14 +19,14 @@
 
 namespace tovi {
 
-// The script machinery's view of the program, for the assembly and for the tools that register
-// or run scripts without relaying (no page loader, no process launcher, a deletion record of
+// What the tools that register or run scripts without relaying give the script machinery: the
+// program's script folder only (no page loader, no process launcher, a deletion record of
 // their own).
-RelayScriptsFrame ScriptsFrameOf(Tovi& tovi);
+ScriptResources ScriptResourcesOf(const Tovi& tovi);
 
 class RelayAssembly {
  public:
-  RelayAssembly(Tovi& tovi, std::shared_ptr<MailTransport> transport);
+  RelayAssembly(Tovi& tovi, PlatformParts platform);
   ~RelayAssembly();
   RelayAssembly(const RelayAssembly&) = delete;
   RelayAssembly& operator=(const RelayAssembly&) = delete;
@@ -40,6 +41,7 @@ class RelayAssembly {
 
  private:
   Tovi& tovi_;
+  PlatformParts platform_;
   MailSender sender_;
   ForcedDeletion forced_deletion_;
   Splitter splitter_;

@@ -21,7 +21,7 @@ constexpr const char* kUsage =
 class DistributionTool {
  public:
   explicit DistributionTool(Tovi& tovi)
-      : scripts_(ScriptsFrameOf(tovi)),
+      : scripts_(RelayScriptsFrame{tovi.relay_context(), ScriptResourcesOf(tovi)}),
         bridge_(scripts_.registration(), scripts_.selection(), tovi.monitor(), tovi.ui()),
         ftp_(MakeCurlFtpClient(tovi.loop())),
         distribution_(tovi.folder(), tovi.settings(), tovi.monitor(), tovi.ui(), tovi.loop(), *ftp_,

@@ -39,15 +39,17 @@ std::filesystem::path ExistingFolder(const std::string& path, const char* option
 }
 
 // The servers of the settings, or the folders the command line names.
-std::shared_ptr<MailTransport> ChooseTransport(const CommandLine& command_line) {
+PlatformParts ChoosePlatform(const CommandLine& command_line) {
+  PlatformParts platform = RealPlatformParts();
   auto mailbox = command_line.option("mailbox");
   auto outbox = command_line.option("outbox");
-  if (!mailbox && !outbox) return MakeCurlMailTransport();
+  if (!mailbox && !outbox) return platform;
   if (!mailbox || !outbox) throw UsageError("--mailbox and --outbox go together");
   std::error_code error;
   std::filesystem::create_directories(*outbox, error);
-  return MakeFolderMailTransport(ExistingFolder(*mailbox, "mailbox"),
-                                 ExistingFolder(*outbox, "outbox"));
+  platform.transport = MakeFolderMailTransport(ExistingFolder(*mailbox, "mailbox"),
+                                               ExistingFolder(*outbox, "outbox"));
+  return platform;
 }
 
 // The first show, with the working parts already attached: a first run registers the scripts
@@ -75,11 +77,11 @@ void StopRelay(Tovi& tovi) {
 int Run(CommandLine& command_line) {
   HeadlessRuntime runtime(command_line);
   if (command_line.flag("yes")) runtime.ui().set_affirmative(true);
-  auto transport = ChooseTransport(command_line);
+  PlatformParts platform = ChoosePlatform(command_line);
   runtime.Create();
   runtime.ShowMonitor();
   Tovi& tovi = runtime.tovi();
-  RelayAssembly assembly(tovi, transport);
+  RelayAssembly assembly(tovi, std::move(platform));
   ShowProgram(tovi);
 
   InstallStopSignals();
@@ -120,16 +122,16 @@ int Run(CommandLine& command_line) {
 
 int SendTest(CommandLine& command_line) {
   HeadlessRuntime runtime(command_line);
-  std::shared_ptr<MailTransport> transport = MakeCurlMailTransport();
+  PlatformParts platform = RealPlatformParts();
   if (auto outbox = command_line.option("outbox")) {
     std::error_code error;
     std::filesystem::create_directories(*outbox, error);
-    transport = MakeFolderMailTransport({}, ExistingFolder(*outbox, "outbox"));
+    platform.transport = MakeFolderMailTransport({}, ExistingFolder(*outbox, "outbox"));
   }
   runtime.Create();
   runtime.ShowMonitor();
   runtime.tovi().OpenSettingsForTool(false);
-  RelayAssembly assembly(runtime.tovi(), transport);
+  RelayAssembly assembly(runtime.tovi(), std::move(platform));
   if (!assembly.sender().SendTest()) throw WorkError("the test mail could not be sent");
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <memory>
 
+#include "assembly/platform_parts.h"
 #include "cli/commands.h"
 #include "cli/headless_runtime.h"
 #include "cli/script_host_parts.h"
@@ -11,8 +12,6 @@
 #include "host/script_context.h"
 #include "host/script_host.h"
 #include "model/document.h"
-#include "platform/page_fetcher.h"
-#include "platform/process_launcher.h"
 #include "script/poor_pascal.h"
 #include "text/forced_deletion.h"
 #include "text/sjis.h"
@@ -93,18 +92,18 @@ int RunScript(CommandLine& command_line) {
   DebugOutput debug;
   debug.on_line = [&](const std::string& line) { command_line.PrintError(line); };
   ForcedDeletionRecord forced_deleted;
-  PosixProcessLauncher launcher;
+  PlatformParts platform = RealPlatformParts();
   std::unique_ptr<web::WebReader> web_reader;
   if (!command_line.flag("no-web")) {
     web_reader = std::make_unique<web::WebReader>(tovi.settings(), tovi.monitor(), tovi.loop(),
                                                   tovi.state(), tovi.current(), tovi.folder(),
-                                                  MakeCurlPageFetcher());
+                                                  platform.page_fetcher);
   }
 
   script::TPoorPascal interpreter;
   ScriptHostParts parts = ScriptHostPartsOf(tovi, document, context, debug, forced_deleted);
   parts.page_loader = web_reader.get();
-  parts.launcher = &launcher;
+  parts.launcher = platform.launcher.get();
   parts.stop_requested = [&runtime] { return runtime.loop().interrupted(); };
   ScriptHost host(interpreter, parts);
   interpreter.Source = SplitLines(source_text);

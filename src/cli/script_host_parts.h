@@ -10,17 +10,7 @@ namespace tovi::cli {
 // The script's own state (document, context, debug pane, deletion record) stays the caller's.
 inline ScriptHostParts ScriptHostPartsOf(Tovi& tovi, Document& document, ScriptContext& context,
                                          DebugOutput& debug, ForcedDeletionRecord& forced) {
-  return ScriptHostParts{.document = document,
-                         .context = context,
-                         .current = tovi.current(),
-                         .state = tovi.state(),
-                         .running_time = tovi.running_time(),
-                         .monitor = tovi.monitor(),
-                         .settings = tovi.settings(),
-                         .ui = tovi.ui(),
-                         .loop = tovi.loop(),
-                         .debug = debug,
-                         .forced_deleted = forced};
+  return ScriptHostParts{tovi.relay_context(), document, context, debug, forced};
 }
 
 }  // namespace tovi::cli

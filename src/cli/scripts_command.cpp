@@ -18,7 +18,7 @@ constexpr const char* kUsage =
 // The script machinery on the program's own settings, as the registration page uses it.
 class ScriptsTool {
  public:
-  explicit ScriptsTool(Tovi& tovi) : scripts_(ScriptsFrameOf(tovi)) {}
+  explicit ScriptsTool(Tovi& tovi) : scripts_(RelayScriptsFrame{tovi.relay_context(), ScriptResourcesOf(tovi)}) {}
   ScriptRegistration& registration() { return scripts_.registration(); }
 
  private:

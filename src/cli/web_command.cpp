@@ -1,9 +1,9 @@
 // `tovi web convert FILE --url URL [--links] [--fields]` and `tovi web fetch URL`: the web
 // reader's conversion of a saved page, and a page loaded as the relay loads it.
 
+#include "assembly/platform_parts.h"
 #include "cli/commands.h"
 #include "cli/headless_runtime.h"
-#include "platform/page_fetcher.h"
 #include "web/html_to_text.h"
 #include "web/page_code.h"
 #include "web/web_reader.h"
@@ -53,7 +53,7 @@ int Fetch(CommandLine& command_line, HeadlessRuntime& runtime) {
   Tovi& tovi = runtime.tovi();
   tovi.OpenSettingsForTool(false);
   web::WebReader reader(tovi.settings(), tovi.monitor(), tovi.loop(), tovi.state(), tovi.current(),
-                        tovi.folder(), MakeCurlPageFetcher());
+                        tovi.folder(), RealPlatformParts().page_fetcher);
   if (!reader.FetchPage(command_line.Internal(words[2]))) {
     throw WorkError(tovi.current().web_title);
   }

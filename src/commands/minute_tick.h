@@ -18,28 +18,15 @@
 #include "platform/event_loop.h"
 #include "platform/timer.h"
 #include "settings/monitor_log.h"
+#include "settings/relay_context.h"
 #include "settings/relay_state.h"
 #include "settings/settings_store.h"
 
 namespace tovi {
 
-struct MinuteTickFrame {
-  SettingsStore& settings;
-  MonitorLog& monitor;
-  RelayState& state;
-  CurrentItem& current;
-  EventLoop& loop;
-  RunningTime& running_time;
-  Timer& fast_poll_end_timer;
-  // The frame's TickRunningTime (it warns when the day count overflows).
-  std::function<void()> tick_running_time;
-  // When the relay was last started; a change means it started again since the last tick.
-  std::function<std::chrono::system_clock::time_point()> relay_start_time;
-};
-
 class MinuteTick : public MinuteTickHandler {
  public:
-  MinuteTick(MinuteTickFrame frame, ScriptSelection& selection, ScriptContext& context,
+  MinuteTick(RelayFrame frame, ScriptSelection& selection, ScriptContext& context,
              MailPipeline& pipeline, PageLoader* pages)
       : frame_(std::move(frame)),
         selection_(selection),
@@ -55,7 +42,7 @@ class MinuteTick : public MinuteTickHandler {
   void RunDueScripts();
   void RunScheduledScript(const ScriptEntry& entry);
 
-  MinuteTickFrame frame_;
+  RelayFrame frame_;
   ScriptSelection& selection_;
   ScriptContext& context_;
   MailPipeline& pipeline_;

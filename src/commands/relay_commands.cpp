@@ -3,30 +3,24 @@
 namespace tovi {
 namespace {
 
-RelayScriptsFrame WithWebAndPrograms(RelayScriptsFrame frame, PageLoader* loader,
-                                     ProcessLauncher* launcher) {
-  frame.page_loader = loader;
-  frame.launcher = launcher;
-  return frame;
+RelayScriptsFrame WithPages(const RelayContext& context, ScriptResources scripts,
+                            PageLoader& pages) {
+  scripts.page_loader = &pages;
+  return RelayScriptsFrame{context, std::move(scripts)};
 }
 
 }  // namespace
 
-RelayCommands::RelayCommands(RelayCommandsFrame frame, Relay& relay, MailPipeline& pipeline,
-                             MailSender& sender, web::WebReader& web)
+RelayCommands::RelayCommands(RelayFrame frame, ScriptResources scripts, Relay& relay,
+                             MailPipeline& pipeline, MailSender& sender, web::WebReader& web)
     : relay_(relay),
       pipeline_(pipeline),
-      scripts_(WithWebAndPrograms(frame.scripts, &web, &launcher_)),
+      scripts_(WithPages(frame, std::move(scripts), web)),
       mail_step_(scripts_.selection()),
       ports_(relay, web, sender),
-      interpreter_(frame.scripts.settings, frame.scripts.monitor, frame.scripts.state,
-                   frame.scripts.current, scripts_.context(), ports_),
-      minute_tick_(
-          MinuteTickFrame{frame.scripts.settings, frame.scripts.monitor, frame.scripts.state,
-                          frame.scripts.current, frame.scripts.loop, frame.scripts.running_time,
-                          frame.fast_poll_end_timer, std::move(frame.tick_running_time),
-                          std::move(frame.relay_start_time)},
-          scripts_.selection(), scripts_.context(), pipeline, &web) {
+      interpreter_(frame.settings, frame.monitor, frame.state, frame.current, scripts_.context(),
+                   ports_),
+      minute_tick_(frame, scripts_.selection(), scripts_.context(), pipeline, &web) {
   pipeline_.set_script_step(&mail_step_);
   relay_.set_command_step(&interpreter_);
 }

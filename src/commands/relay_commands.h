@@ -15,7 +15,6 @@
 #include "mail/mail_sender.h"
 #include "mail/receive_cycle.h"
 #include "model/relay_parts.h"
-#include "platform/process_launcher.h"
 #include "web/web_reader.h"
 
 namespace tovi {
@@ -37,17 +36,11 @@ class RelayCommandPorts : public CommandPorts {
   MailSender& sender_;
 };
 
-struct RelayCommandsFrame {
-  RelayScriptsFrame scripts;  // its page loader and launcher are given here
-  Timer& fast_poll_end_timer;
-  std::function<void()> tick_running_time;
-  std::function<std::chrono::system_clock::time_point()> relay_start_time;
-};
-
 class RelayCommands {
  public:
-  RelayCommands(RelayCommandsFrame frame, Relay& relay, MailPipeline& pipeline, MailSender& sender,
-                web::WebReader& web);
+  // The scripts' page loader is the web reader.
+  RelayCommands(RelayFrame frame, ScriptResources scripts, Relay& relay, MailPipeline& pipeline,
+                MailSender& sender, web::WebReader& web);
   ~RelayCommands();
   RelayCommands(const RelayCommands&) = delete;
   RelayCommands& operator=(const RelayCommands&) = delete;
@@ -61,8 +54,6 @@ class RelayCommands {
  private:
   Relay& relay_;
   MailPipeline& pipeline_;
-  // Exec and Shell start programs only where the setting allows it (the host checks).
-  PosixProcessLauncher launcher_;
   RelayScripts scripts_;
   SelectionMailStep mail_step_;
   RelayCommandPorts ports_;

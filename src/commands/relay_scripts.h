@@ -17,6 +17,7 @@
 #include "platform/event_loop.h"
 #include "platform/ui.h"
 #include "settings/monitor_log.h"
+#include "settings/relay_context.h"
 #include "settings/relay_state.h"
 #include "settings/settings_store.h"
 #include "text/forced_deletion.h"
@@ -44,14 +45,9 @@ struct WorkshopRunOutcome {
   std::string result_text;     // the result pane: the Document after the real run
 };
 
-struct RelayScriptsFrame {
-  SettingsStore& settings;
-  MonitorLog& monitor;
-  RelayState& state;
-  RunningTime& running_time;
-  CurrentItem& current;
-  EventLoop& loop;
-  Ui& ui;
+// What scripts reach beyond the relay's context. The pointers may be null: no page loader
+// (navigation does nothing), no launcher (Exec and Shell start nothing).
+struct ScriptResources {
   std::filesystem::path script_dir;
   PageLoader* page_loader = nullptr;
   ProcessLauncher* launcher = nullptr;
@@ -59,6 +55,8 @@ struct RelayScriptsFrame {
   // absent, the scripts keep a record of their own (the tools, which relay nothing).
   ForcedDeletionRecord* forced_deleted = nullptr;
 };
+
+struct RelayScriptsFrame : RelayContext, ScriptResources {};
 
 class RelayScripts {
  public:

@@ -18,6 +18,7 @@
 #include "platform/ui.h"
 #include "script/poor_pascal.h"
 #include "settings/monitor_log.h"
+#include "settings/relay_context.h"
 #include "settings/relay_state.h"
 #include "settings/settings_store.h"
 #include "text/forced_deletion.h"
@@ -26,16 +27,9 @@ namespace tovi {
 
 // What the handlers read and change. The pointers may be null: no web reader (navigation does
 // nothing), no launcher (Exec and Shell start nothing).
-struct ScriptHostParts {
+struct ScriptHostParts : RelayContext {
   Document& document;
   ScriptContext& context;
-  CurrentItem& current;
-  RelayState& state;
-  RunningTime& running_time;
-  MonitorLog& monitor;
-  SettingsStore& settings;
-  Ui& ui;
-  EventLoop& loop;
   DebugOutput& debug;
   ForcedDeletionRecord& forced_deleted;
   PageLoader* page_loader = nullptr;

@@ -22,24 +22,11 @@
 #include "platform/timer.h"
 #include "platform/ui.h"
 #include "settings/monitor_log.h"
+#include "settings/relay_context.h"
 #include "settings/relay_state.h"
 #include "settings/settings_store.h"
 
 namespace tovi {
-
-// What the receive cycle uses of the program that owns it.
-struct RelayFrame {
-  SettingsStore& settings;
-  MonitorLog& monitor;
-  RelayState& state;
-  CurrentItem& current;
-  EventLoop& loop;
-  Ui& ui;
-  Timer& receive_timer;
-  Timer& fast_poll_end_timer;
-  std::function<void()> end_receive;             // Receiving off, receive timer on, Idle on
-  std::function<void()> apply_receive_interval;  // the receive interval from 動作間隔
-};
 
 // The text that marks a message as not to be relayed.
 inline constexpr std::string_view kNotSend = "%%NOTSEND%%";

@@ -17,18 +17,8 @@ class HostFixture : public AppFixture {
  public:
   explicit HostFixture(ProcessLauncher* launcher = nullptr)
       : tovi(MakeTovi()),
-        host(pp, ScriptHostParts{.document = document,
-                                 .context = context,
-                                 .current = tovi->current(),
-                                 .state = tovi->state(),
-                                 .running_time = tovi->running_time(),
-                                 .monitor = tovi->monitor(),
-                                 .settings = tovi->settings(),
-                                 .ui = ui,
-                                 .loop = loop,
-                                 .debug = debug,
-                                 .forced_deleted = forced_deleted,
-                                 .launcher = launcher}) {}
+        host(pp, ScriptHostParts{tovi->relay_context(), document, context, debug, forced_deleted,
+                                 nullptr, launcher}) {}
 
   // Runs the UTF-8 script; returns the error message in UTF-8, "(no error)" after a normal end.
   std::string Run(const std::vector<std::string>& utf8_lines) {

@@ -29,7 +29,9 @@ class RelayFixture : public AppFixture {
     Set("発信者の名前", "山田 太郎");
     tovi->settings().SetInt("連続送信時のディレイ", 10);
     tovi->settings().SetBool("送信したメールの内容も表示する", false);
-    assembly = std::make_unique<RelayAssembly>(*tovi, std::move(transport));
+    PlatformParts platform = RealPlatformParts();
+    platform.transport = std::move(transport);
+    assembly = std::make_unique<RelayAssembly>(*tovi, std::move(platform));
   }
 
   void Set(std::string_view key, std::string_view utf8_value) {
