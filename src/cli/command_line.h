@@ -25,8 +25,8 @@ struct WorkError : std::runtime_error {
 
 // What a subcommand accepts besides its positional words.
 struct OptionSpec {
-  std::set<std::string> with_value;  // "--url" → "url"
-  std::set<std::string> flags;       // "--once" → "once"
+  std::set<std::string> with_value{};  // "--url" → "url"
+  std::set<std::string> flags{};       // "--once" → "once"
 };
 
 class CommandLine {

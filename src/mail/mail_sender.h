@@ -21,10 +21,10 @@ namespace tovi {
 inline constexpr std::string_view kVersionText = "Version 1.15";
 
 struct OutgoingMail {
-  std::string to;
-  std::string from;  // a bare address, or FormatSender's "name <address>"
-  std::string subject;
-  std::string body;        // Shift_JIS, lines separated by CR LF
+  std::string to{};
+  std::string from{};  // a bare address, or FormatSender's "name <address>"
+  std::string subject{};
+  std::string body{};        // Shift_JIS, lines separated by CR LF
   bool important = false;  // the caller allows the priority header
 };
 

@@ -45,11 +45,11 @@ struct FetchedMail {
 
 // One mail to send (Shift_JIS).
 struct WireMail {
-  std::string to;
-  std::string from;          // a bare address or "name <address>"
-  std::string subject;       // may be empty
-  std::string body;          // lines separated by CR LF
-  std::string header_lines;  // extra header lines separated by CR LF
+  std::string to{};
+  std::string from{};          // a bare address or "name <address>"
+  std::string subject{};       // may be empty
+  std::string body{};          // lines separated by CR LF
+  std::string header_lines{};  // extra header lines separated by CR LF
 };
 
 struct SmtpLogin {

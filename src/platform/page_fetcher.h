@@ -21,9 +21,9 @@ struct FetchedPage {
 };
 
 struct PageFetchRequest {
-  std::string address;
-  std::string post_body;  // non-empty: sent as a form POST instead of a GET
-  std::string ca_file;    // an extra CA certificate file to trust besides the system's
+  std::string address{};
+  std::string post_body{};  // non-empty: sent as a form POST instead of a GET
+  std::string ca_file{};    // an extra CA certificate file to trust besides the system's
 };
 
 class PageFetcher {

@@ -262,8 +262,6 @@ void TPoorPascal::ExecStatement(TokenSpan statement) {
   }
 }
 
-void TPoorPascal::StoreInt(VarEntry& entry, std::int64_t value) { entry.int_value = value; }
-
 void TPoorPascal::ExecAssignment(TPPAParser& p, VarEntry& entry) {
   if (entry.read_only) Fail(msg::ReadOnly(), p.TokenText());
   p.NextToken();

@@ -213,7 +213,6 @@ class TPoorPascal {
   void ExecRepeat(TPPAParser& p);
   void ExecCase(TPPAParser& p);
   bool Leaving() const { return stop_ || break_ || continue_ || exit_; }
-  void StoreInt(VarEntry& entry, std::int64_t value);
   void CountStatement();
 
   VarTable variables_;
@@ -231,7 +230,7 @@ class TPoorPascal {
   int depth_ = 0;
   std::uint64_t statement_limit_ = 0;
   std::uint64_t statements_run_ = 0;
-  bool caches_enabled_ = TOVI_SCRIPT_CACHES_ON;
+  bool caches_enabled_ = true;
   std::shared_ptr<const TokenList> program_;
   // Caches over the program text, indexed by the token a block or branch starts at and valid
   // for the recorded end of the text it was cut from.

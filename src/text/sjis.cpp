@@ -90,13 +90,6 @@ std::string SjisSafeCut(std::string_view text, std::size_t n) {
   return std::string(text.substr(0, SjisSafeCutLength(text, n)));
 }
 
-bool IsSjisCharBoundary(std::string_view text, std::size_t pos) {
-  if (pos > text.size()) return false;
-  std::size_t at = 0;
-  while (at < pos) at += SjisCharLength(text, at);
-  return at == pos;
-}
-
 std::size_t SjisFind(std::string_view haystack, std::string_view needle, std::size_t from) {
   return FindOnBoundary(haystack, needle, from, false);
 }

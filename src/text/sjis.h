@@ -28,9 +28,6 @@ std::size_t SjisSafeCutLength(std::string_view text, std::size_t n);
 // The first n bytes of text, cut on a character boundary (see SjisSafeCutLength).
 std::string SjisSafeCut(std::string_view text, std::size_t n);
 
-// True when pos is a character boundary (the start of a character, or the end of the text).
-bool IsSjisCharBoundary(std::string_view text, std::size_t pos);
-
 // Position of the first occurrence of needle at or after from that starts on a character
 // boundary; npos when there is none. An empty needle matches at from.
 std::size_t SjisFind(std::string_view haystack, std::string_view needle, std::size_t from = 0);

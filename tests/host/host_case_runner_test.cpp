@@ -8,6 +8,7 @@
 //   // expect empty document     the final Document has no lines
 //   // expect monitor: TEXT      a monitor line (in order)
 //   // expect error: MESSAGE     the error that ends the run; "(no message)" for an empty one
+// Each script runs twice: with the interpreter's caches on and off, which must not differ.
 
 #include <gtest/gtest.h>
 
@@ -76,11 +77,10 @@ std::vector<std::string> CaseNames() {
 
 class HostScript : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(HostScript, LeavesWhatItExpects) {
-  const auto lines =
-      SplitLines(testing::ReadFile(fs::path(TOVI_HOST_CASES) / (GetParam() + ".kpx")));
-  const HostCase expected = ReadCase(lines);
+// One run of the case on a fresh program folder.
+void CheckRun(const std::vector<std::string>& lines, const HostCase& expected, bool caches) {
   testing::HostFixture f;
+  f.pp.set_caches_enabled(caches);
   f.SetDocument(expected.document);
   f.context.workshop_run = expected.workshop;
   if (expected.workshop) {
@@ -99,9 +99,18 @@ TEST_P(HostScript, LeavesWhatItExpects) {
   for (const auto& line : f.tovi->monitor().lines()) monitor.push_back(SjisToUtf8(line.text));
   // The Tovi object's own lines (window creation) are not the script's.
   if (!expected.monitor.empty()) {
-    EXPECT_EQ(std::vector<std::string>(monitor.end() - std::min(monitor.size(), expected.monitor.size()),
-                                       monitor.end()),
-              expected.monitor);
+    const auto shown = std::min(monitor.size(), expected.monitor.size());
+    EXPECT_EQ(std::vector<std::string>(monitor.end() - shown, monitor.end()), expected.monitor);
+  }
+}
+
+TEST_P(HostScript, LeavesWhatItExpects) {
+  const auto lines =
+      SplitLines(testing::ReadFile(fs::path(TOVI_HOST_CASES) / (GetParam() + ".kpx")));
+  const HostCase expected = ReadCase(lines);
+  for (bool caches : {true, false}) {
+    SCOPED_TRACE(caches ? "caches on" : "caches off");
+    CheckRun(lines, expected, caches);
   }
 }
 

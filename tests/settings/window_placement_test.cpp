@@ -35,7 +35,9 @@ TEST_F(WindowPlacementTest, StoredStateWinsOverTheRememberOption) {
     WindowPlacement placement = ComputeWindowPlacement(store);
     EXPECT_EQ(placement.state, c.expected) << c.remember << c.state;
     EXPECT_EQ(placement.use_saved_geometry, c.geometry) << c.remember << c.state;
-    if (c.geometry) EXPECT_EQ(placement.width, 640);
+    if (c.geometry) {
+      EXPECT_EQ(placement.width, 640);
+    }
   }
 }
 
