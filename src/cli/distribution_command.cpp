@@ -5,7 +5,9 @@
 #include "cli/commands.h"
 #include "cli/headless_runtime.h"
 #include "commands/relay_scripts.h"
+#include "commands/script_registration.h"
 #include "platform/ftp_client.h"
+#include "text/user_text.h"
 #include "workshop/distribution.h"
 #include "workshop/registry_bridge.h"
 #include "workshop/upload_session.h"
@@ -82,10 +84,15 @@ int Update(CommandLine& command_line, HeadlessRuntime& runtime) {
 
 int Upload(CommandLine& command_line, HeadlessRuntime& runtime) {
   if (command_line.words().size() != 3) throw UsageError(kUsage);
-  const std::string script = command_line.ReadTextFile(command_line.words()[2]);
+  // The server keeps Shift_JIS: a UTF-8 file is converted, a Shift_JIS one sent as it is.
+  const std::string bytes = command_line.ReadTextFile(command_line.words()[2], true);
+  const UserText text = command_line.sjis() ? UserText{.sjis = bytes} : UserTextToSjis(bytes);
+  const std::string& script = text.sjis;
   OpenForChange(runtime, command_line);
   Tovi& tovi = runtime.tovi();
   DistributionTool tool(tovi);
+  ReportReplacedCharacters(tovi.monitor(), PathForMessage(command_line.words()[2]),
+                           text.replaced_lines);
   UploadSession session(tool.distribution(), tool.bridge());
   if (auto author = command_line.option("author"))
     session.set_author(command_line.Internal(*author));

@@ -1,5 +1,7 @@
-// `tovi scripts list|register FILE...|setup|enable NAME|disable NAME|remove NAME`: the script
-// registration page without a window.
+// `tovi scripts list|register FILE...|setup|show NAME|enable NAME|disable NAME|remove NAME`:
+// the script registration page without a window. Files a user wrote in UTF-8 are stored in
+// "Script" as Shift_JIS, the form the relay and the distribution server share; --sjis stores
+// them as they are.
 
 #include <filesystem>
 
@@ -7,18 +9,23 @@
 #include "cli/commands.h"
 #include "cli/headless_runtime.h"
 #include "commands/relay_scripts.h"
+#include "platform/files.h"
+#include "text/user_text.h"
 
 namespace tovi::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tovi scripts list | register FILE... [--yes] | setup | enable NAME | disable NAME | "
-    "remove NAME";
+    "usage: tovi scripts list | register FILE... [--yes] | setup | show NAME | enable NAME | "
+    "disable NAME | remove NAME";
 
 // The script machinery on the program's own settings, as the registration page uses it.
 class ScriptsTool {
  public:
-  explicit ScriptsTool(Tovi& tovi) : scripts_(RelayScriptsFrame{tovi.relay_context(), ScriptResourcesOf(tovi)}) {}
+  ScriptsTool(Tovi& tovi, const CommandLine& command_line)
+      : scripts_(RelayScriptsFrame{tovi.relay_context(), ScriptResourcesOf(tovi)}) {
+    scripts_.registration().set_convert_utf8(!command_line.sjis());
+  }
   ScriptRegistration& registration() { return scripts_.registration(); }
 
  private:
@@ -61,8 +68,10 @@ int Register(CommandLine& command_line, HeadlessRuntime& runtime) {
   }
   Tovi& tovi = runtime.tovi();
   OpenForChange(tovi);
+  // The conversions of UTF-8 files are said on the monitor.
+  runtime.ShowMonitor();
   if (command_line.flag("yes")) runtime.ui().set_affirmative(true);
-  ScriptsTool tool(tovi);
+  ScriptsTool tool(tovi, command_line);
   const bool all = tool.registration().RegisterFiles(files, false, false);
   // What was registered before a failing file stays registered, as in the window.
   Save(tovi);
@@ -70,13 +79,28 @@ int Register(CommandLine& command_line, HeadlessRuntime& runtime) {
   return 0;
 }
 
-int Setup(HeadlessRuntime& runtime) {
+int Setup(CommandLine& command_line, HeadlessRuntime& runtime) {
   Tovi& tovi = runtime.tovi();
   OpenForChange(tovi);
-  ScriptsTool tool(tovi);
+  runtime.ShowMonitor();
+  ScriptsTool tool(tovi, command_line);
   const bool all = tool.registration().SetupScripts(true);
   Save(tovi);
   if (!all) throw WorkError("a script could not be registered; the files after it were left");
+  return 0;
+}
+
+// The registered file as the user reads it: UTF-8 unless --sjis.
+int Show(CommandLine& command_line, Tovi& tovi) {
+  if (command_line.words().size() != 3) throw UsageError(kUsage);
+  tovi.OpenSettingsForTool(false);
+  const std::string name = command_line.Internal(command_line.words()[2]);
+  if (!ScriptRegistry(tovi.settings()).Find(name)) {
+    throw WorkError("no script named " + command_line.words()[2] + " is registered");
+  }
+  const auto content = ReadWholeFile(tovi.folder().script_dir() / ScriptFileName(name));
+  if (!content) throw WorkError("the script file of " + command_line.words()[2] + " is missing");
+  command_line.Print(UserTextToSjis(*content).sjis);
   return 0;
 }
 
@@ -107,7 +131,8 @@ int RunScriptsCommand(CommandLine& command_line) {
   const std::string& action = words[1];
   if (action == "list" && words.size() == 2) return List(command_line, runtime.tovi());
   if (action == "register") return Register(command_line, runtime);
-  if (action == "setup" && words.size() == 2) return Setup(runtime);
+  if (action == "setup" && words.size() == 2) return Setup(command_line, runtime);
+  if (action == "show") return Show(command_line, runtime.tovi());
   if (action == "enable" || action == "disable" || action == "remove") {
     return ChangeRow(command_line, runtime.tovi(), action);
   }

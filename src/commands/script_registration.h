@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/script_registry.h"
@@ -38,8 +39,19 @@ class ScriptRegistration : public ScriptRegistrar {
 
   ScriptRegistry& registry() { return registry_; }
 
+  // Off (--sjis): a user's file is stored as it is, even when it reads as UTF-8.
+  void set_convert_utf8(bool on) { convert_utf8_ = on; }
+
  private:
   bool RegisterOne(const std::filesystem::path& path, bool automatic, bool quiet);
+  // The script name of a user's file: a UTF-8 name becomes the Shift_JIS name the program
+  // uses; nullopt (reported) when it has no Shift_JIS form.
+  std::optional<std::string> ScriptNameOf(const std::filesystem::path& path);
+  // Copies a user's file into the folder, as Shift_JIS.
+  bool CopyIn(const std::filesystem::path& path, const std::filesystem::path& target);
+  // A UTF-8 file that was put into the folder by hand becomes Shift_JIS once; the original is
+  // kept beside it as NAME.KPX.utf8.
+  bool ConvertInPlace(const std::filesystem::path& target);
   bool MayReplaceNewer(const std::filesystem::path& path, const std::filesystem::path& target,
                        bool quiet);
   void ReportFailure(const std::string& message);
@@ -50,6 +62,16 @@ class ScriptRegistration : public ScriptRegistrar {
   MonitorLog& monitor_;
   SelfDescriptionRunner& runner_;
   ScriptRegistry registry_;
+  bool convert_utf8_ = true;
+  bool converting_folder_ = false;  // SetupScripts converts the files already in the folder
 };
+
+// The name of a path for messages: a UTF-8 path reads as Shift_JIS in the monitor.
+std::string PathForMessage(const std::filesystem::path& path);
+
+// One red monitor line per line of `file` in which a character had no Shift_JIS form: a script
+// whose literal changed may act differently.
+void ReportReplacedCharacters(MonitorLog& monitor, std::string_view file,
+                              const std::vector<std::size_t>& lines);
 
 }  // namespace tovi

@@ -9,6 +9,7 @@
 #include "platform/curl_ca.h"
 #include "text/code_page.h"
 #include "text/sjis.h"
+#include "text/user_text.h"
 
 namespace tovi {
 namespace {
@@ -62,32 +63,6 @@ std::string CharsetIn(std::string_view text) {
 }
 
 bool IsUtf8Name(std::string_view name) { return name == "utf-8" || name == "utf8"; }
-
-bool IsValidUtf8WithHighBytes(std::string_view text) {
-  bool high = false;
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 1;
-    if (lead >= 0x80) {
-      high = true;
-      if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-      } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-      } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-      } else {
-        return false;
-      }
-      if (i + length > text.size()) return false;
-      for (std::size_t k = 1; k < length; ++k) {
-        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-      }
-    }
-    i += length;
-  }
-  return high;
-}
 
 std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* target) {
   static_cast<std::string*>(target)->append(data, size * count);
@@ -193,7 +168,7 @@ std::string DeclaredCharset(std::string_view content_type, std::string_view sour
 bool PageIsUtf8(std::string_view content_type, std::string_view source) {
   const std::string declared = DeclaredCharset(content_type, source);
   if (!declared.empty()) return IsUtf8Name(declared);
-  return IsValidUtf8WithHighBytes(source);
+  return IsUtf8WithHighBytes(source);
 }
 
 std::string PageSourceAtEdge(std::string_view content_type, std::string_view source) {

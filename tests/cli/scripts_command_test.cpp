@@ -5,6 +5,7 @@
 
 #include "cli_fixture.h"
 #include "text/code_page.h"
+#include "text/jconvert.h"
 
 namespace tovi::testing {
 namespace {
@@ -79,6 +80,118 @@ TEST_F(ScriptsCommandTest, ARegisteredMenuScriptAnswersThePhoneInTheRelay) {
   std::string sent;
   for (const auto& entry : fs::directory_iterator(dir / "outbox")) sent += ReadFile(entry.path());
   EXPECT_NE(sent.find("echo:hello"), std::string::npos) << sent;
+}
+
+// A script as a Linux editor saves it, the forms other programs leave, and raw bytes.
+TEST_F(ScriptsCommandTest, ScriptFilesEnterTheFolderAsShiftJisWhateverTheirForm) {
+  namespace fs = std::filesystem;
+  const std::string utf8 = "begin Title('n'); Memo('m'); Category('ニュース'); end.\r\n";
+  struct Case {
+    const char* file;
+    std::string bytes;
+    std::vector<std::string> options;
+    std::string stored;  // the bytes in Script/
+    std::string listed_category;
+  } cases[] = {
+      {"Utf8.KPX", utf8, {}, Utf8ToSjis(utf8), "ニュース"},
+      {"Bom.KPX", "\xEF\xBB\xBF" + utf8, {}, Utf8ToSjis(utf8), "ニュース"},
+      {"Sjis.KPX", Utf8ToSjis(utf8), {}, Utf8ToSjis(utf8), "ニュース"},
+      {"Ascii.KPX",
+       "begin Title('a'); Memo('m'); end.\r\n",
+       {},
+       "begin Title('a'); Memo('m'); end.\r\n",
+       "汎用"},
+      // --sjis: the bytes are the user's business.
+      {"Raw.KPX", utf8, {"--sjis"}, utf8, ""},
+  };
+  for (const Case& c : cases) {
+    const fs::path path = dir / "outside" / c.file;
+    WriteFile(path, c.bytes);
+    std::vector<std::string> args = {"scripts", "register", path.string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const ProcessResult result = Tovi(args);
+    ASSERT_EQ(result.exit_code, 0) << c.file << result.err;
+    EXPECT_EQ(ReadFile(home() / "Script" / c.file), c.stored) << c.file;
+    const std::string name = fs::path(c.file).stem().string();
+    if (!c.listed_category.empty()) {
+      EXPECT_NE(List().find(name + "\t通常\t\t\t\t毎日\t" + c.listed_category), std::string::npos)
+          << c.file;
+      // What the user reads back is UTF-8 again.
+      const ProcessResult shown = Tovi({"scripts", "show", name});
+      EXPECT_EQ(shown.out, c.bytes.substr(0, 3) == "\xEF\xBB\xBF" ? utf8 : SjisToUtf8(c.stored))
+          << c.file;
+    }
+  }
+  EXPECT_EQ(Tovi({"scripts", "show", "Nothing"}).exit_code, 1);
+}
+
+TEST_F(ScriptsCommandTest, ACharacterWithoutShiftJisFormIsNamedByFileAndLine) {
+  namespace fs = std::filesystem;
+  const fs::path path = dir / "outside" / "Sushi.KPX";
+  WriteFile(path, "begin Title('s'); Memo('m');\n Document := '🍣';\nend.\n");
+  const ProcessResult result = Tovi({"scripts", "register", path.string()});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_NE(result.err.find("Sushi.KPX: 2行目にShift_JISにない文字があったので〓にしました"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(SjisToUtf8(ReadFile(home() / "Script" / "Sushi.KPX")),
+            "begin Title('s'); Memo('m');\n Document := '〓';\nend.\n");
+}
+
+TEST_F(ScriptsCommandTest, AUtf8FileNameBecomesTheShiftJisNameOrIsRefused) {
+  namespace fs = std::filesystem;
+  const fs::path news = dir / "outside" / "速報.KPX";
+  WriteFile(news, "begin Title('n'); Memo('m'); end.\n");
+  ASSERT_EQ(Tovi({"scripts", "register", news.string()}).exit_code, 0);
+  EXPECT_TRUE(fs::exists(home() / "Script" / (Utf8ToSjis("速報") + ".KPX")));
+  EXPECT_NE(List().find("\t速報\t"), std::string::npos);
+
+  const fs::path sushi = dir / "outside" / "🍣.KPX";
+  WriteFile(sushi, "begin Title('s'); Memo('m'); end.\n");
+  const ProcessResult refused = Tovi({"scripts", "register", sushi.string()});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.err.find("ファイル名にShift_JISにない文字があるので登録できません"),
+            std::string::npos)
+      << refused.err;
+}
+
+TEST_F(ScriptsCommandTest, SetupConvertsUtf8FilesCopiedByHandOnceAndKeepsTheOriginal) {
+  namespace fs = std::filesystem;
+  ASSERT_EQ(Tovi({"scripts", "list"}).exit_code, 0);  // the delivered files
+  const std::string utf8 = "begin Title('h'); Memo('手'); end.\n";
+  WriteFile(home() / "Script" / "Hand.KPX", utf8);
+  const ProcessResult result = Tovi({"scripts", "setup"});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_NE(result.err.find("Hand.KPXはUTF-8だったのでShift_JISに変換しました"), std::string::npos)
+      << result.err;
+  EXPECT_EQ(ReadFile(home() / "Script" / "Hand.KPX"), Utf8ToSjis(utf8));
+  EXPECT_EQ(ReadFile(home() / "Script" / "Hand.KPX.utf8"), utf8);
+  EXPECT_NE(List().find("\tHand\t通常\t\t\t\t毎日\t汎用\t手"), std::string::npos);
+  // Once: the converted file is Shift_JIS now and stays as it is.
+  const ProcessResult again = Tovi({"scripts", "setup"});
+  EXPECT_EQ(again.err.find("UTF-8だった"), std::string::npos) << again.err;
+}
+
+TEST_F(ScriptsCommandTest, ARegisteredUtf8ScriptChangesTheRelayedMail) {
+  namespace fs = std::filesystem;
+  fs::create_directories(home());
+  fs::copy_file(fs::path(__FILE__).parent_path() / ".." / ".." / "examples" / "tovi.ini",
+                home() / "tovi.ini");
+  const fs::path news = dir / "outside" / "News.KPX";
+  WriteFile(news, "begin\n Title('n'); Memo('m');\n ReplaceAll('速報', 'EXTRA');\nend.\n");
+  ASSERT_EQ(Tovi({"scripts", "register", news.string()}).exit_code, 0);
+  WriteFile(dir / "mailbox" / "1.eml",
+            "From: news@example.com\r\nTo: tovi@example.jp\r\nSubject: n\r\n"
+            "Content-Type: text/plain; charset=Shift_JIS\r\n\r\n" +
+                Utf8ToSjis("本日の速報です\r\n"));
+  const ProcessResult result = Tovi({"run", "--once", "--mailbox", (dir / "mailbox").string(),
+                                     "--outbox", (dir / "outbox").string()});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  std::string sent;
+  for (const auto& entry : fs::directory_iterator(dir / "outbox")) sent += ReadFile(entry.path());
+  // The pieces go out in ISO-2022-JP.
+  const std::string text = SjisToUtf8(JisToSjis(sent));
+  EXPECT_NE(text.find("本日のEXTRAです"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -105,6 +105,19 @@ TEST_F(DistributionCommandTest, UploadKeepsOwnership) {
   EXPECT_EQ(ReadFile(dir / "server" / "list.csv"), Utf8ToSjis("News.KPX=山田\r\n"));
 }
 
+// The server keeps Shift_JIS whatever form the user's file has.
+TEST_F(DistributionCommandTest, UploadSendsShiftJisFromUtf8AndShiftJisFiles) {
+  const std::string utf8 = "begin Title('Kana'); Memo('かな'); Category('test'); end.\r\n";
+  const std::pair<const char*, std::string> files[] = {{"utf8.kpx", utf8},
+                                                       {"sjis.kpx", Utf8ToSjis(utf8)}};
+  for (const auto& [file, bytes] : files) {
+    WriteFile(dir / file, bytes);
+    auto upload = Tovi({"scripts", "upload", (dir / file).string(), "--author", "a", "--yes"});
+    ASSERT_EQ(upload.exit_code, 0) << file << upload.err;
+    EXPECT_EQ(ReadFile(dir / "server" / "Kana.KPX"), Utf8ToSjis(utf8)) << file;
+  }
+}
+
 TEST_F(DistributionCommandTest, AScriptWhoseTitleRunFailsIsNotSent) {
   WriteFile(dir / "broken.kpx", "begin\r\n  Title('Broken';\r\nend.\r\n");
   auto upload = Tovi({"scripts", "upload", (dir / "broken.kpx").string(), "--author", "alice"});
