@@ -1,7 +1,8 @@
 // The KPX interpreter side by side with Lua 5.4 and Python 3 running the same algorithms
 // (bench/peers/): (a) an integer loop of 10^6 iterations with arithmetic and an IF, (b) a
 // 100 KB string built by concatenation, (c) ReadDocument/WriteDocument over every line of a
-// 10,000-line Document. The peers time themselves, so their start-up is not counted.
+// 10,000-line Document, (d) 10^5 iterations that call the built-in routines Copy, Length,
+// IntToStr and Pos. The peers time themselves, so their start-up is not counted.
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +28,10 @@ const std::vector<std::string> kLoop = {
 const std::vector<std::string> kConcat = {
     "var s: String;", "begin", "  while Length(s) < 102400 do s := s + 'abcdefghij';", "end."};
 
+const std::vector<std::string> kCalls = {
+    "var i, n: Integer;", "begin", "  n := 0;", "  for i := 1 to 100000 do",
+    "    n := n + Length(Copy(IntToStr(i), 2, 3)) + Pos('5', IntToStr(i));", "end."};
+
 const std::vector<std::string> kDocument = {
     "var i: Integer;", "begin", "  for i := 0 to DocumentCount - 1 do",
     "    WriteDocument(ReadDocument(i) + '!', i);", "end."};
@@ -41,6 +46,7 @@ void RunKpx(benchmark::State& state, const std::vector<std::string>& source, boo
 void BM_KpxIntegerLoop(benchmark::State& state) { RunKpx(state, kLoop, true); }
 void BM_KpxIntegerLoopNoCache(benchmark::State& state) { RunKpx(state, kLoop, false); }
 void BM_KpxConcat(benchmark::State& state) { RunKpx(state, kConcat, true); }
+void BM_KpxBuiltInCalls(benchmark::State& state) { RunKpx(state, kCalls, true); }
 
 // The host library on a Tovi object with virtual time, as the relay runs scripts.
 void BM_KpxDocumentLines(benchmark::State& state) {
@@ -90,6 +96,8 @@ void BM_LuaIntegerLoop(benchmark::State& s) { RunPeer(s, "lua5.4 " + kPeers + "/
 void BM_LuaConcat(benchmark::State& s) { RunPeer(s, "lua5.4 " + kPeers + "/script_loop.lua concat"); }
 void BM_PythonIntegerLoop(benchmark::State& s) { RunPeer(s, "python3 " + kPeers + "/script_loop.py loop"); }
 void BM_PythonConcat(benchmark::State& s) { RunPeer(s, "python3 " + kPeers + "/script_loop.py concat"); }
+void BM_LuaBuiltInCalls(benchmark::State& s) { RunPeer(s, "lua5.4 " + kPeers + "/script_loop.lua calls"); }
+void BM_PythonBuiltInCalls(benchmark::State& s) { RunPeer(s, "python3 " + kPeers + "/script_loop.py calls"); }
 void BM_LuaDocumentLines(benchmark::State& s) { RunPeer(s, "lua5.4 " + kPeers + "/script_loop.lua lines"); }
 void BM_PythonDocumentLines(benchmark::State& s) { RunPeer(s, "python3 " + kPeers + "/script_loop.py lines"); }
 
@@ -102,6 +110,9 @@ BENCHMARK(BM_PythonIntegerLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KpxConcat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LuaConcat)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PythonConcat)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KpxBuiltInCalls)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LuaBuiltInCalls)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PythonBuiltInCalls)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KpxDocumentLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LuaDocumentLines)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PythonDocumentLines)->UseManualTime()->Unit(benchmark::kMillisecond);

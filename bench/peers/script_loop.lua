@@ -14,6 +14,11 @@ if which == "loop" then
 elseif which == "concat" then
   local s = ""
   while #s < 102400 do s = s .. "abcdefghij" end
+elseif which == "calls" then
+  local n = 0
+  for i = 1, 100000 do
+    n = n + #string.sub(tostring(i), 2, 4) + (string.find(tostring(i), "5", 1, true) or 0)
+  end
 elseif which == "lines" then
   for i = 1, #doc do doc[i] = doc[i] .. "!" end
 end

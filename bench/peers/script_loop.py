@@ -14,6 +14,10 @@ elif sys.argv[1] == "concat":
     s = ""
     while len(s) < 102400:
         s = s + "abcdefghij"
+elif sys.argv[1] == "calls":
+    n = 0
+    for i in range(1, 100001):
+        n = n + len(str(i)[1:4]) + (str(i).find("5") + 1)
 elif sys.argv[1] == "lines":
     for i in range(len(doc)):
         doc[i] = doc[i] + "!"
