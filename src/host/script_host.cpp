@@ -5,9 +5,6 @@
 #include <memory>
 #include <thread>
 
-#include "text/code_page.h"
-#include "text/jconvert.h"
-#include "text/sjis.h"
 #include "text/sjis_literal.h"
 
 namespace tovi {
@@ -15,86 +12,6 @@ namespace tovi {
 namespace {
 
 using script::ArgumentList;
-
-constexpr const char* kDeclarations[] = {
-    "procedure print ( S: String ) ; Index 1;",
-    "procedure cls ; index 2;",
-    "procedure NaviMsg( Msg : String ; Err : Integer ; MsgColor : Integer); index 3;",
-    "procedure WriteDocument ( S : String ; Index : Integer ) ; Index 4;",
-    "procedure Replace ( BeforeString , AfterString : String ) ; Index 5;",
-    "procedure ReplaceAll ( BeforeString , AfterString : String ) ; Index 6;",
-    "procedure DeleteLine ( Index : Integer ) ; Index 7;",
-    "procedure DeleteLines ( Index,Count : Integer ) ; Index 8;",
-    "procedure Title ( S : String ) ; Index 9;",
-    "procedure Memo ( S : String ) ; Index 10;",
-    "procedure DefaultInterval ( K , Time , Schedule : Integer ) ; Index 11;",
-    "procedure FullToHalf ( Index : Integer ) ; Index 12;",
-    "procedure MailFilterFlag ( Flag : Integer ) ; Index 13;",
-    "procedure MakeMailDetailFlag ( Flag : Integer ) ; Index 14;",
-    "procedure Register ( Cmd : String ) ; Index 15;",
-    "procedure Navigate ( URL : String ) ; Index 16;",
-    "procedure ip ( i : integer ) ; index 17;",
-    "procedure SetKPXOption ( Option : String ) ; Index 18;",
-    "procedure Clip ( Sx , Ex : String; Six , Eix : Integer ) ; Index 19;",
-    "procedure ClipNext ( Sx , Ex : String; Six , Eix : Integer ) ; Index 20;",
-    "procedure DeleteFromTop ( S : String ; Offset : Integer ) ;Index 21;",
-    "procedure DeleteToBottom ( S : String ; Offset : Integer ) ;Index 22;",
-    "procedure Category ( S : String ) ;Index 23;",
-    "procedure Navigate2 ( URL : String ) ; Index 24;",
-    "procedure ChangeMailAddress ( EMail : String ) ; Index 25;",
-    "procedure ChangeChr ( BeforeString , AfterString : String ; Line : Integer ) ; Index 26;",
-    "procedure ChangeChrAll ( BeforeString , AfterString : String ; Line : Integer ) ; Index 27;",
-    "procedure DeleteToNull ( S : String ; Offset : Integer ) ;Index 28;",
-    "procedure DisableMailFilter ( FilterIndex : Integer ) ; Index 29;",
-    "procedure Extract ( S : String ; StartOffset , EndOffset , Count ,Flag : Integer) ; Index 30;",
-    "procedure DeleteBetweenBranket ( Bra1,Bra2,DelStr : String ) ; Index 31;",
-    "procedure DeleteBetweenBranketAll ( Bra1,Bra2,DelStr : String ) ; Index 32;",
-    "function ReadDocument ( ix : Integer ) : String ; Index 1;",
-    "function URLEncode ( S : String ) : String; Index 2;",
-    "function URLEncodeByEUC ( S : String ) : String; Index 3;",
-    "function MenuArg ( ix : Integer ) : String; Index 4;",
-    "function LineSearch ( S : String ) : Integer; Index 1;",
-    "function NextSearch ( S : String ) : Integer; Index 2;",
-    "function MenuCheck ( Menu : String ) : Integer; Index 3;",
-};
-
-struct Constant {
-  const char* name;
-  std::int64_t value;
-};
-constexpr Constant kConstants[] = {
-    {"Navi_Sys", 0},   {"Navi_Err", 255},    {"Navi_Msg", 0xFF0000}, {"Navi_ServerAction", 0x8000},
-    {"diInterval", 1}, {"diClock", 2},       {"dwAll", 0},           {"dwMon", 1},
-    {"dwTue", 2},      {"dwWed", 4},         {"dwThu", 8},           {"dwFri", 16},
-    {"dwSat", 32},     {"dwSun", 64},        {"mf_DeleteSpace", 1},  {"mf_ExtractTableData", 2},
-};
-
-constexpr const char* kStrObjects[] = {
-    "MailAddress", "PersonName", "MailSubject", "Document",          "WebURL",
-    "WebTitle",    "Menu",       "KPXOption",   "MenuOption",        "CR",
-    "LF",          "GetRunningTimeStr",         "ForceDeletedList",
-};
-constexpr const char* kIntObjects[] = {"DocumentCount", "MailCount_Send", "MailCount_Recv",
-                                       "MailCount_ForceDelete"};
-
-enum StrObject {
-  kMailAddress = 1, kPersonName, kMailSubject, kDocumentObj, kWebUrl, kWebTitle, kMenu,
-  kKpxOption, kMenuOption, kCr, kLf, kRunningTime, kForceDeletedList
-};
-enum IntObject { kDocumentCount = 1, kMailCountSend, kMailCountRecv, kMailCountForceDelete };
-
-const std::string& Text(const ArgumentList& args, std::size_t i) {
-  return args[i].second.text_value;
-}
-
-// Integer arguments are used as 32-bit values; one outside that range ends the run.
-std::int32_t Int32(std::int64_t value) {
-  if (value < INT32_MIN || value > INT32_MAX) throw script::ScriptError(Sjis("範囲チェックエラー"));
-  return static_cast<std::int32_t>(value);
-}
-std::int32_t Int(const ArgumentList& args, std::size_t i) {
-  return Int32(args[i].second.int_value);
-}
 
 // The button codes of the desktop's message box.
 std::int64_t ButtonCode(Choice choice) {
@@ -140,17 +57,10 @@ ScriptHost::ScriptHost(script::TPoorPascal& interpreter, ScriptHostParts parts)
       editor_(parts.document, parts.context,
               [debug = &parts.debug](const std::string& line) { debug->Add(line); }) {
   DeclareLibrary();
+  AttachEvents();
 }
 
-void ScriptHost::DeclareLibrary() {
-  pp_.Define = {"Tovi", "version 1"};
-  pp_.DeclarePrototype.assign(std::begin(kDeclarations), std::end(kDeclarations));
-  for (const Constant& constant : kConstants) pp_.AddIntVar(constant.name, true, constant.value);
-  std::int32_t index = 1;
-  for (const char* name : kStrObjects) pp_.AddStrObj(name, "", false, index++);
-  index = 1;
-  for (const char* name : kIntObjects) pp_.AddIntObj(name, false, 0, index++);
-
+void ScriptHost::AttachEvents() {
   pp_.ProcParam = [this](const std::string&, std::int32_t index, const ArgumentList& args,
                          std::int32_t& err_cd) { OnProc(index, args, err_cd); };
   pp_.IntFuncParam = [this](const std::string&, std::int32_t index, const ArgumentList& args,
@@ -247,69 +157,6 @@ void ScriptHost::WarnKpx(const std::string& text) {
   parts_.context.workshop_failed = true;
 }
 
-void ScriptHost::OnProc(std::int32_t index, const ArgumentList& args, std::int32_t& err_cd) {
-  ScriptContext& context = parts_.context;
-  ItemSwitches& switches = parts_.current.switches;
-  err_cd = 0;
-  switch (index) {
-    case 1:
-      if (!context.trial_mode) parts_.debug.Add(Text(args, 0));
-      return;
-    case 2: parts_.debug.Clear(); return;
-    case 3:
-      parts_.monitor.AddText(Text(args, 0), Int(args, 1) == -1,
-                             static_cast<NaviColour>(Int(args, 2)));
-      return;
-    case 4: editor_.WriteDocument(Text(args, 0), Int(args, 1)); return;
-    case 5: editor_.Replace(Text(args, 0), Text(args, 1), false); return;
-    case 6: editor_.Replace(Text(args, 0), Text(args, 1), true); return;
-    case 7: editor_.DeleteLine(Int(args, 0)); return;
-    case 8: editor_.DeleteLines(Int(args, 0), Int(args, 1)); return;
-    case 9: context.title = Text(args, 0); return;
-    case 10: context.memo = Text(args, 0); return;
-    case 11: DefaultInterval(Int(args, 0), Int(args, 1), Int(args, 2), err_cd); return;
-    case 12: editor_.FullToHalfLine(Int(args, 0)); return;
-    case 13: switches.mail_filter_flag = Int(args, 0) == -1; return;
-    case 14: switches.detail_flag = Int(args, 0) == -1; return;
-    case 15:
-      if (context.registration_run) switches.menu_command = Text(args, 0);
-      return;
-    case 16: Navigate(Text(args, 0)); return;
-    case 17: parts_.debug.Add(std::to_string(Int(args, 0))); return;
-    case 18:
-      context.script_option = Text(args, 0);
-      if (context.workshop_run) context.workshop.option_items = OptionItems(Text(args, 0));
-      return;
-    case 19:
-    case 20:
-      err_cd = editor_.Clip(Text(args, 0), Text(args, 1), Int(args, 2), Int(args, 3), index == 20);
-      return;
-    case 21: err_cd = editor_.DeleteFromTop(Text(args, 0), Int(args, 1)); return;
-    case 22: err_cd = editor_.DeleteToBottom(Text(args, 0), Int(args, 1)); return;
-    case 23: context.category = Text(args, 0); return;
-    case 24:
-      context.diff_on_navigate = false;
-      Navigate(Text(args, 0));
-      return;
-    case 25: parts_.current.mail.forced_address = Text(args, 0); return;
-    case 26:
-    case 27:
-      err_cd = editor_.ChangeChr(Text(args, 0), Text(args, 1), Int(args, 2), index == 27);
-      return;
-    case 28: err_cd = editor_.DeleteToNull(Text(args, 0), Int(args, 1)); return;
-    case 29: switches.disabled_filters.push_back(std::to_string(Int(args, 0))); return;
-    case 30:
-      err_cd = editor_.Extract(Text(args, 0), Int(args, 1), Int(args, 2), Int(args, 3),
-                               Int(args, 4));
-      return;
-    case 31: err_cd = editor_.DeleteBetweenBranket(Text(args, 0), Text(args, 1), Text(args, 2)); return;
-    case 32:
-      err_cd = editor_.DeleteBetweenBranketAll(Text(args, 0), Text(args, 1), Text(args, 2));
-      return;
-    default: err_cd = -1; return;
-  }
-}
-
 void ScriptHost::DefaultInterval(std::int32_t kind, std::int32_t time, std::int32_t days,
                                  std::int32_t& err_cd) {
   ScriptContext& context = parts_.context;
@@ -321,119 +168,10 @@ void ScriptHost::DefaultInterval(std::int32_t kind, std::int32_t time, std::int3
   if (refused) err_cd = kErrScheduleInterval;
 }
 
-void ScriptHost::OnStrFunc(std::int32_t index, const ArgumentList& args, std::int32_t& err_cd,
-                           std::string& result) {
-  err_cd = 0;
-  switch (index) {
-    case 1: result = editor_.ReadDocument(Int(args, 0)); return;
-    case 2: result = UrlEncodeBytes(Text(args, 0)); return;
-    case 3: result = UrlEncodeBytes(ConvertCode(Text(args, 0), kcEuc)); return;
-    case 4: {
-      const std::int32_t ix = Int(args, 0);
-      if (ix < 0 || ix >= ScriptContext::kMenuArgs)
-        throw script::ScriptError(Sjis("範囲チェックエラー"));
-      result = parts_.context.menu_args[static_cast<std::size_t>(ix)];
-      return;
-    }
-    default: err_cd = -1; return;
-  }
-}
-
 std::string ScriptHost::MenuCommandForRun() {
   if (parts_.context.workshop_run)
     parts_.current.switches.menu_command = SplitMenuCall(parts_.context.workshop.menu).command;
   return parts_.current.switches.menu_command;
-}
-
-void ScriptHost::OnIntFunc(std::int32_t index, const ArgumentList& args, std::int32_t& err_cd,
-                           std::int64_t& result) {
-  err_cd = 0;
-  switch (index) {
-    case 1: result = editor_.LineSearch(Text(args, 0)); return;
-    case 2: result = editor_.NextSearch(Text(args, 0)); return;
-    case 3:
-      result = SjisToUpper(MenuCommandForRun()) == SjisToUpper(Text(args, 0)) ? -1 : 0;
-      return;
-    default: err_cd = -1; return;
-  }
-}
-
-void ScriptHost::OnStrObj(std::int32_t index, std::uint8_t mode, std::int32_t& err_cd,
-                          std::string& value) {
-  ScriptContext& context = parts_.context;
-  MailMessage& mail = parts_.current.mail;
-  ItemSwitches& switches = parts_.current.switches;
-  const bool workshop = context.workshop_run;
-  err_cd = 0;
-  if (mode == 0) {
-    switch (index) {
-      case kMailAddress: value = workshop ? context.workshop.sender_address : mail.sender_address; return;
-      case kPersonName: value = workshop ? context.workshop.sender_name : mail.sender_name; return;
-      case kMailSubject: value = workshop ? context.workshop.subject : mail.subject; return;
-      case kDocumentObj: value = parts_.document.Text(); return;
-      case kWebUrl: value = workshop ? context.workshop.url : parts_.current.web_url; return;
-      case kWebTitle: value = workshop ? context.workshop.title : parts_.current.web_title; return;
-      case kMenu:
-        value = workshop ? SplitMenuCall(context.workshop.menu).command : switches.menu_command;
-        return;
-      case kKpxOption: value = workshop ? context.workshop.option_text : context.script_option; return;
-      case kMenuOption:
-        value = workshop ? SplitMenuCall(context.workshop.menu).option : switches.menu_option;
-        return;
-      case kCr: value = "\r"; return;
-      case kLf: value = "\n"; return;
-      case kRunningTime:
-        value = context.shown_running_time.empty() ? parts_.running_time.Text()
-                                                   : context.shown_running_time;
-        return;
-      case kForceDeletedList: value = JoinLines(parts_.forced_deleted.lines()); return;
-      default: err_cd = -1; return;
-    }
-  }
-  switch (index) {
-    case kMailAddress: mail.sender_address = value; return;
-    case kPersonName: mail.sender_name = value; return;
-    case kMailSubject: mail.subject = value; return;
-    case kDocumentObj:
-      if (!context.trial_mode) parts_.document.SetText(value);
-      return;
-    case kWebUrl: parts_.current.web_url = value; return;
-    case kWebTitle: parts_.current.web_title = value; return;
-    case kMenu: switches.menu_command = value; return;
-    case kKpxOption: context.script_option = value; return;
-    case kMenuOption: switches.menu_option = value; return;
-    case kCr:
-      WarnKpx(Sjis("定数CRには値を代入できません。システムの改行コードとして予約されています"));
-      return;
-    case kLf:
-      WarnKpx(Sjis("定数LFには値を代入できません。システムの改行コードとして予約されています"));
-      return;
-    case kRunningTime: context.shown_running_time = value; return;
-    case kForceDeletedList: parts_.forced_deleted.Clear(); return;
-    default: err_cd = -1; return;
-  }
-}
-
-void ScriptHost::OnIntObj(std::int32_t index, std::uint8_t mode, std::int32_t& err_cd,
-                          std::int64_t& value) {
-  RelayState& state = parts_.state;
-  err_cd = 0;
-  if (mode == 0) {
-    switch (index) {
-      case kDocumentCount: value = static_cast<std::int64_t>(parts_.document.Count()); return;
-      case kMailCountSend: value = state.mail_count_send; return;
-      case kMailCountRecv: value = state.mail_count_recv; return;
-      case kMailCountForceDelete: value = state.mail_count_force_delete; return;
-      default: err_cd = -1; return;
-    }
-  }
-  switch (index) {
-    case kDocumentCount: return;
-    case kMailCountSend: state.mail_count_send = Int32(value); return;
-    case kMailCountRecv: state.mail_count_recv = Int32(value); return;
-    case kMailCountForceDelete: state.mail_count_force_delete = Int32(value); return;
-    default: err_cd = -1; return;
-  }
 }
 
 void ScriptHost::Navigate(const std::string& url) {

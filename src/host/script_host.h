@@ -55,7 +55,11 @@ class ScriptHost {
   void set_page_loader(PageLoader* loader) { parts_.page_loader = loader; }
 
  private:
+  // The tables of the routines and objects scripts use (host_library.cpp).
+  friend struct HostLibrary;
+
   void DeclareLibrary();
+  void AttachEvents();
   void OnProc(std::int32_t index, const script::ArgumentList& args, std::int32_t& err_cd);
   void OnIntFunc(std::int32_t index, const script::ArgumentList& args, std::int32_t& err_cd,
                  std::int64_t& result);
@@ -69,6 +73,7 @@ class ScriptHost {
   void WaitUntil(const std::function<bool()>& done);
   void Navigate(const std::string& url);
   void WarnKpx(const std::string& text);
+  bool InWorkshop() const { return parts_.context.workshop_run; }
   void DefaultInterval(std::int32_t kind, std::int32_t time, std::int32_t days,
                        std::int32_t& err_cd);
   bool ProgramsAllowed();

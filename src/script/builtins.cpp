@@ -1,8 +1,10 @@
-// The built-in routines the interpreter carries out itself, chosen by their Index.
+// The built-in routines the interpreter carries out itself, each declared and dispatched from
+// its one entry of the table below.
 
 #include <cmath>
 #include <thread>
 
+#include "script/builtin_routines.h"
 #include "script/conversions.h"
 #include "script/messages.h"
 #include "script/poor_pascal.h"
@@ -12,41 +14,14 @@ namespace tovi::script {
 
 namespace {
 
-constexpr const char* kBuiltIns[] = {
-    "procedure ProcessMessages;Index $0001;",
-    "procedure Sleep(Milliseconds:Integer);Index $0002;",
-    "procedure Pause;Index $0003;",
-    "function Copy(S:String;Start,Length:Integer):String;Index $1001;",
-    "function Delete(S:String;Index,Count:Integer):String;Index $1002;",
-    "function InputBox(ACaption,APrompt,ADefault:String):String;Index $1003;",
-    "function Insert(Source:String;S:String;Index:Integer):String;Index $1004;",
-    "function IntToStr(Value:Integer):String;Index $1005;",
-    "function LowerCase(S:String):String;Index $1006;",
-    "function Trim(S:String):String;Index $1007;",
-    "function TrimLeft(S:String):String;Index $1008;",
-    "function TrimRight(S:String):String;Index $1009;",
-    "function UpperCase(S:String):String;Index $100A;",
-    "function FloatToStr(Value:Real):String;Index $100B;",
-    "function CompareStr(S1,S2:String):Integer;Index $2001;",
-    "function Exec(Path,CmdLine:String;Wait:Integer):Integer;Index $2002;",
-    "function Length(S:String):Integer;Index $2003;",
-    "function MessageBox(Text,Caption:String;Flags:Integer):Integer;Index $2004;",
-    "function Pos(Substr:String;S:String): Integer;Index $2005;",
-    "function Shell(Path,CmdLine:String):Integer;Index $2006;",
-    "function StrToInt(S: String):Integer;Index $2007;",
-    "function IsDefine(S:String):Integer;Index $2008;",
-    "function Trunc(X:Real):Integer;Index $2009;",
-    "function Round(X:Real):Integer;Index $200A;",
-    "function Frac(X:Real):Real;Index $3001;",
-    "function Int(X:Real):Real;Index $3002;",
-    "function StrToFloat(S:String):Real;Index $3003;",
-};
-
 // Integer arguments of Copy, Delete, Insert, Sleep and MessageBox count through their low 32
 // bits.
-std::int32_t Low32(const ArgEntry& arg) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(arg.int_value));
+std::int32_t Low32(const ArgumentList& args, std::size_t i) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(args[i].second.int_value));
 }
+
+std::int64_t Int(const ArgumentList& args, std::size_t i) { return args[i].second.int_value; }
+double Real(const ArgumentList& args, std::size_t i) { return args[i].second.real_value; }
 
 const std::string& Text(const ArgumentList& args, std::size_t i) {
   return args[i].second.text_value;
@@ -104,13 +79,116 @@ std::int64_t Round(double x) {
   return TruncateToInteger(std::nearbyint(x));  // the default rounding: halves to even
 }
 
+void Sleep(TPoorPascal& pp, const ArgumentList& args) {
+  const std::int32_t ms = Low32(args, 0);
+  if (pp.platform.sleep) {
+    pp.platform.sleep(ms);
+  } else if (ms > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
+}
+
+std::int64_t Pos(const std::string& sub, const std::string& s) {
+  if (sub.empty()) return 0;
+  const std::size_t at = SjisFind(s, sub);
+  return at == std::string::npos ? 0 : static_cast<std::int64_t>(at) + 1;
+}
+
+std::int64_t IsDefine(const TPoorPascal& pp, const std::string& word) {
+  const std::string wanted = SjisToUpper(word);
+  for (const std::string& line : pp.Define) {
+    if (SjisToUpper(line) == wanted) return -1;
+  }
+  return 0;
+}
+
 }  // namespace
+
+// A friend of the interpreter, so that ProcessMessages and Pause can reach its run state.
+struct BuiltInTable {
+  using Args = const ArgumentList&;
+  static constexpr BuiltInRoutine kRoutines[] = {
+      {"procedure ProcessMessages;Index $0001;",
+       [](TPoorPascal& pp, Args) { pp.ProcessMessages(); }},
+      {"procedure Sleep(Milliseconds:Integer);Index $0002;", Sleep},
+      {"procedure Pause;Index $0003;", [](TPoorPascal& pp, Args) { pp.Pause(); }},
+      {"function Copy(S:String;Start,Length:Integer):String;Index $1001;",
+       [](TPoorPascal&, Args a) { return Copy(Text(a, 0), Low32(a, 1), Low32(a, 2)); }},
+      {"function Delete(S:String;Index,Count:Integer):String;Index $1002;",
+       [](TPoorPascal&, Args a) { return Delete(Text(a, 0), Low32(a, 1), Low32(a, 2)); }},
+      {"function InputBox(ACaption,APrompt,ADefault:String):String;Index $1003;",
+       [](TPoorPascal& pp, Args a) {
+         if (!pp.platform.input_box) return Text(a, 2);
+         return pp.platform.input_box(Text(a, 0), Text(a, 1), Text(a, 2));
+       }},
+      {"function Insert(Source:String;S:String;Index:Integer):String;Index $1004;",
+       [](TPoorPascal&, Args a) { return Insert(Text(a, 0), Text(a, 1), Low32(a, 2)); }},
+      {"function IntToStr(Value:Integer):String;Index $1005;",
+       [](TPoorPascal&, Args a) { return std::to_string(Int(a, 0)); }},
+      {"function LowerCase(S:String):String;Index $1006;",
+       [](TPoorPascal&, Args a) { return SjisToLower(Text(a, 0)); }},
+      {"function Trim(S:String):String;Index $1007;",
+       [](TPoorPascal&, Args a) { return TrimRightBlanks(TrimLeftBlanks(Text(a, 0))); }},
+      {"function TrimLeft(S:String):String;Index $1008;",
+       [](TPoorPascal&, Args a) { return TrimLeftBlanks(Text(a, 0)); }},
+      {"function TrimRight(S:String):String;Index $1009;",
+       [](TPoorPascal&, Args a) { return TrimRightBlanks(Text(a, 0)); }},
+      {"function UpperCase(S:String):String;Index $100A;",
+       [](TPoorPascal&, Args a) { return SjisToUpper(Text(a, 0)); }},
+      {"function FloatToStr(Value:Real):String;Index $100B;",
+       [](TPoorPascal&, Args a) { return FloatToText(Real(a, 0)); }},
+      {"function CompareStr(S1,S2:String):Integer;Index $2001;",
+       [](TPoorPascal&, Args a) { return CompareStrLocale(Text(a, 0), Text(a, 1)); }},
+      {"function Exec(Path,CmdLine:String;Wait:Integer):Integer;Index $2002;",
+       [](TPoorPascal& pp, Args a) -> std::int64_t {
+         if (!pp.platform.exec) return 0;
+         return pp.platform.exec(Text(a, 0), Text(a, 1), Int(a, 2) == -1);
+       }},
+      {"function Length(S:String):Integer;Index $2003;",
+       [](TPoorPascal&, Args a) { return static_cast<std::int64_t>(Text(a, 0).size()); }},
+      {"function MessageBox(Text,Caption:String;Flags:Integer):Integer;Index $2004;",
+       [](TPoorPascal& pp, Args a) -> std::int64_t {
+         if (!pp.platform.message_box) return 1;
+         return pp.platform.message_box(Text(a, 0), Text(a, 1), Low32(a, 2));
+       }},
+      {"function Pos(Substr:String;S:String): Integer;Index $2005;",
+       [](TPoorPascal&, Args a) { return Pos(Text(a, 0), Text(a, 1)); }},
+      {"function Shell(Path,CmdLine:String):Integer;Index $2006;",
+       [](TPoorPascal& pp, Args a) -> std::int64_t {
+         if (!pp.platform.shell) return 0;
+         return pp.platform.shell(Text(a, 0), Text(a, 1));
+       }},
+      {"function StrToInt(S: String):Integer;Index $2007;",
+       [](TPoorPascal&, Args a) { return ParseIntegerText(Text(a, 0)).value_or(0); }},
+      {"function IsDefine(S:String):Integer;Index $2008;",
+       [](TPoorPascal& pp, Args a) { return IsDefine(pp, Text(a, 0)); }},
+      {"function Trunc(X:Real):Integer;Index $2009;",
+       [](TPoorPascal&, Args a) { return TruncateToInteger(Real(a, 0)); }},
+      {"function Round(X:Real):Integer;Index $200A;",
+       [](TPoorPascal&, Args a) { return Round(Real(a, 0)); }},
+      {"function Frac(X:Real):Real;Index $3001;",
+       [](TPoorPascal&, Args a) { return Real(a, 0) - std::trunc(Real(a, 0)); }},
+      {"function Int(X:Real):Real;Index $3002;",
+       [](TPoorPascal&, Args a) { return std::trunc(Real(a, 0)); }},
+      {"function StrToFloat(S:String):Real;Index $3003;",
+       [](TPoorPascal&, Args a) { return ParseRealText(Text(a, 0)).value_or(0.0); }},
+  };
+};
+
+static_assert(HandlersFitDeclarations(BuiltInTable::kRoutines),
+              "a handler is not of its prototype's kind");
+static_assert(IndexesDistinctPerKind(BuiltInTable::kRoutines),
+              "a prototype has no Index, or one that another of its kind has");
+
+std::span<const BuiltInRoutine> BuiltInRoutines() { return BuiltInTable::kRoutines; }
 
 TPoorPascal::TPoorPascal() {
   AddIntVar("True", true, -1);
   AddIntVar("False", true, 0);
   AddStrVar("Nil", "", true);
-  for (const char* declaration : kBuiltIns) DeclareRoutine(declaration, true);
+  for (const BuiltInRoutine& routine : BuiltInRoutines()) {
+    EnterRoutine(routine.declaration, &routine);
+  }
 }
 
 void TPoorPascal::ProcessMessages() {
@@ -128,88 +206,6 @@ void TPoorPascal::Pause() {
     ProcessMessages();
     if (!platform.process_messages) break;  // nothing could ever clear it
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
-void TPoorPascal::BuiltInProcedure(const RoutineEntry& routine, const ArgumentList& args,
-                                   const std::string& token) {
-  switch (routine.index) {
-    case 0x0001: ProcessMessages(); return;
-    case 0x0002: {
-      const std::int32_t ms = Low32(args[0].second);
-      if (platform.sleep) {
-        platform.sleep(ms);
-      } else if (ms > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-      }
-      return;
-    }
-    case 0x0003: Pause(); return;
-    default: Fail(msg::UnknownBuiltinProc(), token);
-  }
-}
-
-std::string TPoorPascal::BuiltInStrFunction(const RoutineEntry& routine,
-                                            const ArgumentList& args, const std::string& token) {
-  switch (routine.index) {
-    case 0x1001: return Copy(Text(args, 0), Low32(args[1].second), Low32(args[2].second));
-    case 0x1002: return Delete(Text(args, 0), Low32(args[1].second), Low32(args[2].second));
-    case 0x1003:
-      if (platform.input_box) return platform.input_box(Text(args, 0), Text(args, 1), Text(args, 2));
-      return Text(args, 2);
-    case 0x1004: return Insert(Text(args, 0), Text(args, 1), Low32(args[2].second));
-    case 0x1005: return std::to_string(args[0].second.int_value);
-    case 0x1006: return SjisToLower(Text(args, 0));
-    case 0x1007: return TrimRightBlanks(TrimLeftBlanks(Text(args, 0)));
-    case 0x1008: return TrimLeftBlanks(Text(args, 0));
-    case 0x1009: return TrimRightBlanks(Text(args, 0));
-    case 0x100A: return SjisToUpper(Text(args, 0));
-    case 0x100B: return FloatToText(args[0].second.real_value);
-    default: Fail(msg::UnknownBuiltinFunc(), token);
-  }
-}
-
-std::int64_t TPoorPascal::BuiltInIntFunction(const RoutineEntry& routine,
-                                             const ArgumentList& args, const std::string& token) {
-  switch (routine.index) {
-    case 0x2001: return CompareStrLocale(Text(args, 0), Text(args, 1));
-    case 0x2002:
-      if (!platform.exec) return 0;
-      return platform.exec(Text(args, 0), Text(args, 1), args[2].second.int_value == -1);
-    case 0x2003: return static_cast<std::int64_t>(Text(args, 0).size());
-    case 0x2004:
-      if (!platform.message_box) return 1;
-      return platform.message_box(Text(args, 0), Text(args, 1), Low32(args[2].second));
-    case 0x2005: {
-      if (Text(args, 0).empty()) return 0;
-      const std::size_t at = SjisFind(Text(args, 1), Text(args, 0));
-      return at == std::string::npos ? 0 : static_cast<std::int64_t>(at) + 1;
-    }
-    case 0x2006:
-      if (!platform.shell) return 0;
-      return platform.shell(Text(args, 0), Text(args, 1));
-    case 0x2007: return ParseIntegerText(Text(args, 0)).value_or(0);
-    case 0x2008: {
-      const std::string wanted = SjisToUpper(Text(args, 0));
-      for (const std::string& line : Define) {
-        if (SjisToUpper(line) == wanted) return -1;
-      }
-      return 0;
-    }
-    case 0x2009: return TruncateToInteger(args[0].second.real_value);
-    case 0x200A: return Round(args[0].second.real_value);
-    default: Fail(msg::UnknownBuiltinFunc(), token);
-  }
-}
-
-double TPoorPascal::BuiltInRealFunction(const RoutineEntry& routine, const ArgumentList& args,
-                                        const std::string& token) {
-  const double x = args.empty() ? 0.0 : args[0].second.real_value;
-  switch (routine.index) {
-    case 0x3001: return x - std::trunc(x);
-    case 0x3002: return std::trunc(x);
-    case 0x3003: return ParseRealText(Text(args, 0)).value_or(0.0);
-    default: Fail(msg::UnknownBuiltinFunc(), token);
   }
 }
 

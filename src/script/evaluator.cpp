@@ -451,7 +451,9 @@ void TPoorPascal::CallProcedure(TPPAParser& p, const RoutineEntry& routine) {
   const std::string token = p.TokenText();
   const ArgumentList args = ReadArguments(p, routine);
   if (routine.built_in) {
-    BuiltInProcedure(routine, args, token);
+    const BuiltInRoutine::Procedure procedure = routine.built_in->procedure;
+    if (procedure == nullptr) Fail(msg::UnknownBuiltinProc(), token);
+    procedure(*this, args);
   } else {
     std::int32_t err_cd = -1;
     if (ProcParam) ProcParam(routine.name, routine.index, args, err_cd);
@@ -460,14 +462,16 @@ void TPoorPascal::CallProcedure(TPPAParser& p, const RoutineEntry& routine) {
   ExpectClosingParen(p, routine);
 }
 
-template <typename T, typename Event, typename BuiltIn>
+template <typename T, typename Event, typename Handler>
 T TPoorPascal::CallFunction(TPPAParser& p, const RoutineEntry& routine, const Event& event,
-                            BuiltIn built_in) {
+                            Handler handler) {
   const std::string token = p.TokenText();
   const ArgumentList args = ReadArguments(p, routine);
   T result{};
   if (routine.built_in) {
-    result = (this->*built_in)(routine, args, token);
+    const auto built_in = routine.built_in->*handler;
+    if (built_in == nullptr) Fail(msg::UnknownBuiltinFunc(), token);
+    result = built_in(*this, args);
   } else {
     std::int32_t err_cd = -1;
     if (event) event(routine.name, routine.index, args, err_cd, result);
@@ -478,15 +482,15 @@ T TPoorPascal::CallFunction(TPPAParser& p, const RoutineEntry& routine, const Ev
 }
 
 std::int64_t TPoorPascal::CallIntFunction(TPPAParser& p, const RoutineEntry& routine) {
-  return CallFunction<std::int64_t>(p, routine, IntFuncParam, &TPoorPascal::BuiltInIntFunction);
+  return CallFunction<std::int64_t>(p, routine, IntFuncParam, &BuiltInRoutine::int_function);
 }
 
 double TPoorPascal::CallRealFunction(TPPAParser& p, const RoutineEntry& routine) {
-  return CallFunction<double>(p, routine, RealFuncParam, &TPoorPascal::BuiltInRealFunction);
+  return CallFunction<double>(p, routine, RealFuncParam, &BuiltInRoutine::real_function);
 }
 
 std::string TPoorPascal::CallStrFunction(TPPAParser& p, const RoutineEntry& routine) {
-  return CallFunction<std::string>(p, routine, StrFuncParam, &TPoorPascal::BuiltInStrFunction);
+  return CallFunction<std::string>(p, routine, StrFuncParam, &BuiltInRoutine::str_function);
 }
 
 void TPoorPascal::CallFunctionDiscarding(TPPAParser& p, const RoutineEntry& routine) {

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "script/builtin_routines.h"
 #include "script/ppa_parser.h"
 #include "script/script_error.h"
 #include "script/values.h"
@@ -108,8 +109,8 @@ class TPoorPascal {
   void AddStrObj(const std::string& name, const std::string& value, bool read_only,
                  std::int32_t index);
 
-  // Parses one prototype and enters it (built-ins at creation, DeclarePrototype at each run).
-  void DeclareRoutine(const std::string& declaration, bool built_in);
+  // Parses one host prototype and enters it (DeclarePrototype at each run).
+  void DeclareRoutine(const std::string& declaration) { EnterRoutine(declaration, nullptr); }
 
   // Lookups, case-insensitive; nullptr when absent.
   const VarEntry* FindVar(std::string_view name) const;
@@ -135,6 +136,7 @@ class TPoorPascal {
 
  private:
   friend class DepthGuard;
+  friend struct BuiltInTable;
   using VarTable = std::unordered_map<std::string, VarEntry>;
   using RoutineTable = std::unordered_map<std::string, RoutineEntry>;
 
@@ -148,7 +150,8 @@ class TPoorPascal {
   void TablesChanged() { ++generation_; }
 
   void AddVar(VarEntry entry);
-  void DeclareBuiltIns();
+  // Enters a prototype; `built_in` is the interpreter's entry for it, null for the host's.
+  void EnterRoutine(const std::string& declaration, const BuiltInRoutine* built_in);
   void ResetTables();
   void ReadVarSection(TPPAParser& p);
   void RunProgram();
@@ -177,21 +180,13 @@ class TPoorPascal {
   double CallRealFunction(TPPAParser& p, const RoutineEntry& routine);
   std::string CallStrFunction(TPPAParser& p, const RoutineEntry& routine);
   void CallFunctionDiscarding(TPPAParser& p, const RoutineEntry& routine);
-  template <typename T, typename Event, typename BuiltIn>
-  T CallFunction(TPPAParser& p, const RoutineEntry& routine, const Event& event,
-                 BuiltIn built_in);
+  // `handler` selects the built-in's handler of the function's kind.
+  template <typename T, typename Event, typename Handler>
+  T CallFunction(TPPAParser& p, const RoutineEntry& routine, const Event& event, Handler handler);
   void ExpectClosingParen(TPPAParser& p, const RoutineEntry& routine);
   [[noreturn]] void HostFailed(std::int32_t err_cd);
 
-  // Built-ins (builtins.cpp).
-  void BuiltInProcedure(const RoutineEntry& routine, const ArgumentList& args,
-                        const std::string& token);
-  std::string BuiltInStrFunction(const RoutineEntry& routine, const ArgumentList& args,
-                                 const std::string& token);
-  std::int64_t BuiltInIntFunction(const RoutineEntry& routine, const ArgumentList& args,
-                                  const std::string& token);
-  double BuiltInRealFunction(const RoutineEntry& routine, const ArgumentList& args,
-                             const std::string& token);
+  // What the built-ins ProcessMessages and Pause do (builtins.cpp).
   void ProcessMessages();
   void Pause();
 

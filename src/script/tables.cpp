@@ -131,7 +131,7 @@ TPoorPascal::Resolution TPoorPascal::Resolve(const TPPAParser& p) {
   return resolution;
 }
 
-void TPoorPascal::DeclareRoutine(const std::string& declaration, bool built_in) {
+void TPoorPascal::EnterRoutine(const std::string& declaration, const BuiltInRoutine* built_in) {
   std::string text = SjisToUpper(TrimBlanks(declaration));
   bool is_function = false;
   if (TakeKeyword(text, "FUNCTION ")) {
@@ -195,7 +195,7 @@ void TPoorPascal::ResetTables() {
   TablesChanged();
   for (const std::string& line : DeclarePrototype) {
     const std::string_view trimmed = TrimBlanks(line);
-    if (!trimmed.empty()) DeclareRoutine(std::string(trimmed), false);
+    if (!trimmed.empty()) DeclareRoutine(std::string(trimmed));
   }
 }
 

@@ -34,9 +34,11 @@ struct ArgEntry {
 // The parameters of a call in declaration order: upper-cased name and value.
 using ArgumentList = std::vector<std::pair<std::string, ArgEntry>>;
 
+struct BuiltInRoutine;
+
 struct RoutineEntry {
   std::string name;           // upper-cased, the table key
-  bool built_in = false;
+  const BuiltInRoutine* built_in = nullptr;  // the interpreter's own entry; null: the host's
   std::int32_t index = 0;
   ArgumentList parameters;    // the types; values are filled per call in a copy
   ValueType return_type = ValueType::kInteger;  // functions only

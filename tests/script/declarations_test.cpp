@@ -17,13 +17,13 @@ std::string ErrorOf(const std::function<void()>& action) {
 
 TEST(DeclareRoutine, ReadsPrototypes) {
   TPoorPascal pp;
-  pp.DeclareRoutine("procedure cls ; index 2;", false);
+  pp.DeclareRoutine("procedure cls ; index 2;");
   const RoutineEntry* cls = pp.FindProcedure("Cls");
   ASSERT_NE(cls, nullptr);
   EXPECT_EQ(cls->index, 2);
   EXPECT_TRUE(cls->parameters.empty());
 
-  pp.DeclareRoutine("function F(a,b:Integer;s:String):Real;Index $3005;", false);
+  pp.DeclareRoutine("function F(a,b:Integer;s:String):Real;Index $3005;");
   const RoutineEntry* f = pp.FindFunction("f");
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->index, 12293);
@@ -37,13 +37,13 @@ TEST(DeclareRoutine, ReadsPrototypes) {
   const RoutineEntry* copy = pp.FindFunction("COPY");
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->index, 4097);
-  EXPECT_TRUE(copy->built_in);
+  EXPECT_NE(copy->built_in, nullptr);
 
-  pp.DeclareRoutine("procedure P ( i : integer ) : index 17;", false);
+  pp.DeclareRoutine("procedure P ( i : integer ) : index 17;");
   EXPECT_EQ(pp.FindProcedure("P")->index, 0);
-  pp.DeclareRoutine("procedure Q; index x;", false);
+  pp.DeclareRoutine("procedure Q; index x;");
   EXPECT_EQ(pp.FindProcedure("Q")->index, 0);
-  pp.DeclareRoutine("procedure R;", false);
+  pp.DeclareRoutine("procedure R;");
   EXPECT_EQ(pp.FindProcedure("R")->index, 0);
 }
 
@@ -62,7 +62,7 @@ TEST(DeclareRoutine, RefusesMalformedAndDuplicatePrototypes) {
   };
   for (const auto& [declaration, message] : cases) {
     TPoorPascal pp;
-    EXPECT_EQ(ErrorOf([&] { pp.DeclareRoutine(declaration, false); }), message) << declaration;
+    EXPECT_EQ(ErrorOf([&] { pp.DeclareRoutine(declaration); }), message) << declaration;
   }
 }
 
