@@ -1,7 +1,5 @@
 #include "commands/command_interpreter.h"
 
-#include <array>
-
 #include "commands/command_text.h"
 #include "mail/message_parser.h"
 #include "text/lenient_number.h"
@@ -21,7 +19,37 @@ std::string IdentityKey(const char* key, int identity) {
 
 constexpr int kIdentities = 5;
 
+// A command's letter is one character, never a lower-case letter (the letter of a command
+// mail is upper-cased before it is looked up), and no two commands share one.
+template <typename Command, std::size_t N>
+constexpr bool LettersUsable(const Command (&commands)[N]) {
+  for (std::size_t i = 0; i < N; ++i) {
+    const std::string_view letter = commands[i].letter;
+    if (letter.size() != 1 || (letter[0] >= 'a' && letter[0] <= 'z')) return false;
+    for (std::size_t j = i + 1; j < N; ++j) {
+      if (letter == commands[j].letter) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+std::span<const CommandInterpreter::Command> CommandInterpreter::Commands() {
+  static constexpr Command kCommands[] = {
+      {"B", &CommandInterpreter::BookmarkCommand, "お気に入り"},
+      {"U", &CommandInterpreter::PageCommand, "ページ読込"},
+      {"L", &CommandInterpreter::LinkCommand, "リンクを辿る"},
+      {"G", &CommandInterpreter::FormCommand, "フォーム送信"},
+      {"M", &CommandInterpreter::MailCommand, "メール送信"},
+      {"N", &CommandInterpreter::IdentityMailCommand, "拡張Mail送信"},
+      {"S", &CommandInterpreter::StopCommand, "停止/開始"},
+      {"D", &CommandInterpreter::MenuList, "KPXメニュー一覧"},
+      {"@", &CommandInterpreter::MenuCall, nullptr},
+  };
+  static_assert(LettersUsable(kCommands), "a command letter is unusable or taken twice");
+  return kCommands;
+}
 
 std::string CommandInterpreter::StartCharacter() const { return settings_.GetText("Tovi起動文字"); }
 
@@ -36,17 +64,9 @@ std::string CommandInterpreter::Interpret(std::string_view body) {
   current_.mail.subject = Sjis("Toviコマンド受付");
   current_.mail.sender_name = "Tovi";
   current_.mail.sender_address = settings_.GetText("Toviメールアドレス");
-  const std::string& letter = command.letter;
-  const std::string& argument = command.argument;
-  if (letter == "U") return PageCommand(argument);
-  if (letter == "L") return LinkCommand(argument);
-  if (letter == "G") return FormCommand(argument);
-  if (letter == "M") return MailCommand(argument);
-  if (letter == "N") return IdentityMailCommand(argument);
-  if (letter == "B") return BookmarkCommand(argument);
-  if (letter == "@" && !argument.empty()) return MenuCall(argument);
-  if (letter == "S") return StopCommand(argument);
-  if (letter == "D") return MenuList();
+  for (const Command& entry : Commands()) {
+    if (command.letter == entry.letter) return (this->*entry.run)(command.argument);
+  }
   return CommandList();
 }
 
@@ -167,6 +187,7 @@ std::string CommandInterpreter::BookmarkList() {
 }
 
 std::string CommandInterpreter::MenuCall(const std::string& argument) {
+  if (argument.empty()) return CommandList();
   const tovi::MenuCall words = SplitMenuCall(argument);
   current_.switches.menu_command = words.command;
   current_.switches.menu_option = words.option;
@@ -186,7 +207,7 @@ std::string CommandInterpreter::StopCommand(const std::string& argument) {
          Sjis("Sを送信してください");
 }
 
-std::string CommandInterpreter::MenuList() {
+std::string CommandInterpreter::MenuList(const std::string&) {
   current_.switches.mail_filter_flag = false;
   std::string entries;
   int count = 0;
@@ -202,12 +223,11 @@ std::string CommandInterpreter::MenuList() {
 std::string CommandInterpreter::CommandList() {
   current_.mail.subject = Sjis("Toviコマンド受付");
   current_.switches.mail_filter_flag = false;
-  static constexpr std::array<const char*, 8> kLines = {
-      "B お気に入り", "U ページ読込",   "L リンクを辿る", "G フォーム送信",
-      "M メール送信", "N 拡張Mail送信", "S 停止/開始",    "D KPXメニュー一覧",
-  };
   std::string reply = "*ToviCommands*\n";
-  for (const char* line : kLines) reply += StartCharacter() + Sjis(line) + "\n";
+  for (const Command& entry : Commands()) {
+    if (entry.help != nullptr)
+      reply += StartCharacter() + entry.letter + " " + Sjis(entry.help) + "\n";
+  }
   return reply;
 }
 

@@ -3,6 +3,7 @@
 // start character (from an address allowed to command), and relays the reply returned here to
 // the phone through the mail pipeline in place of the mail.
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,15 @@ class CommandInterpreter : public PhoneCommandStep {
   std::string Interpret(std::string_view body) override;
 
  private:
+  // One phone command: its letter, what carries it out, and its line of the command list.
+  struct Command {
+    const char* letter;
+    std::string (CommandInterpreter::*run)(const std::string& argument);
+    const char* help;  // UTF-8; nullptr: the command list leaves it out
+  };
+  // Every command, in the order of the command list; the dispatch and the list both use it.
+  static std::span<const Command> Commands();
+
   std::string StartCharacter() const;
   std::string PageCommand(const std::string& argument);
   std::string LinkCommand(const std::string& argument);
@@ -63,7 +73,7 @@ class CommandInterpreter : public PhoneCommandStep {
   std::string BookmarkList();
   std::string MenuCall(const std::string& argument);
   std::string StopCommand(const std::string& argument);
-  std::string MenuList();
+  std::string MenuList(const std::string& argument);
   std::string CommandList();
   // Both mail commands split their argument as a menu option into words.
   void SplitMailArgument(const std::string& argument);
