@@ -1,5 +1,7 @@
 #include "commands/command_interpreter.h"
 
+#include <optional>
+
 #include "commands/command_text.h"
 #include "mail/message_parser.h"
 #include "text/lenient_number.h"
@@ -37,15 +39,15 @@ constexpr bool LettersUsable(const Command (&commands)[N]) {
 
 std::span<const CommandInterpreter::Command> CommandInterpreter::Commands() {
   static constexpr Command kCommands[] = {
-      {"B", &CommandInterpreter::BookmarkCommand, "お気に入り"},
-      {"U", &CommandInterpreter::PageCommand, "ページ読込"},
-      {"L", &CommandInterpreter::LinkCommand, "リンクを辿る"},
-      {"G", &CommandInterpreter::FormCommand, "フォーム送信"},
-      {"M", &CommandInterpreter::MailCommand, "メール送信"},
-      {"N", &CommandInterpreter::IdentityMailCommand, "拡張Mail送信"},
-      {"S", &CommandInterpreter::StopCommand, "停止/開始"},
-      {"D", &CommandInterpreter::MenuList, "KPXメニュー一覧"},
-      {"@", &CommandInterpreter::MenuCall, nullptr},
+      {"B", &CommandInterpreter::BookmarkCommand, "お気に入り", false},
+      {"U", &CommandInterpreter::PageCommand, "ページ読込", true},
+      {"L", &CommandInterpreter::LinkCommand, "リンクを辿る", true},
+      {"G", &CommandInterpreter::FormCommand, "フォーム送信", true},
+      {"M", &CommandInterpreter::MailCommand, "メール送信", true},
+      {"N", &CommandInterpreter::IdentityMailCommand, "拡張Mail送信", true},
+      {"S", &CommandInterpreter::StopCommand, "停止/開始", false},
+      {"D", &CommandInterpreter::MenuList, "KPXメニュー一覧", false},
+      {"@", &CommandInterpreter::MenuCall, nullptr, false},
   };
   static_assert(LettersUsable(kCommands), "a command letter is unusable or taken twice");
   return kCommands;
@@ -65,9 +67,30 @@ std::string CommandInterpreter::Interpret(std::string_view body) {
   current_.mail.sender_name = "Tovi";
   current_.mail.sender_address = settings_.GetText("Toviメールアドレス");
   for (const Command& entry : Commands()) {
-    if (command.letter == entry.letter) return (this->*entry.run)(command.argument);
+    if (command.letter != entry.letter) continue;
+    if (!entry.acts_for_user || !settings_.GetBool("CommandPasswordRequired")) {
+      return (this->*entry.run)(command.argument);
+    }
+    const std::optional<std::string> argument = WithoutPassword(command.argument);
+    if (!argument) return WrongPassword(command.letter);
+    return (this->*entry.run)(*argument);
   }
   return CommandList();
+}
+
+std::optional<std::string> CommandInterpreter::WithoutPassword(const std::string& argument) const {
+  const std::string password = settings_.GetText("制御用パスワード");
+  PasswordAndArgument given = SplitPassword(argument);
+  // An empty control password could be "carried" by any mail: it opens nothing.
+  if (password.empty() || !ConstantTimeEquals(given.password, password)) return std::nullopt;
+  return std::move(given.argument);
+}
+
+std::string CommandInterpreter::WrongPassword(const std::string& letter) {
+  Plain(true);
+  monitor_.AddText(letter + Sjis("コマンドに制御用パスワードがないか違うため、実行しませんでした"),
+                   false, NaviColour::kErr);
+  return Sjis("パスワードが違います");
 }
 
 std::string CommandInterpreter::PageCommand(const std::string& argument) {

@@ -3,6 +3,7 @@
 // start character (from an address allowed to command), and relays the reply returned here to
 // the phone through the mail pipeline in place of the mail.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,7 +28,8 @@ class CommandPorts {
   virtual ~CommandPorts() = default;
   // The receive cycle's fast polling, started by every command.
   virtual void StartFastPoll() = 0;
-  // The web reader: loads a page (pumping while it loads) and keeps its link and form tables.
+  // The web reader: loads a page for a phone command (pumping while it loads, local addresses
+  // as AllowLocalAddresses says) and keeps its link and form tables.
   virtual LoadedPage LoadPage(const std::string& url) = 0;
   virtual web::PageText& LastPage() = 0;
   // The sender's pumping wait between sends, logged as "Delay".
@@ -59,11 +61,18 @@ class CommandInterpreter : public PhoneCommandStep {
     const char* letter;
     std::string (CommandInterpreter::*run)(const std::string& argument);
     const char* help;  // UTF-8; nullptr: the command list leaves it out
+    // It acts for the user (reads pages, sends mail in the user's name): with
+    // CommandPasswordRequired its argument must begin with the control password.
+    bool acts_for_user;
   };
   // Every command, in the order of the command list; the dispatch and the list both use it.
   static std::span<const Command> Commands();
 
   std::string StartCharacter() const;
+  // The argument without its leading control password; nullopt when the password is missing
+  // or wrong, or no control password is set.
+  std::optional<std::string> WithoutPassword(const std::string& argument) const;
+  std::string WrongPassword(const std::string& letter);
   std::string PageCommand(const std::string& argument);
   std::string LinkCommand(const std::string& argument);
   std::string FormCommand(const std::string& argument);

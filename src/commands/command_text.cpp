@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "text/sjis.h"
+#include "text/sjis_literal.h"
 
 namespace tovi {
 namespace {
@@ -45,6 +46,19 @@ std::optional<std::size_t> DigitsOnly(std::string_view argument) {
     value = value > (kMax - digit) / 10 ? kMax : value * 10 + digit;
   }
   return value;
+}
+
+PasswordAndArgument SplitPassword(std::string_view argument) {
+  const std::string& wide_blank = Sjis("　");
+  for (std::size_t pos = 0; pos < argument.size(); pos += SjisCharLength(argument, pos)) {
+    std::size_t blank = 0;
+    if (argument[pos] == ' ') blank = 1;
+    if (argument.compare(pos, wide_blank.size(), wide_blank) == 0) blank = wide_blank.size();
+    if (blank != 0) {
+      return {std::string(argument.substr(0, pos)), std::string(argument.substr(pos + blank))};
+    }
+  }
+  return {std::string(argument), ""};
 }
 
 bool ConstantTimeEquals(std::string_view a, std::string_view b) {

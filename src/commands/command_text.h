@@ -22,6 +22,15 @@ CommandText ParseCommandText(std::string_view body);
 // large to matter read as SIZE_MAX (no link or favorite has that number).
 std::optional<std::size_t> DigitsOnly(std::string_view argument);
 
+struct PasswordAndArgument {
+  std::string password;  // the first word
+  std::string argument;  // what follows the blank after it; "" when nothing does
+};
+
+// A command argument that begins with the control password: the first word, up to a half-width
+// or full-width blank, and the rest after that blank. Double-byte aware.
+PasswordAndArgument SplitPassword(std::string_view argument);
+
 // Equality of two secrets in time that depends on their lengths only, not on where they differ.
 bool ConstantTimeEquals(std::string_view a, std::string_view b);
 

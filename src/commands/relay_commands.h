@@ -25,7 +25,9 @@ class RelayCommandPorts : public CommandPorts {
   RelayCommandPorts(Relay& relay, web::WebReader& web, MailSender& sender)
       : relay_(relay), web_(web), sender_(sender) {}
   void StartFastPoll() override { relay_.StartFastPoll(); }
-  LoadedPage LoadPage(const std::string& url) override { return web_.LoadPage(PageRequest{url}); }
+  LoadedPage LoadPage(const std::string& url) override {
+    return web_.LoadPage(PageRequest{.url = url, .for_phone_command = true});
+  }
   web::PageText& LastPage() override { return web_.page(); }
   void Delay(Milliseconds span) override { sender_.SendDelay(span); }
   bool SendMail(const OutgoingMail& mail) override { return sender_.SendMail(mail); }

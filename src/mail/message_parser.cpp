@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "mail/header_fields.h"
 #include "platform/mail_transport_mime.h"
 #include "text/sjis.h"
 #include "text/sjis_literal.h"
@@ -180,6 +181,7 @@ std::string Retrieve(MailConnection& connection, int number, CurrentItem& curren
   mail.subject.clear();
   mail.relay_from.clear();
   mail.forced_address.clear();
+  mail.authentication_results.clear();
   mail.html_body = false;
   current.web_url.clear();
   current.web_title.clear();
@@ -199,6 +201,7 @@ std::string Retrieve(MailConnection& connection, int number, CurrentItem& curren
   mail.html_body = selection.html;
   ParseSender(fetched.sender, mail);
   mail.subject = fetched.subject;
+  mail.authentication_results = HeaderFieldValues(fetched.header, "Authentication-Results");
   return mail.body;
 }
 

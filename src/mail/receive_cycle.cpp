@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "mail/command_authentication.h"
 #include "mail/mail_sender.h"
 #include "mail/mail_servers.h"
 #include "mail/message_parser.h"
@@ -40,6 +41,12 @@ bool SameMailbox(std::string_view a, std::string_view b) {
     return !a.empty() && a == b;
   }
   return a.substr(0, at_a) == b.substr(0, at_b) && SjisEqualsNoCase(a.substr(at_a), b.substr(at_b));
+}
+
+// The monitor's reason for not carrying out a command whose mail the server did not vouch for.
+std::string NotAuthenticatedText(const SettingsStore& settings) {
+  return Sjis("からのコマンドは受信サーバー(") + settings.GetText("CommandAuthServId") +
+         Sjis(")のAuthentication-Resultsで送信元が確かめられないため、");
 }
 
 }  // namespace
@@ -284,6 +291,12 @@ std::string Relay::PrepareText(std::string text, const std::string& start_charac
         false, NaviColour::kErr);
     return text;
   }
+  if (!CommandMailAuthenticated(frame_.settings, current.mail)) {
+    monitor.AddText(current.mail.sender_address + NotAuthenticatedText(frame_.settings) +
+                        Sjis("普通のメールとして転送します"),
+                    false, NaviColour::kErr);
+    return text;
+  }
   if (!command_step_) {
     monitor.AddText(Sjis("コマンドを処理する部分が組み込まれていないため、コマンドのメールを"
                          "そのまま転送します"),
@@ -306,6 +319,12 @@ void Relay::ResumeScan(int count, const std::string& start_character) {
     if (!IsAllowedCommandSender(frame_.settings, frame_.current.mail.sender_address)) {
       monitor.AddText(frame_.current.mail.sender_address +
                           Sjis("からの再開コマンドは許可されていないため、無視しました"),
+                      false, NaviColour::kErr);
+      continue;
+    }
+    if (!CommandMailAuthenticated(frame_.settings, frame_.current.mail)) {
+      monitor.AddText(frame_.current.mail.sender_address + NotAuthenticatedText(frame_.settings) +
+                          Sjis("再開コマンドを無視しました"),
                       false, NaviColour::kErr);
       continue;
     }

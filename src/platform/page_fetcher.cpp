@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/curl_ca.h"
+#include "platform/local_address.h"
 #include "text/code_page.h"
 #include "text/sjis.h"
 #include "text/user_text.h"
@@ -69,6 +70,30 @@ std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* ta
   return size * count;
 }
 
+// The peer filter of one fetch and the first address it refused, for the error text.
+struct PeerGuard {
+  const PeerFilter* allowed;
+  std::string refused;
+};
+
+// libcurl asks here for every socket it connects, with the resolved address in hand; refusing
+// makes it try the name's next address, or fail the transfer.
+curl_socket_t OpenCheckedSocket(void* guard_data, curlsocktype, curl_sockaddr* address) {
+  auto* guard = static_cast<PeerGuard*>(guard_data);
+  const sockaddr& peer = address->addr;
+  if (!(*guard->allowed)(peer)) {
+    if (guard->refused.empty()) guard->refused = AddressText(peer);
+    return CURL_SOCKET_BAD;
+  }
+  return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
+void GuardPeers(CURL* curl, PeerGuard& guard) {
+  curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, &OpenCheckedSocket);
+  curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &guard);
+  curl_easy_setopt(curl, CURLOPT_PROXY, "");
+}
+
 int Progress(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<const std::atomic<bool>*>(cancelled)->load() ? 1 : 0;
 }
@@ -114,6 +139,8 @@ class CurlPageFetcher : public PageFetcher {
       curl_easy_cleanup(curl);
       return page;
     }
+    PeerGuard guard{&request.peer_allowed, {}};
+    if (request.peer_allowed) GuardPeers(curl, guard);
     if (!request.post_body.empty()) {
       curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.post_body.size()));
       curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.post_body.c_str());
@@ -133,6 +160,11 @@ class CurlPageFetcher : public PageFetcher {
     } else {
       page.source.clear();
       page.error = error[0] ? error.data() : curl_easy_strerror(result);
+      if (!guard.refused.empty()) {
+        page.refused_address = guard.refused;
+        page.error = "refused to connect to " + guard.refused +
+                     ", an address this fetch may not reach (" + page.error + ")";
+      }
     }
     curl_easy_cleanup(curl);
     return page;

@@ -4,26 +4,38 @@
 // or detected as UTF-8 comes back in Shift_JIS; any other page comes back as it was sent, for
 // the Japanese code conversion to recognise.
 
+#include <sys/socket.h>
+
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace tovi {
 
 struct FetchedPage {
-  bool completed = false;  // a document arrived (whatever its HTTP status)
-  long status = 0;         // the HTTP status of the last response
-  std::string address;     // the document's address after redirects
-  std::string source;      // the document
-  std::string title;       // the text of its <title>, blanks trimmed; same code as `source`
-  std::string charset;     // the charset the page declares, lower case; empty when none
-  std::string error;       // why no document arrived (the transport's words)
+  bool completed = false;       // a document arrived (whatever its HTTP status)
+  long status = 0;              // the HTTP status of the last response
+  std::string address;          // the document's address after redirects
+  std::string source;           // the document
+  std::string title;            // the text of its <title>, blanks trimmed; same code as `source`
+  std::string charset;          // the charset the page declares, lower case; empty when none
+  std::string error;            // why no document arrived (the transport's words)
+  std::string refused_address;  // the first address the peer filter refused; empty: none
 };
+
+// Whether a connection may be opened to a resolved address.
+using PeerFilter = std::function<bool(const sockaddr& address)>;
 
 struct PageFetchRequest {
   std::string address{};
   std::string post_body{};  // non-empty: sent as a form POST instead of a GET
   std::string ca_file{};    // an extra CA certificate file to trust besides the system's
+  // Asked for every connection the fetch opens — the first and each one after a redirect — with
+  // the address the name resolved to, just before connecting; a refused address is not
+  // contacted. Set, it also keeps proxies out, since a proxy would connect on our behalf.
+  // Empty: any address.
+  PeerFilter peer_allowed{};
 };
 
 class PageFetcher {

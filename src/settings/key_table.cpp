@@ -186,6 +186,10 @@ constexpr KeyItem kTable[] = {
     {"DistributionPassword", kExtended, "212", kProtectedText, ""},
     {"DistributionPassive", kExtended, "213", kBool, "true"},
     {"DistributionSecurity", kExtended, "214", kText, "none"},
+    // Binding phone commands to more than the From line.
+    {"CommandPasswordRequired", kExtended, "215", kBool, "false"},
+    {"CommandAuthServId", kExtended, "216", kText, ""},
+    {"AllowLocalAddresses", kExtended, "217", kBool, "false"},
 };
 
 }  // namespace

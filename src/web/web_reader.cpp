@@ -1,5 +1,6 @@
 #include "web/web_reader.h"
 
+#include "platform/local_address.h"
 #include "text/sjis.h"
 #include "text/sjis_literal.h"
 #include "web/page_code.h"
@@ -37,7 +38,19 @@ bool WebReader::FetchPage(std::string_view address, Milliseconds limit) {
   return Load(std::string(address), "", limit);
 }
 
-bool WebReader::Load(const std::string& given, const std::string& post_body, Milliseconds limit) {
+PageFetchRequest WebReader::FetchRequest(const std::string& address, const std::string& post_body,
+                                         bool for_phone_command) const {
+  PageFetchRequest request{address, post_body, settings_.GetText("CAFile")};
+  // The resolved address is judged, not the name: a public name may resolve to 127.0.0.1, and
+  // every redirect's connection is judged again.
+  if (for_phone_command && !settings_.GetBool("AllowLocalAddresses")) {
+    request.peer_allowed = [](const sockaddr& peer) { return !IsLocalAddress(peer); };
+  }
+  return request;
+}
+
+bool WebReader::Load(const std::string& given, const std::string& post_body, Milliseconds limit,
+                     bool for_phone_command) {
   // A second load from inside the wait would tear the first one's page apart.
   if (loading_) return false;
   last_error_.clear();
@@ -54,8 +67,7 @@ bool WebReader::Load(const std::string& given, const std::string& post_body, Mil
   auto cancelled = std::make_shared<std::atomic<bool>>(false);
   loading_ = true;
   const bool in_time = loop_.RunInBackground(
-      [fetcher = fetcher_,
-       request = PageFetchRequest{address, post_body, settings_.GetText("CAFile")}, result,
+      [fetcher = fetcher_, request = FetchRequest(address, post_body, for_phone_command), result,
        cancelled] { *result = fetcher->Fetch(request, cancelled); },
       limit);
   loading_ = false;
@@ -63,6 +75,12 @@ bool WebReader::Load(const std::string& given, const std::string& post_body, Mil
     cancelled->store(true);
     ReportFailure(address, "TimeOut");
     return false;
+  }
+  if (!result->refused_address.empty()) {
+    monitor_.AddText(Sjis("コマンドからはローカルなアドレス(") + result->refused_address +
+                         Sjis(")のページを読み込みません。読み込むにはAllowLocalAddressesを"
+                              "trueにしてください"),
+                     false, NaviColour::kErr);
   }
   if (!result->completed) {
     // The browser would show its own error page at once; the phone gets the time-out's texts
@@ -142,7 +160,7 @@ LoadedPage WebReader::Loaded(bool loaded, const std::string& error) const {
 
 LoadedPage WebReader::LoadPage(const PageRequest& request) {
   diff_switch_ = request.difference_output;
-  const bool loaded = FetchPage(request.url, request.limit);
+  const bool loaded = Load(request.url, "", request.limit, request.for_phone_command);
   LoadedPage page = Loaded(loaded, last_error_);
   page.ignored_stored_copy = !request.difference_output && diff_switch_;
   return page;

@@ -58,7 +58,10 @@ class WebReader : public PageLoader {
   void set_web_page_showing(bool showing) { web_page_showing_ = showing; }
 
  private:
-  bool Load(const std::string& address, const std::string& post_body, Milliseconds limit);
+  bool Load(const std::string& address, const std::string& post_body, Milliseconds limit,
+            bool for_phone_command = false);
+  PageFetchRequest FetchRequest(const std::string& address, const std::string& post_body,
+                                bool for_phone_command) const;
   void ReportFailure(const std::string& address, std::string_view row_content);
   void ConvertPage(std::string_view source);
   void TakeDifference(const std::string& address);

@@ -233,5 +233,83 @@ TEST_F(CommandInterpreterTest, IdentityMailCommandChoosesTheSender) {
   EXPECT_EQ(ports.sent.back().from, "Tovi <tovi@relay.jp>");
 }
 
+class CommandPasswordTest : public CommandInterpreterTest {
+ protected:
+  CommandPasswordTest() {
+    settings.SetBool("CommandPasswordRequired", true);
+    Set("制御用パスワード", "Sesame");
+    ports.page.links = {"http://a.jp/1"};
+    ports.page.form.action = "http://a.jp/search";
+    ports.page.form.fields = {{"TEXT", "q", ""}};
+  }
+  // What the command did at the ports: pages loaded and mails handed over.
+  std::size_t Acts() const { return ports.loads.size() + ports.sent.size(); }
+};
+
+TEST_F(CommandPasswordTest, CommandsThatActForTheUserNeedThePasswordFirst) {
+  struct Case {
+    const char* body;
+    bool carried_out;
+  } cases[] = {
+      {"#U Sesame example", true},
+      {"#U sesame example", false},  // letter case counts
+      {"#U example", false},
+      {"#U", false},
+      {"#U Sesam example", false},
+      {"#U Sesame2 example", false},
+      {"#L Sesame 1", true},
+      {"#L 1", false},
+      {"#G Sesame Aabc", true},
+      {"#G Aabc", false},
+      {"#M Sesame a@x.jp body", true},
+      {"#M a@x.jp body", false},
+      {"#M Wrong a@x.jp body", false},
+      {"#N Sesame 1 a@x.jp title body", true},
+      {"#N 1 a@x.jp title body", false},
+      {"#U Sesame　example", true},  // a full-width blank ends the password as well
+  };
+  for (const Case& c : cases) {
+    const std::size_t before = Acts();
+    const std::string reply = Run(c.body);
+    EXPECT_EQ(Acts() - before, c.carried_out ? 1u : 0u) << c.body;
+    if (!c.carried_out) {
+      EXPECT_EQ(reply, S("パスワードが違います")) << c.body;
+      ExpectSwitches(false, false);
+    }
+    EXPECT_EQ(reply.find("Sesame"), std::string::npos) << c.body;
+    for (const auto& line : monitor.lines()) {
+      EXPECT_EQ(line.text.find("Sesame"), std::string::npos) << c.body;
+    }
+  }
+  EXPECT_EQ(ports.loads[0], "example");  // the password is not part of the address
+  EXPECT_EQ(ports.sent[0].to, "a@x.jp");
+  EXPECT_EQ(ports.sent[0].body, "body");
+  EXPECT_EQ(ports.sent[1].subject, "title");
+  EXPECT_TRUE(MonitorShows("Uコマンドに制御用パスワードがないか違うため、実行しませんでした",
+                           NaviColour::kErr));
+}
+
+TEST_F(CommandPasswordTest, RepliesThatQuoteTheArgumentLeaveThePasswordOut) {
+  EXPECT_EQ(Run("#L Sesame x"), S("リンク番号が数値ではありません\n送信されたコマンド→x"));
+  EXPECT_EQ(Run("#M Sesame a@x.jp"), S("本文が記入されていません\n送信されたコマンド\na@x.jp"));
+  EXPECT_EQ(current.switches.menu_option, "a@x.jp");  // what the scripts after it see
+  EXPECT_EQ(context.menu_args[1], "a@x.jp");
+  EXPECT_EQ(Run("#U Sesame"), S("Uコマンド\n使い方\n#U <URL>"));
+}
+
+TEST_F(CommandPasswordTest, AnEmptyControlPasswordOpensNothing) {
+  Set("制御用パスワード", "");
+  EXPECT_EQ(Run("#U  example"), S("パスワードが違います"));
+  EXPECT_EQ(Run("#U example"), S("パスワードが違います"));
+  EXPECT_EQ(Acts(), 0u);
+}
+
+TEST_F(CommandPasswordTest, OtherCommandsAndTheSettingOffNeedNone) {
+  EXPECT_EQ(Run("#D"), S("KPXメニュー一覧\n登録数0\n登録なし"));
+  EXPECT_EQ(Run("#B"), S("ブックマークコマンドの使い方\n#B <ブックマーク番号>\n"));
+  settings.SetBool("CommandPasswordRequired", false);
+  EXPECT_EQ(Run("#U example"), "page of example");
+}
+
 }  // namespace
 }  // namespace tovi

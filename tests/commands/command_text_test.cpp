@@ -42,6 +42,30 @@ TEST(CommandTextTest, DigitsOnlyAcceptsPlainDecimalNumbers) {
   EXPECT_EQ(DigitsOnly("99999999999999999999999"), SIZE_MAX);
 }
 
+TEST(CommandTextTest, SplitPasswordTakesTheFirstWord) {
+  struct Case {
+    const char* argument;
+    const char* password;
+    const char* rest;
+  } cases[] = {
+      {"pw http://a.jp/", "pw", "http://a.jp/"},
+      {"pw", "pw", ""},
+      {"", "", ""},
+      {" a@x.jp body", "", "a@x.jp body"},       // a leading blank: an empty password
+      {"pw  body", "pw", " body"},               // only the one blank after it goes
+      {"pw　a@x.jp 本文", "pw", "a@x.jp 本文"},  // a full-width blank
+      {"秘密 x", "秘密", "x"},
+      // メ ends in the byte that begins a full-width blank, and "@" is that blank's second byte:
+      // only a blank that is a character of its own splits.
+      {"メ@x y", "メ@x", "y"},
+  };
+  for (const Case& c : cases) {
+    const PasswordAndArgument split = SplitPassword(S(c.argument));
+    EXPECT_EQ(split.password, S(c.password)) << c.argument;
+    EXPECT_EQ(split.argument, S(c.rest)) << c.argument;
+  }
+}
+
 TEST(CommandTextTest, ConstantTimeEqualsIsPlainEquality) {
   EXPECT_TRUE(ConstantTimeEquals("secret", "secret"));
   EXPECT_FALSE(ConstantTimeEquals("secret", "Secret"));
