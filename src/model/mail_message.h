@@ -16,10 +16,10 @@ struct MailMessage {
   std::vector<std::string> attachment_names;  // one per part that names a file
   std::string relay_from;                     // sender used on relayed pieces; empty: the sender
   std::string forced_address;                 // set by a script's ChangeMailAddress; empty: none
+  bool html_body = false;                     // body is the raw text/html part of an HTML-only
+                                              // mail, waiting for the HTML-to-text conversion
   // The Authentication-Results fields the mail arrived with, top first, unfolded.
   std::vector<std::string> authentication_results;
-  bool html_body = false;  // body is the raw text/html part of an HTML-only
-                           // mail, waiting for the HTML-to-text conversion
 };
 
 }  // namespace tovi

@@ -23,21 +23,21 @@ struct PageRequest {
 
 // A form as the phone filled it, ready to send.
 struct FormSubmission {
-  std::string action_url;      // absolute address the form is sent to
-  bool post = false;           // false: GET with `encoded_fields` as the query
+  std::string action_url;  // absolute address the form is sent to
+  bool post = false;       // false: GET with `encoded_fields` as the query
   std::string encoded_fields;  // name=value&... already URL-encoded for the page's charset
   std::chrono::milliseconds limit{30000};
 };
 
 struct LoadedPage {
-  bool loaded = false;  // false: nothing arrived within the limit, or the load failed
-  std::string text;     // the phone text (Shift_JIS), lines separated by CR LF
-  std::string url;      // WebURL of the loaded page
-  std::string title;    // WebTitle of the loaded page (Shift_JIS)
+  bool loaded = false;     // false: nothing arrived within the limit, or the load failed
+  std::string text;        // the phone text (Shift_JIS), lines separated by CR LF
+  std::string url;         // WebURL of the loaded page
+  std::string title;       // WebTitle of the loaded page (Shift_JIS)
   // A stored copy of the page existed and was ignored because difference output was off; the
   // script host then turns difference output back on for the next Navigate.
   bool ignored_stored_copy = false;
-  std::string error;  // why it failed, for the monitor (Shift_JIS)
+  std::string error;       // why it failed, for the monitor (Shift_JIS)
 };
 
 class PageLoader {

@@ -14,14 +14,15 @@
 namespace tovi {
 
 struct FetchedPage {
-  bool completed = false;       // a document arrived (whatever its HTTP status)
-  long status = 0;              // the HTTP status of the last response
-  std::string address;          // the document's address after redirects
-  std::string source;           // the document
-  std::string title;            // the text of its <title>, blanks trimmed; same code as `source`
-  std::string charset;          // the charset the page declares, lower case; empty when none
-  std::string error;            // why no document arrived (the transport's words)
-  std::string refused_address;  // the first address the peer filter refused; empty: none
+  bool completed = false;  // a document arrived (whatever its HTTP status)
+  long status = 0;         // the HTTP status of the last response
+  std::string address;     // the document's address after redirects
+  std::string source;      // the document
+  std::string title;       // the text of its <title>, blanks trimmed; same code as `source`
+  std::string charset;     // the charset the page declares, lower case; empty when none
+  std::string error;       // why no document arrived (the transport's words)
+  // The first address the request's peer filter refused; empty when it refused none.
+  std::string refused_address;
 };
 
 // Whether a connection may be opened to a resolved address.
