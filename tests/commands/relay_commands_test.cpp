@@ -49,8 +49,10 @@ class RelayCommandsTest : public RelayFixture, public ::testing::Test {
     return pages_dir;
   }
 
-  void Mail(const std::string& from, const std::string& body_utf8) {
-    dovecot.AddMessage(JapaneseMail("ISO-2022-JP", from, "cmd", body_utf8 + "\n"));
+  // `header_lines` (each ended by CR LF) go on top, where the receiving server writes its own.
+  void Mail(const std::string& from, const std::string& body_utf8,
+            const std::string& header_lines = "") {
+    dovecot.AddMessage(header_lines + JapaneseMail("ISO-2022-JP", from, "cmd", body_utf8 + "\n"));
   }
   void Register(const std::string& name, const std::string& source_utf8) {
     const auto path = dir / "outside" / (name + ".KPX");
@@ -89,6 +91,7 @@ TEST_F(RelayCommandsTest, AMenuCallFromThePhoneRelaysWhatItsScriptMakes) {
 }
 
 TEST_F(RelayCommandsTest, PageLinkAndFormCommandsReadTheWeb) {
+  tovi->settings().SetBool("AllowLocalAddresses", true);  // the test's pages are on loopback
   // A relative form action is appended to the page address: the page stands at a folder's.
   Mail(kPhone, "#U " + http.Url("/"));
   Mail(kPhone, "#L 1");
@@ -251,6 +254,113 @@ TEST_F(RelayCommandsTest, ScriptsReadTheRelaysRecordOfForcedDeletions) {
   EXPECT_TRUE(Has(bodies[0], "SPAMoffer")) << bodies[0];  // spaces go in the built-in filter
 }
 
+TEST_F(RelayCommandsTest, PhoneCommandsReachLocalAddressesOnlyWhenTheSettingAllows) {
+  EXPECT_FALSE(tovi->settings().GetBool("AllowLocalAddresses"));  // the factory value
+  Mail(kPhone, "#U " + http.Url("/"));
+  Mail(kPhone, "#U http://localhost:" + http.Url("/").substr(17));
+  tovi->StartRelay();
+  auto bodies = Bodies();
+  ASSERT_EQ(bodies.size(), 2u);
+  for (const std::string& body : bodies) EXPECT_FALSE(Has(body, "TOPPAGE")) << body;
+  EXPECT_TRUE(MonitorRed("コマンドからはローカルなアドレス(127.0.0.1)のページを読み込みません"));
+
+  tovi->settings().SetBool("AllowLocalAddresses", true);
+  Mail(kPhone, "#U " + http.Url("/"));
+  Tick();
+  bodies = Bodies();
+  ASSERT_EQ(bodies.size(), 3u);
+  EXPECT_TRUE(Has(bodies[2], "TOPPAGE")) << bodies[2];
+
+  // The link of a page read with the setting on is refused once it is off again.
+  tovi->settings().SetBool("AllowLocalAddresses", false);
+  Mail(kPhone, "#L 1");
+  Tick();
+  bodies = Bodies();
+  ASSERT_EQ(bodies.size(), 4u);
+  EXPECT_FALSE(Has(bodies[3], "SECONDPAGE")) << bodies[3];
+}
+
+TEST_F(RelayCommandsTest, TheControlPasswordGuardsCommandsThatActForTheUser) {
+  tovi->settings().SetBool("AllowLocalAddresses", true);
+  tovi->settings().SetBool("CommandPasswordRequired", true);
+  Set("制御用パスワード", "k3y");
+  Mail(kPhone, "#U k3y " + http.Url("/"));
+  Mail(kPhone, "#U " + http.Url("/"));
+  Mail(kPhone, "#M k3Y friend@example.jp hello");
+  Mail(kPhone, "#M k3y friend@example.jp hello");
+  tovi->StartRelay();
+  const auto mails = sink.Received();
+  ASSERT_EQ(mails.size(), 5u);  // four replies and the one mail sent in the user's name
+  EXPECT_TRUE(Has(ReceivedBodyUtf8(mails[0]), "TOPPAGE"));
+  EXPECT_TRUE(Has(ReceivedBodyUtf8(mails[1]), "パスワードが違います"));
+  EXPECT_TRUE(Has(ReceivedBodyUtf8(mails[2]), "パスワードが違います"));
+  EXPECT_EQ(ReceivedHeader(mails[3], "To"), "friend@example.jp");
+  EXPECT_TRUE(Has(ReceivedBodyUtf8(mails[3]), "hello"));
+  EXPECT_TRUE(Has(ReceivedBodyUtf8(mails[4]), "メール送信"));
+  for (const auto& mail : mails) {
+    EXPECT_FALSE(Has(mail, "k3y") || Has(ReceivedBodyUtf8(mail), "k3y")) << mail;
+  }
+  EXPECT_FALSE(Has(MonitorText(), "k3y"));
+}
+
+TEST_F(RelayCommandsTest, TheReceivingServersAuthenticationResultsDecide) {
+  Set("CommandAuthServId", "mx.home.example");
+  const std::string pass =
+      "Authentication-Results: mx.home.example;\r\n"
+      "\tdkim=pass (2048-bit key) header.d=mobile.example.jp header.i=@mobile.example.jp\r\n";
+  const std::string fail =
+      "Authentication-Results: mx.home.example; dkim=none (no signature);\r\n"
+      " dmarc=fail (p=none) header.from=mobile.example.jp\r\n";
+  const std::string forged =  // what a forger writes into the mail before it is sent
+      "Authentication-Results: mx.home.example; dmarc=pass header.from=mobile.example.jp\r\n";
+  const std::string other =
+      "Authentication-Results: mx.other.example; dmarc=pass header.from=mobile.example.jp\r\n";
+  const std::string received = "Received: from attacker.example by mx.home.example\r\n";
+  struct Case {
+    const char* what;
+    std::string headers;
+    bool carried_out;
+  } cases[] = {
+      {"the server's pass", pass, true},
+      {"the server's pass above a forged fail", pass + received + fail, true},
+      {"no Authentication-Results", "", false},
+      {"the server's fail above a forged pass", fail + received + forged, false},
+      {"a forged pass when the server wrote none (the limit)", received + forged, true},
+      {"another server's pass", other, false},
+      {"a pass for another domain",
+       "Authentication-Results: mx.home.example; dkim=pass header.d=example.net\r\n", false},
+  };
+  // A server that adds no field of its own leaves a forged one on top: the setting is only
+  // for a server that always writes one (and removes look-alikes), as the README says. The
+  // case above shows that limit rather than hide it.
+  for (const Case& c : cases) Mail(kPhone, "#D", c.headers);
+  tovi->StartRelay();
+  const auto bodies = Bodies();
+  ASSERT_EQ(bodies.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(Has(bodies[i], "KPXメニュー一覧"), cases[i].carried_out) << cases[i].what;
+    EXPECT_EQ(Has(bodies[i], "#D"), !cases[i].carried_out) << cases[i].what;
+  }
+  EXPECT_TRUE(MonitorRed("のAuthentication-Resultsで送信元が確かめられないため"));
+}
+
+TEST_F(RelayCommandsTest, AResumeCommandNeedsTheServersPassToo) {
+  Set("CommandAuthServId", "mx.home.example");
+  Set("制御用パスワード", "pw");
+  const std::string pass =
+      "Authentication-Results: mx.home.example; dmarc=pass header.from=mobile.example.jp\r\n";
+  Mail(kPhone, "#S pw", pass);
+  tovi->StartRelay();
+  ASSERT_TRUE(tovi->state().command_stopped);
+
+  Mail(kPhone, "#S");
+  Tick();
+  EXPECT_TRUE(tovi->state().command_stopped);
+  EXPECT_TRUE(MonitorRed("再開コマンドを無視しました"));
+  Mail(kPhone, "#S", pass);
+  Tick();
+  EXPECT_FALSE(tovi->state().command_stopped);
+}
+
 }  // namespace
 }  // namespace tovi::testing
-

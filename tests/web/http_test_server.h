@@ -1,6 +1,7 @@
 #pragma once
-// The tests' HTTP server (test_server.py) on 127.0.0.1, started for one fixture and killed
-// with it. It serves the files of `folder` and the special paths the script lists.
+// The tests' HTTP server (test_server.py) on 127.0.0.1 (or another loopback address such as
+// 127.0.0.2), started for one fixture and killed with it. It serves the files of `folder` and
+// the special paths the script lists.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,12 +11,14 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace tovi::testing {
 
 class HttpTestServer {
  public:
-  explicit HttpTestServer(const std::filesystem::path& folder) {
+  explicit HttpTestServer(const std::filesystem::path& folder, std::string host = "127.0.0.1")
+      : host_(std::move(host)) {
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe");
     pid_ = fork();
@@ -23,7 +26,8 @@ class HttpTestServer {
       dup2(out[1], STDOUT_FILENO);
       close(out[0]);
       close(out[1]);
-      execl("/usr/bin/python3", "python3", TOVI_WEB_TEST_SERVER, folder.c_str(), nullptr);
+      execl("/usr/bin/python3", "python3", TOVI_WEB_TEST_SERVER, folder.c_str(), host_.c_str(),
+            nullptr);
       _exit(127);
     }
     close(out[1]);
@@ -40,10 +44,11 @@ class HttpTestServer {
   HttpTestServer& operator=(const HttpTestServer&) = delete;
 
   std::string Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
+    return "http://" + host_ + ":" + std::to_string(port_) + path;
   }
 
  private:
+  std::string host_;
   pid_t pid_ = -1;
   int port_ = 0;
 };

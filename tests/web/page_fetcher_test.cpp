@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "http_test_server.h"
+#include "platform/local_address.h"
 #include "support/temp_dir.h"
 #include "text/code_page.h"
 
@@ -100,6 +101,53 @@ TEST_F(PageFetcherTest, RefusedConnectionReportsAnError) {
       fetcher->Fetch({"http://127.0.0.1:1/", ""}, std::make_shared<std::atomic<bool>>());
   EXPECT_FALSE(page.completed);
   EXPECT_FALSE(page.error.empty());
+}
+
+// Refuses one address only, so that a second loopback address (127.0.0.2) can stand for an
+// address the filter allows: both of the tests' servers run on this machine.
+PeerFilter RefuseOnly(std::string refused) {
+  return [refused](const sockaddr& peer) { return AddressText(peer) != refused; };
+}
+
+PeerFilter PublicOnly() {
+  return [](const sockaddr& peer) { return !IsLocalAddress(peer); };
+}
+
+TEST_F(PageFetcherTest, ThePeerFilterJudgesTheConnectionAfterEveryRedirect) {
+  HttpTestServer allowed(folder->path(), "127.0.0.2");
+  const std::string to_refused = allowed.Url("/redirect-to?" + server->Url("/final"));
+  auto fetch = [&](const std::string& address, PeerFilter filter) {
+    return fetcher->Fetch({address, "", "", std::move(filter)},
+                          std::make_shared<std::atomic<bool>>(false));
+  };
+  // Without a filter the redirect leads to the other server: the refusal below is the filter's.
+  FetchedPage page = fetch(to_refused, nullptr);
+  ASSERT_TRUE(page.completed) << page.error;
+  EXPECT_EQ(page.address, server->Url("/final"));
+
+  page = fetch(allowed.Url("/redirect"), RefuseOnly("127.0.0.1"));
+  ASSERT_TRUE(page.completed) << page.error;
+  EXPECT_EQ(page.address, allowed.Url("/final"));
+  EXPECT_TRUE(page.refused_address.empty());
+
+  page = fetch(to_refused, RefuseOnly("127.0.0.1"));
+  EXPECT_FALSE(page.completed);
+  EXPECT_TRUE(page.source.empty());
+  EXPECT_EQ(page.refused_address, "127.0.0.1");
+  EXPECT_NE(page.error.find("refused to connect to 127.0.0.1"), std::string::npos) << page.error;
+}
+
+TEST_F(PageFetcherTest, TheResolvedAddressIsJudgedWhateverTheNameLooksLike) {
+  const std::string port = server->Url("").substr(std::string("http://127.0.0.1:").size());
+  for (const std::string host :
+       {"127.0.0.1", "localhost", "2130706433", "0x7f.1", "127.1", "[::ffff:127.0.0.1]"}) {
+    const std::string address = "http://" + host + ":" + port + "/static.html";
+    FetchedPage page = fetcher->Fetch({address, "", ""}, std::make_shared<std::atomic<bool>>());
+    ASSERT_TRUE(page.completed) << address << " " << page.error;
+    page = fetcher->Fetch({address, "", "", PublicOnly()}, std::make_shared<std::atomic<bool>>());
+    EXPECT_FALSE(page.completed) << address;
+    EXPECT_FALSE(page.refused_address.empty()) << address;
+  }
 }
 
 TEST(PageCharsetTest, DeclarationBeatsDetection) {

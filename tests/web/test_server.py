@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""The web reader tests' HTTP server on 127.0.0.1: the files of a folder (as http.server serves
-them) plus paths that redirect, set and show cookies, answer slowly or never, and send pages in
-UTF-8, Shift_JIS and EUC-JP. Prints the port it listens on, then serves until killed."""
+"""The web reader tests' HTTP server on 127.0.0.1 (or the loopback address given after the
+folder): the files of a folder (as http.server serves them) plus paths that redirect, set and
+show cookies, answer slowly or never, and send pages in UTF-8, Shift_JIS and EUC-JP. Prints the
+port it listens on, then serves until killed."""
 
 import http.server
 import sys
@@ -47,6 +48,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.send_page("moved", "ascii", status=302, headers=[("Location", "/final")])
         elif path == "/final":
             self.send_page(PAGE.format(title="Final", body='<a href="/next">next</a>'), "ascii")
+        elif path == "/redirect-to":
+            self.send_page("moved", "ascii", status=302,
+                           headers=[("Location", urllib.parse.unquote(query))])
         elif path == "/to-file":
             self.send_page("moved", "ascii", status=302,
                            headers=[("Location", "file:///etc/passwd")])
@@ -92,8 +96,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "."
+    host = sys.argv[2] if len(sys.argv) > 2 else "127.0.0.1"
     handler = lambda *args, **kwargs: Handler(*args, directory=folder, **kwargs)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server = http.server.ThreadingHTTPServer((host, 0), handler)
     server.daemon_threads = True
     server.stopping = False
     print(server.server_address[1], flush=True)
