@@ -30,13 +30,18 @@ class QuietPorts : public tovi::CommandPorts {
  public:
   void StartFastPoll() override {}
   tovi::LoadedPage LoadPage(const std::string& url) override {
+    ++acts;
     return tovi::LoadedPage{true, url, url, "", false, ""};
   }
   tovi::web::PageText& LastPage() override { return page; }
   void Delay(tovi::Milliseconds) override {}
-  bool SendMail(const tovi::OutgoingMail&) override { return true; }
+  bool SendMail(const tovi::OutgoingMail&) override {
+    ++acts;
+    return true;
+  }
 
   tovi::web::PageText page;
+  int acts = 0;  // pages loaded and mails sent for the user
 };
 
 struct Relay {
@@ -72,10 +77,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   relay.ports.page.form.fields = {{"TEXT", "q", ""}, {"SUBMIT", "go", "Go"}};
   relay.current = tovi::CurrentItem{};
   relay.state.command_stopped = false;
+  relay.ports.acts = 0;
+  const bool password_required = size % 2 == 1;
+  relay.settings.SetBool("CommandPasswordRequired", password_required);
   relay.interpreter.Interpret(body);
   // Only the exact password stops the relay.
   const tovi::CommandText command = tovi::ParseCommandText(body);
   if (relay.state.command_stopped && !(command.letter == "S" && command.argument == "pw")) {
+    __builtin_trap();
+  }
+  // With the password required, nothing acts for the user without it (B opens favorites, of
+  // which the fuzzer has none).
+  if (password_required && relay.ports.acts > 0 &&
+      tovi::SplitPassword(command.argument).password != "pw") {
     __builtin_trap();
   }
   relay.monitor.Clear();

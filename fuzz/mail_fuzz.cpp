@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "mail/authentication_results.h"
+#include "mail/header_fields.h"
 #include "mail/message_parser.h"
 #include "platform/mail_transport_mime.h"
 
@@ -21,5 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tovi::PartFileName(raw);
   tovi::DecodeHeaderWords(raw);
   tovi::ExtendedParameter(raw, "filename");
+  const auto results = tovi::HeaderFieldValues(fetched.header, "Authentication-Results");
+  tovi::AuthenticatedBy(results, "mx.example.jp", "example.jp");
+  tovi::ShowsPassFor(tovi::ParseAuthenticationResults(raw), "example.jp");
   return 0;
 }
