@@ -3,8 +3,8 @@
 // names the receiving server, only a mail that server found genuine counts, since anyone can
 // write the phone's address into a From line.
 
-#include "app/settings_store.h"
-#include "mail/mail_message.h"
+#include "settings/settings_store.h"
+#include "model/mail_message.h"
 
 namespace tovi {
 
