@@ -57,7 +57,9 @@ TEST(AuthenticationResultsTest, BrokenOrUnknownFieldsShowNothing) {
     const AuthResultsField field = ParseAuthenticationResults(c.value);
     EXPECT_EQ(field.authserv_id, c.id) << c.value;
     EXPECT_EQ(field.valid, c.valid) << c.value;
-    if (!c.valid) EXPECT_TRUE(field.results.empty()) << c.value;
+    if (!c.valid) {
+      EXPECT_TRUE(field.results.empty()) << c.value;
+    }
   }
 }
 
