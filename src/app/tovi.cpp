@@ -315,6 +315,16 @@ void Tovi::StopRelay() {
   fast_poll_end_timer_.SetEnabled(false);
 }
 
+void Tovi::StopForShutdown() {
+  if (state_.running) {
+    StopRelay();
+    return;
+  }
+  receive_timer_.SetEnabled(false);
+  minute_timer_.SetEnabled(false);
+  state_.stop_requested = true;
+}
+
 void Tovi::ApplyReceiveInterval() {
   double minutes = ParseDecimalOr(settings_.GetText("動作間隔"), 0);
   receive_timer_.SetInterval(Milliseconds(static_cast<long long>(minutes * 60000)));
@@ -367,6 +377,7 @@ std::string Tovi::DistributionServerAddress() const {
 void Tovi::OnReceiveTimer() {
   if (auto_start_pending_) {
     auto_start_pending_ = false;
+    if (on_auto_start) on_auto_start();
     ApplyReceiveInterval();
     StartRelay();
   }

@@ -56,6 +56,10 @@ class Tovi {
   // The stop button: stops a running relay; when the relay is not running it closes the
   // program (on_close_requested).
   void StopRelay();
+  // Closing the program (the window's close, Ctrl-C, SIGTERM) stops as the stop button does:
+  // the current message is finished, waits and further sends end, and a relay that retries
+  // its connection stops retrying. Unlike the stop button it never closes the program itself.
+  void StopForShutdown();
   bool ValidateSettings();
   void ApplyReceiveInterval();
   void ResetReadPosition() { state_.next_message_no = 1; }
@@ -79,6 +83,9 @@ class Tovi {
 
   // Called when the program should close (the stop button while stopped).
   std::function<void()> on_close_requested;
+  // The first receive tick of an auto-start, before it starts the relay: the window goes to
+  // the tray.
+  std::function<void()> on_auto_start;
   // The fast-poll end timer's event, handled by the receive cycle.
   std::function<void()> on_fast_poll_end;
 

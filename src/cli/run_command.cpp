@@ -64,16 +64,6 @@ void ShowProgram(Tovi& tovi) {
   }
 }
 
-// Stop as the stop button does: the current message is finished, sends and waits end.
-void StopRelay(Tovi& tovi) {
-  if (tovi.state().running) {
-    tovi.StopRelay();
-  } else {
-    tovi.receive_timer().SetEnabled(false);
-    tovi.state().stop_requested = true;
-  }
-}
-
 int Run(CommandLine& command_line) {
   HeadlessRuntime runtime(command_line);
   if (command_line.flag("yes")) runtime.ui().set_affirmative(true);
@@ -86,7 +76,7 @@ int Run(CommandLine& command_line) {
 
   InstallStopSignals();
   Timer signal_watch(runtime.loop(), [&tovi] {
-    if (g_stop_signalled.load() && !tovi.state().stop_requested) StopRelay(tovi);
+    if (g_stop_signalled.load() && !tovi.state().stop_requested) tovi.StopForShutdown();
   });
   signal_watch.SetInterval(kSignalPoll);
   signal_watch.SetEnabled(true);

@@ -158,6 +158,16 @@ DebugOutput& RelayScripts::debug() { return parts_->debug; }
 const ErrorMarks& RelayScripts::error_marks() const { return parts_->marks; }
 bool RelayScripts::workshop_busy() const { return parts_->busy; }
 
+bool RelayScripts::StopRunningScript() {
+  if (!parts_->interpreter.IsRunning()) return false;
+  try {
+    parts_->interpreter.Stop();
+  } catch (const script::ScriptError&) {
+    // Stop reports the interruption to its caller; the run itself ends quietly.
+  }
+  return true;
+}
+
 WorkshopRunOutcome RelayScripts::RunInWorkshop(const WorkshopRunRequest& request) {
   return parts_->RunInWorkshop(request);
 }

@@ -77,6 +77,9 @@ class RelayScripts {
   // while a workshop run is in progress (the busy mark).
   WorkshopRunOutcome RunInWorkshop(const WorkshopRunRequest& request);
   bool workshop_busy() const;
+  // The window's Escape: stops the script that is running (from inside its message pumping).
+  // True when one was running; the caller then shows "実行を中断しました".
+  bool StopRunningScript();
 
  private:
   struct Parts;

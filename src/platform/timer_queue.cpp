@@ -52,8 +52,14 @@ void PostQueue::Push(std::function<void()> work) {
     if (closed_) return;
     work_.push_back(std::move(work));
     pending_.store(true, std::memory_order_release);
+    if (wake_up_) wake_up_();
   }
   wake_.notify_all();
+}
+
+void PostQueue::SetWakeUp(std::function<void()> wake_up) {
+  std::lock_guard lock(mutex_);
+  wake_up_ = std::move(wake_up);
 }
 
 void PostQueue::Close() {

@@ -47,6 +47,9 @@ class PostQueue {
   // Dropped once the queue is closed.
   void Push(std::function<void()> work);
   void Close();
+  // Called (from the pushing thread, under the queue's lock) after each push: a loop that
+  // waits in another library's dispatcher rather than in WaitUntil is woken through it.
+  void SetWakeUp(std::function<void()> wake_up);
   // Runs what was queued; returns true when something ran.
   bool RunAll();
   // Blocks until work is queued or `deadline` passes (real time). For the first `spin` it
@@ -59,6 +62,7 @@ class PostQueue {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> work_;
+  std::function<void()> wake_up_;
   std::atomic<bool> pending_{false};  // work_ is not empty; read without the lock while spinning
   bool closed_ = false;
 };

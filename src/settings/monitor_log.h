@@ -55,6 +55,8 @@ class MonitorLog {
   void Clear();
 
   void AddView(MonitorView* view) { views_.push_back(view); }
+  // A view that goes away before the monitor (a window closed while the core lives on).
+  void RemoveView(MonitorView* view) { std::erase(views_, view); }
 
   struct TextLine {
     std::string text;

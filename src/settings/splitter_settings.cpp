@@ -9,6 +9,36 @@ constexpr std::string_view kNumberingKey = "送信Noを送信者のメールア�
 
 }  // namespace
 
+NumberingOptions ReadNumberingOptions(const SettingsStore& settings) {
+  NumberingOptions options;
+  options.enabled = settings.GetBool(kNumberingKey);
+  options.domain = settings.GetText("ドメイン名");
+  options.start_at_zero = settings.GetBool("送信開始番号0");
+  options.use_forced_address = settings.GetBool("メールアドレス付け替え");
+  options.limit_account = settings.GetBool("メールアカウント名の文字数制限をする");
+  options.account_limit = settings.GetInt("メールアカウント名の制限文字数");
+  options.remove_dots = settings.GetBool("メールアカウント部のドット削除");
+  return options;
+}
+
+std::string NumberingExampleText(const SettingsStore& settings) {
+  static constexpr const char* kSenders[] = {"taro.yamada@example.co.jp", "info@shop.example.com"};
+  NumberingOptions options = ReadNumberingOptions(settings);
+  // The example shows what numbering would make, whether or not it is switched on yet.
+  options.enabled = true;
+  options.use_forced_address = false;
+  if (options.domain.empty()) options.domain = Sjis("(ドメイン名)");
+  std::string text;
+  for (const char* sender : kSenders) {
+    text += Sjis("送信者: ") + sender + "\r\n";
+    for (int piece = 1; piece <= 2; ++piece) {
+      text += Sjis("　") + std::to_string(piece) + Sjis("通目: ") +
+              NumberedAddress(piece, sender, "", options).relay_from + "\r\n";
+    }
+  }
+  return text;
+}
+
 bool Splitter::ExtraPieceMode() const {
   return settings_.GetBool("詳細情報を記録したメールを追加して送信する");
 }
@@ -67,14 +97,7 @@ void Splitter::AddDetailInfo(const std::vector<std::string>& applied_scripts) {
 }
 
 void Splitter::NumberedAddress(int n) {
-  NumberingOptions options;
-  options.enabled = settings_.GetBool(kNumberingKey);
-  options.domain = settings_.GetText("ドメイン名");
-  options.start_at_zero = settings_.GetBool("送信開始番号0");
-  options.use_forced_address = settings_.GetBool("メールアドレス付け替え");
-  options.limit_account = settings_.GetBool("メールアカウント名の文字数制限をする");
-  options.account_limit = settings_.GetInt("メールアカウント名の制限文字数");
-  options.remove_dots = settings_.GetBool("メールアカウント部のドット削除");
+  NumberingOptions options = ReadNumberingOptions(settings_);
   MailMessage& mail = current_.mail;
   NumberedAddressResult result =
       tovi::NumberedAddress(n, mail.sender_address, mail.forced_address, options);
@@ -90,6 +113,8 @@ void SelectCarrier(SettingsStore& settings, std::string_view carrier) {
   if (!size) return;
   settings.SetText("携帯電話の会社", carrier);
   settings.SetText("最大文字数", std::to_string(*size));
+  // The J-PHONE options mean something only for that carrier's phones.
+  settings.SetBool("J-PHONE用の設定を表示する", carrier == Sjis("J-PHONE"));
 }
 
 void CloseNumberingDialog(SettingsStore& settings, Ui& ui) {

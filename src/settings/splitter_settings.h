@@ -52,7 +52,14 @@ class Splitter {
   Pieces pieces_;
 };
 
-// Choosing a carrier writes its size into 最大文字数 (an unknown carrier changes nothing).
+// The address-numbering settings as NumberedAddress takes them.
+NumberingOptions ReadNumberingOptions(const SettingsStore& settings);
+// The numbering dialog's read-only example: sample senders and the numbered addresses of their
+// first two pieces under the current settings (a placeholder stands for an empty domain).
+std::string NumberingExampleText(const SettingsStore& settings);
+
+// Choosing a carrier writes its size into 最大文字数 and shows the J-PHONE group only for
+// J-PHONE (an unknown carrier changes nothing).
 void SelectCarrier(SettingsStore& settings, std::string_view carrier);
 
 // The address-numbering dialog has closed: the numbering option follows the domain, with the

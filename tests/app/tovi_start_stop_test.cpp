@@ -86,6 +86,27 @@ TEST_F(ToviStartStopTest, ConnectionFailureLeavesTheRelayPollingButNotRunning) {
   EXPECT_EQ(cycle.ticks, 0);
 }
 
+TEST_F(ToviStartStopTest, ClosingStopsARunningOrRetryingRelayWithoutClosingAgain) {
+  Start();
+  bool closed = false;
+  tovi->on_close_requested = [&] { closed = true; };
+  tovi->StartRelay();
+  tovi->StopForShutdown();
+  EXPECT_FALSE(tovi->state().running);
+  EXPECT_TRUE(tovi->state().stop_requested);
+  EXPECT_FALSE(tovi->receive_timer().enabled());
+  tovi->StopForShutdown();  // stopped already: still no close request
+  EXPECT_FALSE(closed);
+
+  cycle.message_count = -1;
+  tovi->StartRelay();
+  ASSERT_TRUE(tovi->receive_timer().enabled());  // retrying the connection
+  tovi->StopForShutdown();
+  EXPECT_FALSE(tovi->receive_timer().enabled());
+  EXPECT_TRUE(tovi->state().stop_requested);
+  EXPECT_FALSE(closed);
+}
+
 TEST_F(ToviStartStopTest, MissingSettingsAreAllReportedInOrder) {
   Start("[Form1\\基本設定]\n5=user\n85=\n");
   tovi->StartRelay();

@@ -143,5 +143,21 @@ TEST_F(ToviStartupTest, AutoStartArmsTheReceiveTimerForHalfASecond) {
   EXPECT_EQ(tovi->receive_timer().interval(), std::chrono::milliseconds(500));
 }
 
+TEST_F(ToviStartupTest, TheAutoStartTickTellsTheWindowOnceBeforeItStarts) {
+  WriteSettings("[Form1\\基本設定]\n122=1\n");
+  ASSERT_EQ(Start(), FirstShowResult::kReady);
+  int told = 0;
+  bool started_before = true;
+  tovi->on_auto_start = [&] {
+    ++told;
+    started_before = tovi->state().running;
+  };
+  loop.AdvanceBy(std::chrono::milliseconds(500));
+  loop.AdvanceBy(std::chrono::milliseconds(500));
+  EXPECT_EQ(told, 1);
+  EXPECT_FALSE(started_before);
+  EXPECT_TRUE(testing::MonitorHas(tovi->monitor(), "初期化中"));
+}
+
 }  // namespace
 }  // namespace tovi

@@ -83,8 +83,12 @@ TEST_F(SplitterSettingsTest, CarrierAndNumberingDialog) {
   SelectCarrier(store, "AU");
   EXPECT_EQ(store.GetText("最大文字数"), "1840");
   EXPECT_EQ(store.GetText("携帯電話の会社"), "AU");
+  EXPECT_FALSE(store.GetBool("J-PHONE用の設定を表示する"));
+  SelectCarrier(store, "J-PHONE");
+  EXPECT_TRUE(store.GetBool("J-PHONE用の設定を表示する"));
   SelectCarrier(store, "nobody");
-  EXPECT_EQ(store.GetText("最大文字数"), "1840");
+  EXPECT_EQ(store.GetText("最大文字数"), "351");
+  EXPECT_TRUE(store.GetBool("J-PHONE用の設定を表示する"));
 
   store.SetBool("送信Noを送信者のメールアドレスに割り込ませる", true);
   CloseNumberingDialog(store, ui);
@@ -93,6 +97,20 @@ TEST_F(SplitterSettingsTest, CarrierAndNumberingDialog) {
   store.SetText("ドメイン名", "my.example");
   CloseNumberingDialog(store, ui);
   EXPECT_TRUE(store.GetBool("送信Noを送信者のメールアドレスに割り込ませる"));
+}
+
+TEST_F(SplitterSettingsTest, NumberingExampleFollowsTheDialogsSettings) {
+  // Before a domain is given the example shows where it will go.
+  EXPECT_NE(NumberingExampleText(store).find(Sjis("1通目: 1.infoshop.example.com@(ドメイン名)")),
+            std::string::npos);
+  store.SetText("ドメイン名", "my.example");
+  store.SetBool("送信開始番号0", true);
+  store.SetBool("メールアカウント部のドット削除", true);
+  store.SetInt("メールアカウント名の制限文字数", 8);
+  const std::string example = NumberingExampleText(store);
+  EXPECT_NE(example.find(Sjis("送信者: taro.yamada@example.co.jp")), std::string::npos);
+  EXPECT_NE(example.find(Sjis("1通目: 0.taroya@my.example")), std::string::npos);
+  EXPECT_NE(example.find(Sjis("2通目: 1.taroya@my.example")), std::string::npos);
 }
 
 }  // namespace

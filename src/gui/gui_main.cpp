@@ -1,0 +1,43 @@
+// `tovi-gui`: the desktop window. `tovi` without a command hands over to it when a display is
+// there, so that the headless commands never load Qt.
+
+#include <QApplication>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "gui/tray_icon.h"
+#include "gui/window_runtime.h"
+
+namespace {
+
+// The program folder option as `tovi` takes it (--home DIR); the other global options have
+// no meaning for the window.
+std::optional<std::filesystem::path> HomeOption(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--home") == 0 && i + 1 < argc) return argv[i + 1];
+    if (std::strncmp(argv[i], "--home=", 7) == 0) return argv[i] + 7;
+  }
+  return std::nullopt;
+}
+
+std::filesystem::path Executable(const char* argv0) {
+  std::error_code error;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path(argv0) : self;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Tovi"));
+  QApplication::setWindowIcon(tovi::gui::ProgramIcon());
+  tovi::gui::WindowRuntime runtime(
+      tovi::ProgramFolder::Resolve(HomeOption(argc, argv), Executable(argv[0])),
+      tovi::MakeCurlMailTransport());
+  if (auto exit_code = runtime.Start()) return *exit_code;
+  return runtime.Run();
+}

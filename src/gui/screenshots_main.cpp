@@ -1,0 +1,183 @@
+// `tovi-screenshots DIR`: opens the window on a fresh program folder and writes a PNG of every
+// page and dialog into DIR, so that the window can be looked at without a desktop (run it
+// under Xvfb: scripts/screenshots). Modal boxes are photographed while they are open and then
+// answered, as a person would.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <utility>
+
+#include "gui/about_box.h"
+#include "gui/basic_settings_page.h"
+#include "gui/forced_deletion_dialog.h"
+#include "gui/mail_settings_page.h"
+#include "gui/main_window.h"
+#include "gui/monitor_page.h"
+#include "gui/tray_icon.h"
+#include "gui/window_runtime.h"
+#include "text/sjis_literal.h"
+
+namespace {
+
+using tovi::Sjis;
+using tovi::gui::Page;
+
+class Photographer {
+ public:
+  explicit Photographer(QString dir) : dir_(std::move(dir)) {
+    timer_.setInterval(150);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { LookForModal(); });
+    timer_.start();
+  }
+
+  void Save(QWidget* widget, const QString& name) {
+    QApplication::processEvents();
+    widget->grab().save(QString("%1/%2.png").arg(dir_, name));
+  }
+
+  // The next modal box that opens is saved under `name`, then `answer` is given it.
+  void ExpectModal(QString name, std::function<void(QWidget*)> answer = Dismiss) {
+    expected_.emplace_back(std::move(name), std::move(answer));
+  }
+
+  static void Dismiss(QWidget* modal) {
+    if (auto* box = dynamic_cast<QMessageBox*>(modal)) {
+      // The last button is the refusing one where there are two (Cancel), else the only one.
+      box->buttons().back()->click();
+    } else if (auto* dialog = dynamic_cast<QDialog*>(modal)) {
+      dialog->reject();
+    }
+  }
+
+ private:
+  void LookForModal() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == handled_) return;
+    handled_ = modal;
+    auto [name, answer] = expected_.empty()
+                              ? std::pair{QString("unexpected_%1").arg(++unexpected_),
+                                          std::function<void(QWidget*)>(Dismiss)}
+                              : expected_.front();
+    if (!expected_.empty()) expected_.pop_front();
+    Save(modal, name);
+    // Answered from a timer of its own, so that a box the answer opens is seen by this one.
+    QTimer::singleShot(0, modal, [answer, modal] { answer(modal); });
+  }
+
+  QString dir_;
+  QTimer timer_;
+  std::deque<std::pair<QString, std::function<void(QWidget*)>>> expected_;
+  QWidget* handled_ = nullptr;
+  int unexpected_ = 0;
+};
+
+void FillSampleSettings(tovi::SettingsStore& settings) {
+  settings.SetText("POPサーバー", "pop.example.jp");
+  settings.SetText("POPアカウント", "taro");
+  settings.SetText("POPパスワード", "secret");
+  settings.SetText("SMTPサーバー", "smtp.example.jp");
+  settings.SetText("SMTPアカウント", "taro");
+  settings.SetText("携帯電話のメールアドレス", "taro-phone@example.ne.jp");
+  settings.SetText("Toviメールアドレス", "tovi@example.jp");
+  settings.SetText("メール発信時のメールアドレス", "taro@example.jp");
+  settings.SetText("発信者の名前", Sjis("山田太郎"));
+  settings.SetBool("MultiRegForMailCmd", true);
+}
+
+void PhotographDialogs(Photographer& camera, tovi::gui::WindowRuntime& runtime) {
+  tovi::gui::MainWindow& window = runtime.window();
+  window.ShowPage(Page::kMail);
+  auto& deletion = runtime.relay().forced_deletion();
+  deletion.ConfirmRule(runtime.ui(), {Sjis("件名"), Sjis("未承諾広告"), Sjis("広告メール")},
+                       std::nullopt);
+  deletion.ConfirmRule(runtime.ui(), {Sjis("メールアドレス"), "@spam.example", ""}, std::nullopt);
+  camera.ExpectModal("20_forced_deletion", [&camera](QWidget* modal) {
+    auto* dialog = dynamic_cast<tovi::gui::ForcedDeletionDialog*>(modal);
+    dialog->rule_list()->topLevelItem(0)->setSelected(true);
+    camera.ExpectModal("21_forced_deletion_rule", [&camera](QWidget* editor) {
+      camera.ExpectModal("22_forced_deletion_rule_empty_condition");
+      // An empty condition is refused with its message; then the editor is cancelled.
+      editor->findChild<QLineEdit*>("condition")->clear();
+      editor->findChildren<QPushButton*>().front()->click();
+      QTimer::singleShot(600, editor, [editor] { dynamic_cast<QDialog*>(editor)->reject(); });
+    });
+    dialog->Properties();
+    camera.ExpectModal("23_forced_deletion_confirm");
+    dialog->Delete();
+    dialog->accept();
+  });
+  window.mail_page().OpenForcedDeletionDialog();
+
+  runtime.tovi().settings().SetBool("送信Noを送信者のメールアドレスに割り込ませる", true);
+  camera.ExpectModal("24_numbering");
+  camera.ExpectModal("25_numbering_needs_domain");
+  window.mail_page().OpenNumberingDialog();
+
+  camera.ExpectModal("26_special_characters");
+  window.mail_page().findChild<QPushButton*>("special_characters")->click();
+
+  camera.ExpectModal("27_too_many_messages");
+  camera.ExpectModal("28_too_many_messages_delete");
+  runtime.relay().relay().ConfirmManyMessages(12);
+
+  camera.ExpectModal("29_about");
+  tovi::gui::ShowAboutBox(&window);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: tovi-screenshots DIR\n");
+    return 2;
+  }
+  QApplication::setWindowIcon(tovi::gui::ProgramIcon());
+  QTemporaryDir home;
+  QTemporaryDir secrets;
+  qputenv("XDG_DATA_HOME", secrets.path().toUtf8());
+  Photographer camera(QString::fromLocal8Bit(argv[1]));
+  tovi::gui::WindowRuntime runtime(tovi::ProgramFolder(home.path().toStdString()),
+                                   tovi::MakeCurlMailTransport());
+  camera.ExpectModal("00_first_run");
+  if (runtime.Start()) return 1;
+  tovi::gui::MainWindow& window = runtime.window();
+  window.resize(1000, 740);
+
+  // Factory settings lack the accounts: the start is refused with its alert.
+  camera.ExpectModal("10_start_refused");
+  window.start_button()->click();
+  camera.Save(&window, "01_monitor");
+
+  tovi::SettingsStore& settings = runtime.tovi().settings();
+  FillSampleSettings(settings);
+  window.ShowSettings();
+  const std::pair<Page, const char*> kPages[] = {
+      {Page::kBasic, "02_basic_settings"},   {Page::kMail, "03_mail_settings"},
+      {Page::kWorkshop, "04_script_workshop"}, {Page::kRegistration, "05_script_registration"},
+      {Page::kWeb, "06_web"}};
+  for (auto [page, name] : kPages) {
+    window.ShowPage(page);
+    camera.Save(&window, name);
+    // The whole of a scrolling page, as if the window were tall enough.
+    if (auto* area = window.findChild<QStackedWidget*>()->currentWidget()->findChild<QScrollArea*>()) {
+      camera.Save(area->widget(), QString(name) + "_full");
+    }
+  }
+  window.EnterDebugMode();
+  window.ShowPage(Page::kBasic);
+  camera.Save(&window, "07_basic_settings_debug");
+  PhotographDialogs(camera, runtime);
+  window.ShowPage(Page::kMonitor);
+  camera.Save(&window, "08_monitor_after_dialogs");
+  return 0;
+}

@@ -1,0 +1,49 @@
+#include "gui/window_runtime.h"
+
+#include "text/sjis_literal.h"
+
+namespace tovi::gui {
+
+WindowRuntime::WindowRuntime(ProgramFolder folder, std::shared_ptr<MailTransport> transport)
+    : tovi_(std::make_unique<Tovi>(std::move(folder), loop_, ui_, secrets_)),
+      transport_(std::move(transport)) {}
+
+WindowRuntime::~WindowRuntime() {
+  // The window holds the assembly's parts and the assembly the core's: undo in reverse.
+  window_.reset();
+  relay_.reset();
+}
+
+std::optional<int> WindowRuntime::Start() {
+  if (auto error = tovi_->Create()) {
+    ui_.ShowError(*error);
+    return 1;
+  }
+  relay_ = std::make_unique<RelayAssembly>(*tovi_, transport_);
+  window_ = std::make_unique<MainWindow>(*tovi_, *relay_);
+  ui_.set_parent(window_.get());
+  if (tovi_->FirstShow() == FirstShowResult::kSecondInstance) return 1;
+  window_->ShowSettings();
+  window_->ShowPlaced();
+  return std::nullopt;
+}
+
+int WindowRuntime::Run() {
+  // The window's own close (or "終了" in the tray) ends the program once the relay stopped;
+  // the loop is the core's, so a close from inside a pumped wait is seen at once.
+  while (!window_->closed()) {
+    loop_.PumpUntil([this] { return window_->closed(); }, Milliseconds(60 * 60 * 1000));
+  }
+  return Shutdown() ? 0 : 1;
+}
+
+bool WindowRuntime::Shutdown() {
+  if (shut_down_) return true;
+  shut_down_ = true;
+  if (window_ && !window_->closed()) window_->StoreWindowSettings();
+  if (tovi_->Shutdown()) return true;
+  ui_.ShowError(Sjis("設定ファイルを書き込むことができませんでした"));
+  return false;
+}
+
+}  // namespace tovi::gui
