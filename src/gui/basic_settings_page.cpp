@@ -29,18 +29,22 @@ constexpr Identity kIdentities[] = {
 BasicSettingsPage::BasicSettingsPage(Tovi& tovi, RelayAssembly& relay, QWidget* parent)
     : FramePage(parent), tovi_(tovi), relay_(relay), binder_(tovi.settings()) {
   auto* body = new QWidget;
-  auto* grid = new QGridLayout(body);
-  grid->addWidget(BuildReceive(), 0, 0);
-  grid->addWidget(BuildSend(), 1, 0);
-  grid->addWidget(BuildPopBeforeSmtp(), 2, 0);
-  grid->addWidget(BuildDistribution(), 3, 0);
-  grid->addWidget(BuildPhone(), 0, 1);
-  grid->addWidget(BuildIdentities(), 1, 1);
-  grid->addWidget(BuildOperation(), 2, 1, 2, 1);
-  grid->addWidget(BuildDebug(), 4, 0, 1, 2);
-  grid->setRowStretch(5, 1);
-  grid->setColumnStretch(0, 1);
-  grid->setColumnStretch(1, 1);
+  auto* columns = new QGridLayout(body);
+  auto* left = new QVBoxLayout;
+  auto* right = new QVBoxLayout;
+  for (QWidget* group : {BuildReceive(), BuildSend(), BuildPopBeforeSmtp(), BuildDistribution()}) {
+    left->addWidget(group);
+  }
+  for (QWidget* group : {BuildPhone(), BuildIdentities(), BuildOperation()}) {
+    right->addWidget(group);
+  }
+  left->addStretch(1);
+  right->addStretch(1);
+  columns->addLayout(left, 0, 0);
+  columns->addLayout(right, 0, 1);
+  columns->addWidget(BuildDebug(), 1, 0, 1, 2);
+  columns->setColumnStretch(0, 1);
+  columns->setColumnStretch(1, 1);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(Scrolling(body));

@@ -38,15 +38,17 @@ QWidget* WithSettingsButton(QWidget* option, QPushButton** button) {
 MailSettingsPage::MailSettingsPage(Tovi& tovi, RelayAssembly& relay, QWidget* parent)
     : FramePage(parent), tovi_(tovi), relay_(relay), binder_(tovi.settings()) {
   auto* body = new QWidget;
-  auto* grid = new QGridLayout(body);
-  grid->addWidget(BuildPhone(), 0, 0);
-  grid->addWidget(BuildFilters(), 1, 0);
-  grid->addWidget(BuildRepeatedStrings(), 2, 0);
-  grid->addWidget(BuildDetail(), 0, 1, 2, 1);
-  grid->addWidget(BuildAddresses(), 2, 1);
-  grid->setRowStretch(3, 1);
-  grid->setColumnStretch(0, 1);
-  grid->setColumnStretch(1, 1);
+  auto* columns = new QHBoxLayout(body);
+  auto* left = new QVBoxLayout;
+  auto* right = new QVBoxLayout;
+  for (QWidget* group : {BuildPhone(), BuildFilters(), BuildRepeatedStrings()}) {
+    left->addWidget(group);
+  }
+  for (QWidget* group : {BuildDetail(), BuildAddresses()}) right->addWidget(group);
+  left->addStretch(1);
+  right->addStretch(1);
+  columns->addLayout(left, 1);
+  columns->addLayout(right, 1);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(Scrolling(body));
@@ -68,7 +70,7 @@ QWidget* MailSettingsPage::BuildPhone() {
   jphone->addWidget(binder_.Check("全角→半角変換を最適化", "J-PHONE用 全角→半角変換最適化"));
   form->addRow(jphone_group_);
   binder_.OnRefresh([this] {
-    jphone_group_->setVisible(binder_.settings().GetBool("J-PHONE用の設定を表示する"));
+    jphone_group_->setVisible(JPhoneGroupShown(binder_.settings()));
   });
   return group;
 }
@@ -100,14 +102,16 @@ QWidget* MailSettingsPage::BuildFilters() {
   row->addStretch(1);
   form->addRow(line_break_row);
   binder_.OnRefresh(
-      [this, line_break] { line_break->setVisible(binder_.settings().GetBool("改行文字用Visible")); });
+      [this, line_break] { line_break->setVisible(LineBreakChoiceShown(binder_.settings())); });
   for (auto [key, caption] : {std::pair{"顔文字を削除する", "顔文字を削除する"},
                               std::pair{"かっこ付き形容詞を削除する", "かっこ付き形容詞を削除する(笑）"}}) {
     auto* unsupported = new QWidget;
     auto* layout = new QHBoxLayout(unsupported);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(binder_.Check(key, caption));
-    layout->addWidget(Hint(Caption("まだサポートされていません")));
+    QLabel* hint = Hint(Caption("まだサポートされていません"));
+    hint->setWordWrap(false);
+    layout->addWidget(hint);
     layout->addStretch(1);
     form->addRow(unsupported);
   }

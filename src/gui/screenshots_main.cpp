@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -15,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "gui/about_box.h"
 #include "gui/basic_settings_page.h"
@@ -61,8 +63,11 @@ class Photographer {
  private:
   void LookForModal() {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || modal == handled_) return;
-    handled_ = modal;
+    if (!modal) return;
+    for (const auto& seen : handled_) {
+      if (seen == modal) return;
+    }
+    handled_.emplace_back(modal);
     auto [name, answer] = expected_.empty()
                               ? std::pair{QString("unexpected_%1").arg(++unexpected_),
                                           std::function<void(QWidget*)>(Dismiss)}
@@ -76,7 +81,9 @@ class Photographer {
   QString dir_;
   QTimer timer_;
   std::deque<std::pair<QString, std::function<void(QWidget*)>>> expected_;
-  QWidget* handled_ = nullptr;
+  // Boxes photographed already (guarded: a box on the stack may reuse the address of the one
+  // before, and a dialog is active again once the box it opened has closed).
+  std::vector<QPointer<QWidget>> handled_;
   int unexpected_ = 0;
 };
 

@@ -83,4 +83,13 @@ void SetLineBreakConversionSetting(SettingsStore& settings, bool on) {
   settings.SetBool("改行文字用Visible", on);
 }
 
+bool LineBreakChoiceShown(const SettingsStore& settings) {
+  return settings.GetBool("改行コードを削除する");
+}
+
+bool JPhoneGroupShown(const SettingsStore& settings) {
+  return settings.GetBool("J-PHONE用の設定を表示する") ||
+         settings.GetText("携帯電話の会社") == Sjis("J-PHONE");
+}
+
 }  // namespace tovi

@@ -32,5 +32,12 @@ void SetPunctuationConversionSetting(SettingsStore& settings, bool on);
 
 // Switching 改行コードを削除する shows or hides the line-break choice (改行文字用Visible).
 void SetLineBreakConversionSetting(SettingsStore& settings, bool on);
+// Whether the page shows the line-break choice: while the conversion is on. The stored
+// visibility follows the switch, but a file written without it (the factory file) has the
+// conversion on and the flag missing.
+bool LineBreakChoiceShown(const SettingsStore& settings);
+// Whether the page shows the J-PHONE options: when the stored flag says so, or the carrier is
+// J-PHONE (the factory file names the carrier and lacks the flag).
+bool JPhoneGroupShown(const SettingsStore& settings);
 
 }  // namespace tovi

@@ -75,5 +75,22 @@ TEST_F(FilterSettingsTest, TheLineBreakChoiceIsShownWhileTheConversionIsOn) {
   EXPECT_FALSE(store.GetBool("改行文字用Visible"));
 }
 
+TEST_F(FilterSettingsTest, ThePageShowsTheLineBreakChoiceAndJPhoneGroupByTheirSettings) {
+  EXPECT_FALSE(LineBreakChoiceShown(store));
+  store.SetBool("改行コードを削除する", true);  // as the factory file has it, without the flag
+  EXPECT_TRUE(LineBreakChoiceShown(store));
+  SetLineBreakConversionSetting(store, false);
+  EXPECT_FALSE(LineBreakChoiceShown(store));
+  EXPECT_FALSE(store.GetBool("改行文字用Visible"));
+
+  EXPECT_FALSE(JPhoneGroupShown(store));
+  store.SetText("携帯電話の会社", "J-PHONE");
+  EXPECT_TRUE(JPhoneGroupShown(store));
+  store.SetText("携帯電話の会社", "AU");
+  EXPECT_FALSE(JPhoneGroupShown(store));
+  store.SetBool("J-PHONE用の設定を表示する", true);
+  EXPECT_TRUE(JPhoneGroupShown(store));
+}
+
 }  // namespace
 }  // namespace tovi
