@@ -1,6 +1,12 @@
 // `tovi`: the subcommand dispatch. Every failure ends with one "error: MESSAGE" line on stderr.
 
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -74,6 +80,27 @@ int PrintUsage(const tovi::cli::CommandLine& command_line) {
   return 2;
 }
 
+// `tovi` without a command opens the window: it hands over to tovi-gui beside it, which alone
+// loads Qt, so that no headless command pays for it. Returns only when that is not possible,
+// with the reason.
+std::string OpenWindow(const tovi::cli::CommandLine& command_line, char** argv) {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((!x11 || !*x11) && (!wayland || !*wayland)) {
+    return "error: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set); "
+           "give a command";
+  }
+  const std::filesystem::path window = command_line.executable().parent_path() / "tovi-gui";
+  std::error_code error;
+  if (!std::filesystem::exists(window, error)) {
+    return "error: this build has no window; give a command";
+  }
+  const std::string path = window.string();
+  argv[0] = const_cast<char*>(path.c_str());
+  ::execv(path.c_str(), argv);
+  return std::string("error: the window could not be started: ") + std::strerror(errno);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,9 +108,9 @@ int main(int argc, char** argv) {
   try {
     command_line.emplace(argc, argv);
     if (command_line->words().empty()) {
-      // The desktop window comes with its own build; without it there is nothing to open.
+      std::string reason = OpenWindow(*command_line, argv);
       PrintUsage(*command_line);
-      command_line->PrintError("error: this build has no window; give a command");
+      command_line->PrintError(reason);
       return 2;
     }
     if (const Command* command = FindCommand(command_line->words())) {

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/splitter_settings.h"
+#include "settings/splitter_settings.h"
 #include "gui/qt_text.h"
 
 namespace tovi::gui {

@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "app/relay_assembly.h"
+#include "assembly/relay_assembly.h"
 #include "app/tovi.h"
 #include "gui/empty_page.h"
 #include "gui/setting_binder.h"

@@ -7,7 +7,7 @@
 #include <QTreeWidget>
 #include <vector>
 
-#include "app/forced_deletion_store.h"
+#include "settings/forced_deletion_store.h"
 #include "platform/ui.h"
 
 namespace tovi::gui {

@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/filter_settings.h"
-#include "app/splitter_settings.h"
+#include "settings/filter_settings.h"
+#include "settings/splitter_settings.h"
 #include "gui/address_numbering_dialog.h"
 #include "gui/form_rows.h"
 #include "gui/forced_deletion_dialog.h"

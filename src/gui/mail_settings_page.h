@@ -7,7 +7,7 @@
 #include <QListWidget>
 #include <QWidget>
 
-#include "app/relay_assembly.h"
+#include "assembly/relay_assembly.h"
 #include "app/tovi.h"
 #include "gui/empty_page.h"
 #include "gui/setting_binder.h"

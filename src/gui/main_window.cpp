@@ -8,7 +8,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "app/window_placement.h"
+#include "settings/window_placement.h"
 #include "gui/about_box.h"
 #include "gui/basic_settings_page.h"
 #include "gui/mail_settings_page.h"

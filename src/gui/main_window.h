@@ -10,7 +10,7 @@
 #include <array>
 #include <memory>
 
-#include "app/relay_assembly.h"
+#include "assembly/relay_assembly.h"
 #include "app/tovi.h"
 #include "gui/empty_page.h"
 

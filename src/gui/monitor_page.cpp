@@ -44,6 +44,8 @@ MonitorPage::MonitorPage(Tovi& tovi, QWidget* parent) : FramePage(parent), tovi_
   event_list_->setUniformRowHeights(true);
   event_list_->setHeaderLabels({Caption("時間"), Caption("動作"), Caption("内容")});
   event_list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  // The three widths are the user's and are stored as they are.
+  event_list_->header()->setStretchLastSection(false);
   splitter_ = new QSplitter(Qt::Vertical);
   splitter_->addWidget(text_pane_);
   splitter_->addWidget(event_list_);

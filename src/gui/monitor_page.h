@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/monitor_log.h"
+#include "settings/monitor_log.h"
 #include "app/tovi.h"
 #include "gui/empty_page.h"
 

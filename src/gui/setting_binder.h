@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/settings_store.h"
+#include "settings/settings_store.h"
 
 namespace tovi::gui {
 

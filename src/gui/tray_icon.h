@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/monitor_log.h"
+#include "settings/monitor_log.h"
 
 namespace tovi::gui {
 

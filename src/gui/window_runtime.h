@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
-#include "app/program_folder.h"
-#include "app/relay_assembly.h"
+#include "settings/program_folder.h"
+#include "assembly/relay_assembly.h"
 #include "app/tovi.h"
 #include "gui/main_window.h"
 #include "gui/qt_event_loop.h"

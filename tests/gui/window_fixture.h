@@ -1,0 +1,75 @@
+#pragma once
+// The desktop window over a program folder in a temporary directory, with a private password
+// key; settings are read back from the saved file with `tovi config get`, as a user would.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QString>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "gui/main_window.h"
+#include "gui/window_runtime.h"
+#include "modal_answerer.h"
+#include "support/run_process.h"
+#include "support/temp_dir.h"
+#include "text/code_page.h"
+
+namespace tovi::testing {
+
+class WindowFixture {
+ public:
+  WindowFixture() {
+    setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    // An existing Web folder: not a first run, so no first-run box.
+    std::filesystem::create_directories(home() / "Web");
+  }
+  ~WindowFixture() {
+    runtime.reset();
+    QApplication::processEvents();
+  }
+
+  std::filesystem::path home() const { return dir / "home"; }
+
+  void Open(std::shared_ptr<MailTransport> transport = MakeCurlMailTransport()) {
+    runtime = std::make_unique<gui::WindowRuntime>(ProgramFolder(home()), std::move(transport));
+    ASSERT_EQ(runtime->Start(), std::nullopt);
+  }
+
+  gui::MainWindow& window() { return runtime->window(); }
+  Tovi& tovi() { return runtime->tovi(); }
+  SettingsStore& settings() { return runtime->tovi().settings(); }
+
+  template <typename Widget>
+  Widget* Find(const char* utf8_name) {
+    auto* widget = window().findChild<Widget*>(QString::fromUtf8(utf8_name));
+    EXPECT_NE(widget, nullptr) << utf8_name;
+    return widget;
+  }
+
+  // `tovi config get KEY` on the saved program folder, its output without the line break.
+  std::string ConfigGet(const std::string& key) {
+    ProcessResult result =
+        RunProcess({TOVI_EXECUTABLE, "--home", home().string(), "config", "get", key}, "",
+                   {{"XDG_DATA_HOME", (dir / "data").string()}});
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    std::string out = result.out;
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  }
+
+  // Pumps the core's loop (and with it the window) until `done` or `seconds` passed.
+  bool PumpUntil(const std::function<bool()>& done, int seconds = 30) {
+    return runtime->loop().PumpUntil(done, std::chrono::seconds(seconds));
+  }
+
+  TempDir dir;
+  ModalAnswerer answers;
+  std::unique_ptr<gui::WindowRuntime> runtime;
+};
+
+inline std::string Sj(const char* utf8) { return Utf8ToSjis(utf8); }
+
+}  // namespace tovi::testing
