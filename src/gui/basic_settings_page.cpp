@@ -40,9 +40,10 @@ BasicSettingsPage::BasicSettingsPage(Tovi& tovi, RelayAssembly& relay, QWidget* 
   }
   left->addStretch(1);
   right->addStretch(1);
-  columns->addLayout(left, 0, 0);
-  columns->addLayout(right, 0, 1);
-  columns->addWidget(BuildDebug(), 1, 0, 1, 2);
+  // The debug controls, when debug mode shows them, come first where they are seen.
+  columns->addWidget(BuildDebug(), 0, 0, 1, 2);
+  columns->addLayout(left, 1, 0);
+  columns->addLayout(right, 1, 1);
   columns->setColumnStretch(0, 1);
   columns->setColumnStretch(1, 1);
   auto* layout = new QVBoxLayout(this);

@@ -2,6 +2,9 @@
 // there, so that the headless commands never load Qt.
 
 #include <QApplication>
+#include <QTimer>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +15,22 @@
 #include "gui/window_runtime.h"
 
 namespace {
+
+std::atomic<bool> g_close_signalled{false};
+
+extern "C" void OnCloseSignal(int) { g_close_signalled.store(true); }
+
+// SIGTERM (a logout, `kill`) and Ctrl-C close the window as its close button does: the relay
+// stops without losing mail and the settings are saved.
+void InstallCloseSignals() {
+  struct sigaction action = {};
+  action.sa_handler = OnCloseSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+constexpr int kSignalPollMilliseconds = 200;
 
 // The program folder option as `tovi` takes it (--home DIR); the other global options have
 // no meaning for the window.
@@ -38,6 +57,12 @@ int main(int argc, char** argv) {
   tovi::gui::WindowRuntime runtime(
       tovi::ProgramFolder::Resolve(HomeOption(argc, argv), Executable(argv[0])),
       tovi::MakeCurlMailTransport());
+  InstallCloseSignals();
   if (auto exit_code = runtime.Start()) return *exit_code;
+  QTimer signal_watch;
+  QObject::connect(&signal_watch, &QTimer::timeout, [&runtime] {
+    if (g_close_signalled.load()) runtime.window().close();
+  });
+  signal_watch.start(kSignalPollMilliseconds);
   return runtime.Run();
 }

@@ -86,8 +86,9 @@ TEST_F(SplitterSettingsTest, CarrierAndNumberingDialog) {
   EXPECT_FALSE(store.GetBool("J-PHONE用の設定を表示する"));
   SelectCarrier(store, "J-PHONE");
   EXPECT_TRUE(store.GetBool("J-PHONE用の設定を表示する"));
-  SelectCarrier(store, "nobody");
-  EXPECT_EQ(store.GetText("最大文字数"), "351");
+  const std::string jphone_size = store.GetText("最大文字数");
+  SelectCarrier(store, "nobody");  // an unknown carrier changes nothing
+  EXPECT_EQ(store.GetText("最大文字数"), jphone_size);
   EXPECT_TRUE(store.GetBool("J-PHONE用の設定を表示する"));
 
   store.SetBool("送信Noを送信者のメールアドレスに割り込ませる", true);
