@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "gui/basic_settings_page.h"
 #include "gui/monitor_page.h"
 #include "gui/tray_icon.h"
 #include "mail/mail_peers.h"
@@ -154,6 +155,20 @@ TEST_F(RelayWindowTest, TooManyMessagesAsksAndCancelLeavesTheMailbox) {
   EXPECT_EQ(window().start_button()->text(), QString::fromUtf8("開始"));
   EXPECT_TRUE(sink.Received().empty());
   EXPECT_EQ(dovecot.Messages().size(), 10u);
+}
+
+TEST_F(RelayWindowTest, TheSendButtonSendsTheTestMailWithItsMessage) {
+  SmtpSink sink(dir / "smtp");
+  OpenOn(1, sink.port(), 10);
+  settings().SetBool("メールを送信しない", true);  // lifted for the test
+  answers.Then(testing::ModalAnswerer::Click("OK"));
+  window().basic_page().send_test_button()->click();
+  ASSERT_EQ(sink.Received().size(), 1u);
+  EXPECT_NE(sink.Received()[0].find("To: phone@mobile.example.jp"), std::string::npos);
+  ASSERT_EQ(answers.texts.size(), 1u);
+  EXPECT_TRUE(answers.texts[0].startsWith(QString::fromUtf8("送信しました")));
+  EXPECT_EQ(window().current_page(), gui::Page::kMonitor);
+  EXPECT_TRUE(settings().GetBool("メールを送信しない"));
 }
 
 }  // namespace
