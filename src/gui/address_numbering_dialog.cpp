@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "settings/splitter_settings.h"
 #include "gui/qt_text.h"
+#include "settings/splitter_settings.h"
 
 namespace tovi::gui {
 namespace {
@@ -28,10 +28,10 @@ AddressNumberingDialog::AddressNumberingDialog(SettingsStore& settings, Ui& ui, 
   for (const char* key : kDialogFlags) saved_flags_.emplace_back(key, settings.GetBool(key));
 
   auto* layout = new QVBoxLayout(this);
-  auto* notice = new QLabel(Caption(
-      "この機能を使うには、自分で管理するメールサーバーが必要です。\n"
-      "送信者のアドレスが書き換えられるため、届かなかったメールや携帯電話からの返信は、"
-      "ここで指定したドメインに届きます。"));
+  auto* notice = new QLabel(
+      Caption("この機能を使うには、自分で管理するメールサーバーが必要です。\n"
+              "送信者のアドレスが書き換えられるため、届かなかったメールや携帯電話からの返信は、"
+              "ここで指定したドメインに届きます。"));
   notice->setWordWrap(true);
   layout->addWidget(notice);
   example_ = new QPlainTextEdit;
@@ -53,8 +53,8 @@ AddressNumberingDialog::AddressNumberingDialog(SettingsStore& settings, Ui& ui, 
   start_layout->addStretch(1);
   layout->addWidget(start);
   auto* limit_row = new QHBoxLayout;
-  limit_row->addWidget(
-      binder_.Check("メールアカウント名の文字数制限をする", "メールアカウント名の文字数制限をする"));
+  limit_row->addWidget(binder_.Check("メールアカウント名の文字数制限をする",
+                                     "メールアカウント名の文字数制限をする"));
   limit_row->addStretch(1);
   limit_row->addWidget(new QLabel(Caption("最大文字数")));
   limit_row->addWidget(binder_.Number("メールアカウント名の制限文字数", 1, 30));
@@ -69,7 +69,9 @@ AddressNumberingDialog::AddressNumberingDialog(SettingsStore& settings, Ui& ui, 
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
 
-  auto show_example = [this] { example_->setPlainText(MessageText(NumberingExampleText(settings_))); };
+  auto show_example = [this] {
+    example_->setPlainText(MessageText(NumberingExampleText(settings_)));
+  };
   binder_.OnRefresh(show_example);
   connect(findChild<QLineEdit*>(Caption("ドメイン名")), &QLineEdit::textEdited, this, show_example);
   connect(findChild<QSpinBox*>(Caption("メールアカウント名の制限文字数")), &QSpinBox::valueChanged,

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "settings/settings_store.h"
 #include "gui/setting_binder.h"
 #include "platform/ui.h"
+#include "settings/settings_store.h"
 
 namespace tovi::gui {
 

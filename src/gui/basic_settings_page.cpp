@@ -60,9 +60,8 @@ QWidget* BasicSettingsPage::BuildReceive() {
   AddRow(form, "受信用のメールアカウント", binder_.Text("POPアカウント"));
   AddRow(form, "受信用メールパスワード", binder_.Password("POPパスワード"));
   AddRow(form, "暗号化", binder_.Choice("POP-Security", kSecurityChoices));
-  form->addRow(binder_.Check("メールの削除", "処理したメールは削除", [this](bool on) {
-    tovi_.SetDeleteProcessedMail(on);
-  }));
+  form->addRow(binder_.Check("メールの削除", "処理したメールは削除",
+                             [this](bool on) { tovi_.SetDeleteProcessedMail(on); }));
   return group;
 }
 
@@ -106,9 +105,8 @@ QWidget* BasicSettingsPage::BuildPopBeforeSmtp() {
     binder_.Refresh();
   });
   form->addRow(same);
-  binder_.OnRefresh([this] {
-    pop_before_smtp_->setVisible(binder_.settings().GetBool("SendBeforeRead"));
-  });
+  binder_.OnRefresh(
+      [this] { pop_before_smtp_->setVisible(binder_.settings().GetBool("SendBeforeRead")); });
   return group;
 }
 
@@ -133,8 +131,9 @@ QWidget* BasicSettingsPage::BuildPhone() {
   QPlainTextEdit* senders = binder_.Lines("AllowedCommandSenders");
   senders->setMaximumHeight(70);
   AddRow(form, "コマンドを受け付ける\n他のアドレス", senders);
-  form->addRow(Hint(Caption("携帯電話のメールアドレスと、ここに1行に1つずつ書いたアドレスから"
-                            "のメールだけがコマンドとして実行されます")));
+  form->addRow(
+      Hint(Caption("携帯電話のメールアドレスと、ここに1行に1つずつ書いたアドレスから"
+                   "のメールだけがコマンドとして実行されます")));
   return group;
 }
 
@@ -162,8 +161,7 @@ QWidget* BasicSettingsPage::BuildIdentities() {
     identities_->addWidget(page);
   }
   buttons->addStretch(1);
-  connect(identity_group_, &QButtonGroup::idClicked, identities_,
-          &QStackedWidget::setCurrentIndex);
+  connect(identity_group_, &QButtonGroup::idClicked, identities_, &QStackedWidget::setCurrentIndex);
   layout->addWidget(identity_buttons_);
   layout->addWidget(identities_);
   binder_.OnRefresh([this] {
@@ -184,8 +182,10 @@ QWidget* BasicSettingsPage::BuildOperation() {
   AddRow(form, "連続送信時のディレイ", binder_.Number("連続送信時のディレイ", 1, 60), "秒");
   AddRow(form, "ログ削除条件", binder_.Text("ログ削除条件"), "行を超えたら消去");
   form->addRow(binder_.Check("起動と同時に動作を開始する", "起動と同時に最小化して動作を開始する"));
-  form->addRow(binder_.Check("終了ボタンでタスクトレイに入れる", "最小化ボタンでタスクトレイに入れる"));
-  form->addRow(binder_.Check("ウインドウの位置と大きさを記憶する", "ウインドウの位置と大きさを記憶する"));
+  form->addRow(
+      binder_.Check("終了ボタンでタスクトレイに入れる", "最小化ボタンでタスクトレイに入れる"));
+  form->addRow(
+      binder_.Check("ウインドウの位置と大きさを記憶する", "ウインドウの位置と大きさを記憶する"));
   form->addRow(binder_.Check("自動登録スクリプトは有効",
                              "自動的に登録されたスクリプトは有効の状態で登録する"));
   form->addRow(binder_.Check("WebNoDownLoad", "自動受信中はWebの画像をダウンロードしない"));

@@ -10,8 +10,8 @@
 #include <QWidget>
 #include <vector>
 
-#include "assembly/relay_assembly.h"
 #include "app/tovi.h"
+#include "assembly/relay_assembly.h"
 #include "gui/empty_page.h"
 #include "gui/setting_binder.h"
 

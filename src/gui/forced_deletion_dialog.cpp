@@ -37,10 +37,10 @@ ForcedDeletionDialog::ForcedDeletionDialog(ForcedDeletion& deletion, Ui& ui, QWi
   });
 
   auto* buttons = new QHBoxLayout;
-  for (auto [caption, action] :
-       {std::pair<const char*, void (ForcedDeletionDialog::*)()>{"追加", &ForcedDeletionDialog::Add},
-        {"削除", &ForcedDeletionDialog::Delete},
-        {"プロパティ", &ForcedDeletionDialog::Properties}}) {
+  for (auto [caption, action] : {std::pair<const char*, void (ForcedDeletionDialog::*)()>{
+                                     "追加", &ForcedDeletionDialog::Add},
+                                 {"削除", &ForcedDeletionDialog::Delete},
+                                 {"プロパティ", &ForcedDeletionDialog::Properties}}) {
     auto* button = new QPushButton(Caption(caption));
     connect(button, &QPushButton::clicked, this, action);
     buttons->addWidget(button);
@@ -76,7 +76,8 @@ std::vector<int> ForcedDeletionDialog::SelectedRows() const {
 
 void ForcedDeletionDialog::EditRule(const ForcedDeletionRule& rule, std::optional<int> row) {
   ForcedDeletionRuleDialog editor(
-      rule, [this, row](const ForcedDeletionRule& edited) {
+      rule,
+      [this, row](const ForcedDeletionRule& edited) {
         return deletion_.ConfirmRule(ui_, edited, row);
       },
       this);

@@ -7,8 +7,8 @@
 #include <QTreeWidget>
 #include <vector>
 
-#include "settings/forced_deletion_store.h"
 #include "platform/ui.h"
+#include "settings/forced_deletion_store.h"
 
 namespace tovi::gui {
 

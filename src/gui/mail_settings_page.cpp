@@ -5,12 +5,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/address_numbering_dialog.h"
+#include "gui/forced_deletion_dialog.h"
+#include "gui/form_rows.h"
+#include "gui/qt_text.h"
 #include "settings/filter_settings.h"
 #include "settings/splitter_settings.h"
-#include "gui/address_numbering_dialog.h"
-#include "gui/form_rows.h"
-#include "gui/forced_deletion_dialog.h"
-#include "gui/qt_text.h"
 #include "text/builtin_filter.h"
 
 namespace tovi::gui {
@@ -69,9 +69,7 @@ QWidget* MailSettingsPage::BuildPhone() {
   jphone->addWidget(binder_.Check("J-PHONE用に最適化", "J-PHONE用の最適化オプション"));
   jphone->addWidget(binder_.Check("全角→半角変換を最適化", "J-PHONE用 全角→半角変換最適化"));
   form->addRow(jphone_group_);
-  binder_.OnRefresh([this] {
-    jphone_group_->setVisible(JPhoneGroupShown(binder_.settings()));
-  });
+  binder_.OnRefresh([this] { jphone_group_->setVisible(JPhoneGroupShown(binder_.settings())); });
   return group;
 }
 
@@ -89,22 +87,25 @@ QWidget* MailSettingsPage::BuildFilters() {
   form->addRow(binder_.Check("スペースを削除", "スペース（空白）を削除する"));
   form->addRow(binder_.Check("句読点の「。」は削除する", "句読点の「。」は削除する",
                              [&settings](bool on) { SetFullStopDeletionSetting(settings, on); }));
-  form->addRow(binder_.Check("句読点変換", "句読点変換（「。」→「．」、「、」→「，」）",
-                             [&settings](bool on) { SetPunctuationConversionSetting(settings, on); }));
+  form->addRow(
+      binder_.Check("句読点変換", "句読点変換（「。」→「．」、「、」→「，」）",
+                    [&settings](bool on) { SetPunctuationConversionSetting(settings, on); }));
   form->addRow(binder_.Check("汎用全角半角変換", "全角→半角変換"));
   QComboBox* line_break = binder_.Choice("改行文字", kLineBreakChoices);
   auto* line_break_row = new QWidget;
   auto* row = new QHBoxLayout(line_break_row);
   row->setContentsMargins(0, 0, 0, 0);
-  row->addWidget(binder_.Check("改行コードを削除する", "改行を変換する",
-                               [&settings](bool on) { SetLineBreakConversionSetting(settings, on); }));
+  row->addWidget(binder_.Check("改行コードを削除する", "改行を変換する", [&settings](bool on) {
+    SetLineBreakConversionSetting(settings, on);
+  }));
   row->addWidget(line_break);
   row->addStretch(1);
   form->addRow(line_break_row);
   binder_.OnRefresh(
       [this, line_break] { line_break->setVisible(LineBreakChoiceShown(binder_.settings())); });
-  for (auto [key, caption] : {std::pair{"顔文字を削除する", "顔文字を削除する"},
-                              std::pair{"かっこ付き形容詞を削除する", "かっこ付き形容詞を削除する(笑）"}}) {
+  for (auto [key, caption] :
+       {std::pair{"顔文字を削除する", "顔文字を削除する"},
+        std::pair{"かっこ付き形容詞を削除する", "かっこ付き形容詞を削除する(笑）"}}) {
     auto* unsupported = new QWidget;
     auto* layout = new QHBoxLayout(unsupported);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -206,8 +207,8 @@ QWidget* MailSettingsPage::BuildDetail() {
   auto* name_row = new QWidget;
   auto* name_layout = new QHBoxLayout(name_row);
   name_layout->setContentsMargins(0, 0, 0, 0);
-  name_layout->addWidget(binder_.Check("スクリプト名の表示文字数を制限する",
-                                       "スクリプト名の表示文字数を制限する"));
+  name_layout->addWidget(
+      binder_.Check("スクリプト名の表示文字数を制限する", "スクリプト名の表示文字数を制限する"));
   name_layout->addStretch(1);
   for (QWidget* part : std::initializer_list<QWidget*>{limit_label, name_limit, unit_label}) {
     name_layout->addWidget(part);
@@ -234,7 +235,8 @@ QWidget* MailSettingsPage::BuildAddresses() {
                                   &numbering_button));
   numbering_button->setObjectName("numbering_settings");
   connect(numbering_button, &QPushButton::clicked, this, [this] { OpenNumberingDialog(); });
-  form->addRow(binder_.Check("メールアドレス付け替え", "KPXで指定されたメールアドレスに付け替える"));
+  form->addRow(
+      binder_.Check("メールアドレス付け替え", "KPXで指定されたメールアドレスに付け替える"));
   QPushButton* deletion_button;
   form->addRow(WithSettingsButton(binder_.Check("メールを強制削除", "メールの強制削除を有効"),
                                   &deletion_button));

@@ -7,8 +7,8 @@
 #include <QListWidget>
 #include <QWidget>
 
-#include "assembly/relay_assembly.h"
 #include "app/tovi.h"
+#include "assembly/relay_assembly.h"
 #include "gui/empty_page.h"
 #include "gui/setting_binder.h"
 

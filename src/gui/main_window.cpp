@@ -8,7 +8,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "settings/window_placement.h"
 #include "gui/about_box.h"
 #include "gui/basic_settings_page.h"
 #include "gui/mail_settings_page.h"
@@ -19,12 +18,13 @@
 #include "gui/tray_icon.h"
 #include "gui/web_page.h"
 #include "script/messages.h"
+#include "settings/window_placement.h"
 
 namespace tovi::gui {
 namespace {
 
-constexpr const char* kPageCaptions[kPageCount] = {"基本設定",     "メールの設定", "動作モニター",
-                                                  "スクリプト工房", "スクリプト登録", "ウェブ"};
+constexpr const char* kPageCaptions[kPageCount] = {
+    "基本設定", "メールの設定", "動作モニター", "スクリプト工房", "スクリプト登録", "ウェブ"};
 constexpr int kStateMilliseconds = 250;
 constexpr int kCloseWaitMilliseconds = 100;
 
@@ -40,8 +40,8 @@ MainWindow::MainWindow(Tovi& tovi, RelayAssembly& relay) : tovi_(tovi), relay_(r
   registration_ = new ScriptRegistrationPage;
   web_ = new WebPage;
   pages_ = new QStackedWidget;
-  for (FramePage* page : std::initializer_list<FramePage*>{basic_, mail_, monitor_,
-                                                           workshop_, registration_, web_}) {
+  for (FramePage* page :
+       std::initializer_list<FramePage*>{basic_, mail_, monitor_, workshop_, registration_, web_}) {
     pages_->addWidget(page);
   }
   auto* central = new QWidget;

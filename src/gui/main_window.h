@@ -10,8 +10,8 @@
 #include <array>
 #include <memory>
 
-#include "assembly/relay_assembly.h"
 #include "app/tovi.h"
+#include "assembly/relay_assembly.h"
 #include "gui/empty_page.h"
 
 namespace tovi::gui {

@@ -160,8 +160,7 @@ void MonitorPage::Flush() {
   if (!pending_rows_.empty()) {
     QList<QTreeWidgetItem*> items;
     for (const auto& row : pending_rows_) {
-      items << new QTreeWidgetItem(
-          {ToQt(row.time_text), ToQt(row.action), ToQt(row.content)});
+      items << new QTreeWidgetItem({ToQt(row.time_text), ToQt(row.action), ToQt(row.content)});
     }
     event_list_->addTopLevelItems(items);
     event_list_->scrollToItem(items.back());

@@ -12,9 +12,9 @@
 #include <functional>
 #include <vector>
 
-#include "settings/monitor_log.h"
 #include "app/tovi.h"
 #include "gui/empty_page.h"
+#include "settings/monitor_log.h"
 
 namespace tovi::gui {
 

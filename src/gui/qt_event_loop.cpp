@@ -22,7 +22,8 @@ QtEventLoop::QtEventLoop() {
   wake_timer_.setTimerType(Qt::PreciseTimer);
   // A worker's result wakes the dispatcher, which then runs it on the state thread.
   posted().SetWakeUp([this] {
-    QMetaObject::invokeMethod(&context_, [this] { posted().RunAll(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &context_, [this] { posted().RunAll(); }, Qt::QueuedConnection);
   });
 }
 

@@ -9,9 +9,7 @@
 
 namespace tovi::gui {
 
-inline QString ToQt(std::string_view sjis) {
-  return QString::fromStdString(SjisToUtf8(sjis));
-}
+inline QString ToQt(std::string_view sjis) { return QString::fromStdString(SjisToUtf8(sjis)); }
 
 inline std::string FromQt(const QString& text) { return Utf8ToSjis(text.toStdString()); }
 

@@ -12,9 +12,9 @@ namespace tovi::gui {
 namespace {
 
 constexpr std::pair<Choice, QMessageBox::StandardButton> kButtons[] = {
-    {Choice::kOk, QMessageBox::Ok},       {Choice::kCancel, QMessageBox::Cancel},
-    {Choice::kYes, QMessageBox::Yes},     {Choice::kNo, QMessageBox::No},
-    {Choice::kAbort, QMessageBox::Abort}, {Choice::kRetry, QMessageBox::Retry},
+    {Choice::kOk, QMessageBox::Ok},         {Choice::kCancel, QMessageBox::Cancel},
+    {Choice::kYes, QMessageBox::Yes},       {Choice::kNo, QMessageBox::No},
+    {Choice::kAbort, QMessageBox::Abort},   {Choice::kRetry, QMessageBox::Retry},
     {Choice::kIgnore, QMessageBox::Ignore},
 };
 
@@ -59,26 +59,21 @@ QString TitleOf(std::string_view sjis_title) {
 }
 
 void ShowBox(QWidget* parent, QMessageBox::Icon icon, std::string_view text) {
-  QMessageBox box(icon, QString::fromLatin1(kApplicationTitle), MessageText(text),
-                  QMessageBox::Ok, parent);
+  QMessageBox box(icon, QString::fromLatin1(kApplicationTitle), MessageText(text), QMessageBox::Ok,
+                  parent);
   box.exec();
 }
 
 }  // namespace
 
-void QtUi::ShowError(std::string_view text) {
-  ShowBox(parent_, QMessageBox::Critical, text);
-}
+void QtUi::ShowError(std::string_view text) { ShowBox(parent_, QMessageBox::Critical, text); }
 
-void QtUi::ShowMessage(std::string_view text) {
-  ShowBox(parent_, QMessageBox::Information, text);
-}
+void QtUi::ShowMessage(std::string_view text) { ShowBox(parent_, QMessageBox::Information, text); }
 
 Choice QtUi::Ask(const Question& question) {
   const bool warning = question.title == Sjis("警告");
-  QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Question,
-                  TitleOf(question.title), MessageText(question.text), QMessageBox::NoButton,
-                  parent_);
+  QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Question, TitleOf(question.title),
+                  MessageText(question.text), QMessageBox::NoButton, parent_);
   for (Choice choice : question.choices) {
     box.addButton(ButtonOf(choice))->setText(ButtonText(choice));
   }

@@ -68,10 +68,9 @@ class Photographer {
       if (seen == modal) return;
     }
     handled_.emplace_back(modal);
-    auto [name, answer] = expected_.empty()
-                              ? std::pair{QString("unexpected_%1").arg(++unexpected_),
-                                          std::function<void(QWidget*)>(Dismiss)}
-                              : expected_.front();
+    auto [name, answer] = expected_.empty() ? std::pair{QString("unexpected_%1").arg(++unexpected_),
+                                                        std::function<void(QWidget*)>(Dismiss)}
+                                            : expected_.front();
     if (!expected_.empty()) expected_.pop_front();
     Save(modal, name);
     // Answered from a timer of its own, so that a box the answer opens is seen by this one.
@@ -168,15 +167,17 @@ int main(int argc, char** argv) {
   tovi::SettingsStore& settings = runtime.tovi().settings();
   FillSampleSettings(settings);
   window.ShowSettings();
-  const std::pair<Page, const char*> kPages[] = {
-      {Page::kBasic, "02_basic_settings"},   {Page::kMail, "03_mail_settings"},
-      {Page::kWorkshop, "04_script_workshop"}, {Page::kRegistration, "05_script_registration"},
-      {Page::kWeb, "06_web"}};
+  const std::pair<Page, const char*> kPages[] = {{Page::kBasic, "02_basic_settings"},
+                                                 {Page::kMail, "03_mail_settings"},
+                                                 {Page::kWorkshop, "04_script_workshop"},
+                                                 {Page::kRegistration, "05_script_registration"},
+                                                 {Page::kWeb, "06_web"}};
   for (auto [page, name] : kPages) {
     window.ShowPage(page);
     camera.Save(&window, name);
     // The whole of a scrolling page, as if the window were tall enough.
-    if (auto* area = window.findChild<QStackedWidget*>()->currentWidget()->findChild<QScrollArea*>()) {
+    if (auto* area =
+            window.findChild<QStackedWidget*>()->currentWidget()->findChild<QScrollArea*>()) {
       camera.Save(area->widget(), QString(name) + "_full");
     }
   }

@@ -54,8 +54,9 @@ bool TrayIcon::available() const { return QSystemTrayIcon::isSystemTrayAvailable
 bool TrayIcon::HideWindow() {
   if (!available()) {
     if (!told_no_tray_) {
-      monitor_.AddText(Sjis("このデスクトップにはタスクトレイがないため、ウインドウは通常どおり"
-                            "最小化されます"));
+      monitor_.AddText(
+          Sjis("このデスクトップにはタスクトレイがないため、ウインドウは通常どおり"
+               "最小化されます"));
       told_no_tray_ = true;
     }
     return false;

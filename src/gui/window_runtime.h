@@ -6,14 +6,14 @@
 #include <memory>
 #include <optional>
 
-#include "settings/program_folder.h"
-#include "assembly/relay_assembly.h"
 #include "app/tovi.h"
+#include "assembly/relay_assembly.h"
 #include "gui/main_window.h"
 #include "gui/qt_event_loop.h"
 #include "gui/qt_ui.h"
 #include "platform/mail_transport.h"
 #include "platform/secret_store.h"
+#include "settings/program_folder.h"
 
 namespace tovi::gui {
 

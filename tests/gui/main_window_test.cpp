@@ -20,8 +20,8 @@ TEST_F(MainWindowTest, TheSideButtonsSwitchPagesAndTheCaptionIsTovi) {
   Open();
   EXPECT_EQ(window().windowTitle(), "Tovi");
   EXPECT_EQ(window().current_page(), gui::Page::kMonitor);
-  const gui::Page pages[] = {gui::Page::kBasic, gui::Page::kMail, gui::Page::kWorkshop,
-                             gui::Page::kRegistration, gui::Page::kWeb, gui::Page::kMonitor};
+  const gui::Page pages[] = {gui::Page::kBasic,        gui::Page::kMail, gui::Page::kWorkshop,
+                             gui::Page::kRegistration, gui::Page::kWeb,  gui::Page::kMonitor};
   for (gui::Page page : pages) {
     window().page_button(page)->click();
     EXPECT_EQ(window().current_page(), page);

@@ -1,10 +1,11 @@
 // The monitor page: lines and rows of the core's monitor appear in batches, changed rows are
 // updated, "ログの消去" and the core's trim clear the views, the layout is stored.
 
+#include "gui/monitor_page.h"
+
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
-#include "gui/monitor_page.h"
 #include "window_fixture.h"
 
 namespace tovi {

@@ -1,6 +1,8 @@
 // The window's event loop: the core's timers, posted work and background calls run inside
 // Qt's dispatcher, and the window's own events go on while the core waits.
 
+#include "gui/qt_event_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
@@ -8,7 +10,6 @@
 #include <atomic>
 #include <thread>
 
-#include "gui/qt_event_loop.h"
 #include "platform/timer.h"
 
 namespace tovi {

@@ -3,12 +3,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QInputMethodEvent>
 #include <QtTest/QTest>
 
 #include "gui/basic_settings_page.h"
@@ -29,7 +29,7 @@ class SettingsPagesTest : public ::testing::Test, public testing::WindowFixture 
 struct ControlCase {
   const char* key;
   std::function<void(testing::WindowFixture&)> edit;
-  const char* live;   // the live value as `config get` prints it (UTF-8)
+  const char* live;  // the live value as `config get` prints it (UTF-8)
 };
 
 TEST_F(SettingsPagesTest, EveryKindOfControlEditsItsSettingAndTheSavedFile) {
