@@ -12,6 +12,9 @@ class FramePage : public QWidget {
   // A function key or Delete meant for this page; true when the page used it (the window then
   // shows the page).
   virtual bool HandleKey(int key) { return false; }
+  // The editor that the mouse wheel scrolls wherever it turns over the window while this page
+  // is shown; nullptr: the wheel scrolls what it is over.
+  virtual QWidget* WheelTarget() { return nullptr; }
 };
 
 }  // namespace tovi::gui

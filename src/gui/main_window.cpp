@@ -6,7 +6,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "gui/about_box.h"
 #include "gui/basic_settings_page.h"
@@ -210,9 +212,22 @@ void MainWindow::changeEvent(QEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Wheel)
+    return ForwardWheel(watched, static_cast<QWheelEvent*>(event));
   if (event->type() != QEvent::KeyPress || !isActiveWindow()) return false;
   auto* key = static_cast<QKeyEvent*>(event);
   return HandleKey(key->key(), key->modifiers());
+}
+
+bool MainWindow::ForwardWheel(QObject* watched, QWheelEvent* event) {
+  QWidget* target = PageWidget(current_page())->WheelTarget();
+  auto* over = qobject_cast<QWidget*>(watched);
+  if (!target || !over || over->window() != this) return false;
+  if (over == target || target->isAncestorOf(over)) return false;
+  auto* editor = qobject_cast<QAbstractScrollArea*>(target);
+  if (!editor) return false;
+  QApplication::sendEvent(editor->verticalScrollBar(), event);
+  return true;
 }
 
 bool MainWindow::HandleKey(int key, Qt::KeyboardModifiers modifiers) {

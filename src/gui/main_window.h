@@ -68,6 +68,8 @@ class MainWindow : public QMainWindow {
  private:
   QWidget* BuildSidePanel();
   bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
+  // The wheel over any part of the window scrolls the editor of the page shown, if it has one.
+  bool ForwardWheel(QObject* watched, class QWheelEvent* event);
   FramePage* PageWidget(Page page);
 
   Tovi& tovi_;

@@ -29,6 +29,8 @@ class MonitorPage : public FramePage, public MonitorView {
   void OnTextCleared() override;
   void OnRowsCleared() override;
 
+  QWidget* WheelTarget() override { return text_pane_; }
+
   // The stored pane height and column widths, after the settings were loaded; and back.
   void LoadLayout();
   void SaveLayout();

@@ -4,7 +4,9 @@
 #include "gui/monitor_page.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include "window_fixture.h"
 
@@ -49,6 +51,21 @@ TEST_F(MonitorPageTest, ColumnWidthsAndPaneHeightAreStoredAtClose) {
   ASSERT_TRUE(runtime->Shutdown());
   EXPECT_EQ(ConfigGet("モニタウインドウ幅3"), "321");
   EXPECT_NE(ConfigGet("動作モニターウインドウ分割高"), "0");
+}
+
+TEST_F(MonitorPageTest, TheWheelAnywhereOverTheWindowScrollsTheTextPane) {
+  window().ShowPage(gui::Page::kMonitor);
+  window().show();
+  for (int i = 0; i < 300; ++i) tovi().monitor().AddText("line " + std::to_string(i));
+  page().Flush();
+  QScrollBar* bar = page().text_pane()->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  const int bottom = bar->value();
+  QWidget* list = page().event_list()->viewport();
+  QWheelEvent wheel(QPointF(5, 5), list->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(list, &wheel);
+  EXPECT_LT(bar->value(), bottom);  // scrolled up, although the wheel was over the list
 }
 
 }  // namespace
