@@ -189,7 +189,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     ShowRelayState();
   }
   if (!tovi_.state().idle) {
-    closing_ = true;
     close_timer_.start();
     event->ignore();
     return;

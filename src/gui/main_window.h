@@ -88,7 +88,6 @@ class MainWindow : public QMainWindow {
   QTimer state_timer_;
   QTimer close_timer_;  // waits for the tick to end after a close during a relay
   bool debug_mode_ = false;
-  bool closing_ = false;
   bool closed_ = false;
 };
 
