@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(tovi::gui::ProgramIcon());
   tovi::gui::WindowRuntime runtime(
       tovi::ProgramFolder::Resolve(HomeOption(argc, argv), Executable(argv[0])),
-      tovi::MakeCurlMailTransport());
+      tovi::RealPlatformParts());
   InstallCloseSignals();
   if (auto exit_code = runtime.Start()) return *exit_code;
   QTimer signal_watch;

@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
   qputenv("XDG_DATA_HOME", secrets.path().toUtf8());
   Photographer camera(QString::fromLocal8Bit(argv[1]));
   tovi::gui::WindowRuntime runtime(tovi::ProgramFolder(home.path().toStdString()),
-                                   tovi::MakeCurlMailTransport());
+                                   tovi::RealPlatformParts());
   camera.ExpectModal("00_first_run");
   if (runtime.Start()) return 1;
   tovi::gui::MainWindow& window = runtime.window();

@@ -4,9 +4,9 @@
 
 namespace tovi::gui {
 
-WindowRuntime::WindowRuntime(ProgramFolder folder, std::shared_ptr<MailTransport> transport)
+WindowRuntime::WindowRuntime(ProgramFolder folder, PlatformParts platform)
     : tovi_(std::make_unique<Tovi>(std::move(folder), loop_, ui_, secrets_)),
-      transport_(std::move(transport)) {}
+      platform_(std::move(platform)) {}
 
 WindowRuntime::~WindowRuntime() {
   // The window holds the assembly's parts and the assembly the core's: undo in reverse.
@@ -19,7 +19,7 @@ std::optional<int> WindowRuntime::Start() {
     ui_.ShowError(*error);
     return 1;
   }
-  relay_ = std::make_unique<RelayAssembly>(*tovi_, transport_);
+  relay_ = std::make_unique<RelayAssembly>(*tovi_, std::move(platform_));
   window_ = std::make_unique<MainWindow>(*tovi_, *relay_);
   ui_.set_parent(window_.get());
   if (tovi_->FirstShow() == FirstShowResult::kSecondInstance) return 1;

@@ -7,11 +7,11 @@
 #include <optional>
 
 #include "app/tovi.h"
+#include "assembly/platform_parts.h"
 #include "assembly/relay_assembly.h"
 #include "gui/main_window.h"
 #include "gui/qt_event_loop.h"
 #include "gui/qt_ui.h"
-#include "platform/mail_transport.h"
 #include "platform/secret_store.h"
 #include "settings/program_folder.h"
 
@@ -19,7 +19,7 @@ namespace tovi::gui {
 
 class WindowRuntime {
  public:
-  WindowRuntime(ProgramFolder folder, std::shared_ptr<MailTransport> transport);
+  WindowRuntime(ProgramFolder folder, PlatformParts platform);
   ~WindowRuntime();
 
   // Window creation and the first show. nullopt: the window is up and the program runs; else
@@ -41,7 +41,7 @@ class WindowRuntime {
   QtUi ui_;
   SodiumSecretStore secrets_;
   std::unique_ptr<Tovi> tovi_;
-  std::shared_ptr<MailTransport> transport_;
+  PlatformParts platform_;  // until the assembly takes it
   std::unique_ptr<RelayAssembly> relay_;
   std::unique_ptr<MainWindow> window_;
   bool shut_down_ = false;

@@ -33,7 +33,7 @@ TEST_F(MainWindowTest, TheSideButtonsSwitchPagesAndTheCaptionIsTovi) {
 
 TEST_F(MainWindowTest, ASecondInstanceSaysSoAndLeavesTheFirstAlone) {
   Open();
-  gui::WindowRuntime second(ProgramFolder(home()), MakeCurlMailTransport());
+  gui::WindowRuntime second(ProgramFolder(home()), RealPlatformParts());
   answers.Then(ModalAnswerer::Click("OK"));
   EXPECT_EQ(second.Start(), std::optional<int>(1));
   ASSERT_EQ(answers.texts.size(), 1u);

@@ -33,8 +33,8 @@ class WindowFixture {
 
   std::filesystem::path home() const { return dir / "home"; }
 
-  void Open(std::shared_ptr<MailTransport> transport = MakeCurlMailTransport()) {
-    runtime = std::make_unique<gui::WindowRuntime>(ProgramFolder(home()), std::move(transport));
+  void Open() {
+    runtime = std::make_unique<gui::WindowRuntime>(ProgramFolder(home()), RealPlatformParts());
     ASSERT_EQ(runtime->Start(), std::nullopt);
   }
 
