@@ -187,7 +187,9 @@ void MonitorPage::ShowContextMenu(QWidget* source, const QPoint& where) {
 }
 
 void MonitorPage::RestorePaneHeight() {
-  const int total = splitter_->height();
+  // The sizes share the splitter's height less its handle.
+  const QList<int> sizes = splitter_->sizes();
+  const int total = sizes.value(0) + sizes.value(1);
   splitter_->setSizes({kMonitorPaneHeight, std::max(total - kMonitorPaneHeight, 1)});
 }
 

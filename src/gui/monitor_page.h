@@ -45,6 +45,7 @@ class MonitorPage : public FramePage, public MonitorView {
   std::function<void()> on_about;
 
   QPlainTextEdit* text_pane() { return text_pane_; }
+  QSplitter* splitter() { return splitter_; }
   QTreeWidget* event_list() { return event_list_; }
   QLabel* received_label() { return received_; }
   QLabel* sent_label() { return sent_; }

@@ -3,6 +3,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -154,6 +155,19 @@ TEST_F(DialogsTest, AQuestionBecomesAModalBoxWithItsCaptionAndButtons) {
   EXPECT_EQ(runtime->ui().InputBox("", testing::Sj("名前"), "x"), testing::Sj("入力"));
   answers.Then(ModalAnswerer::Dismiss);
   EXPECT_EQ(runtime->ui().InputBox("", testing::Sj("名前"), "x"), "x");
+}
+
+TEST_F(DialogsTest, TheProgressWindowShowsItsTextAndBarUntilClosed) {
+  runtime->ui().ShowProgress(testing::Sj("ダウンロード中"), 2, 5);
+  auto* progress = window().findChild<QProgressDialog*>();
+  ASSERT_NE(progress, nullptr);
+  EXPECT_EQ(progress->labelText(), QString::fromUtf8("ダウンロード中"));
+  EXPECT_EQ(progress->maximum(), 5);
+  EXPECT_EQ(progress->value(), 2);
+  runtime->ui().ShowProgress(testing::Sj("ダウンロード中"), 4, 5);
+  EXPECT_EQ(progress->value(), 4);
+  runtime->ui().CloseProgress();
+  EXPECT_EQ(window().findChild<QProgressDialog*>(), nullptr);
 }
 
 TEST_F(DialogsTest, AnAlertOfTheMonitorIsAModalErrorBox) {

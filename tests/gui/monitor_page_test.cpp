@@ -53,6 +53,17 @@ TEST_F(MonitorPageTest, ColumnWidthsAndPaneHeightAreStoredAtClose) {
   EXPECT_NE(ConfigGet("動作モニターウインドウ分割高"), "0");
 }
 
+TEST_F(MonitorPageTest, RestoringTheWindowSizeSetsThePaneBackTo300Pixels) {
+  window().ShowPage(gui::Page::kMonitor);
+  window().resize(900, 800);
+  window().show();
+  QApplication::processEvents();
+  page().splitter()->setSizes({120, 500});
+  ASSERT_LT(page().splitter()->sizes().value(0), gui::kMonitorPaneHeight);
+  page().RestorePaneHeight();
+  EXPECT_EQ(page().splitter()->sizes().value(0), gui::kMonitorPaneHeight);
+}
+
 TEST_F(MonitorPageTest, TheWheelAnywhereOverTheWindowScrollsTheTextPane) {
   window().ShowPage(gui::Page::kMonitor);
   window().show();
