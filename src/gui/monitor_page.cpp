@@ -15,7 +15,7 @@ namespace {
 // Batches are written at most this often while mail streams in.
 constexpr int kFlushMilliseconds = 50;
 constexpr int kCounterMilliseconds = 500;
-constexpr int kDefaultColumnWidths[] = {90, 80, 400};
+constexpr int kDefaultColumnWidths[] = {100, 80, 620};
 
 QColor ColourOf(NaviColour colour) {
   switch (colour) {

@@ -29,8 +29,8 @@ std::optional<int> WindowRuntime::Start() {
 }
 
 int WindowRuntime::Run() {
-  // The window's own close (or "終了" in the tray) ends the program once the relay stopped;
-  // the loop is the core's, so a close from inside a pumped wait is seen at once.
+  // The window's own close (or "終了" in the tray) ends the program once the relay stopped.
+  // The core's loop drives Qt's dispatcher here as it does inside every wait of the relay.
   while (!window_->closed()) {
     loop_.PumpUntil([this] { return window_->closed(); }, Milliseconds(60 * 60 * 1000));
   }
