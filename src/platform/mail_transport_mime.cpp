@@ -14,6 +14,7 @@
 
 #include "text/base64.h"
 #include "text/code_page.h"
+#include "text/hex_digit.h"
 #include "text/iconv_cache.h"
 #include "text/jconvert.h"
 #include "text/sjis.h"
@@ -267,13 +268,6 @@ std::string SenderText(std::string_view from_value) {
   if (list) g_object_unref(list);
   // Not an address GMime can read: the decoded text as it stands.
   return sender.empty() ? DecodeHeaderWords(from_value) : sender;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 std::string QDecode(std::string_view text) {

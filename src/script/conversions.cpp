@@ -6,17 +6,11 @@
 
 #include "script/messages.h"
 #include "script/script_error.h"
+#include "text/hex_digit.h"
 
 namespace tovi::script {
 
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // Unsigned digits of `base`; every byte must be a digit; up to 64 bits of value (hexadecimal
 // may fill the sign bit, as a bit pattern).
