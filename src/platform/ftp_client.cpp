@@ -9,10 +9,9 @@
 
 #include <cstdio>
 #include <functional>
-#include <mutex>
 #include <system_error>
 
-#include "platform/curl_ca.h"
+#include "platform/curl_setup.h"
 #include "platform/files.h"
 #include "text/sjis.h"
 
@@ -22,11 +21,6 @@ namespace {
 // The worker's own limits (connect, response, stalled transfer) end a dead transfer long before
 // this; it only bounds how long the state thread pumps for a worker that never comes back.
 constexpr Milliseconds kWorkerWait{std::chrono::minutes(30)};
-
-void InitCurl() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 size_t AppendToString(char* data, size_t size, size_t count, void* target) {
   static_cast<std::string*>(target)->append(data, size * count);
@@ -77,23 +71,14 @@ class Session {
     } else {
       curl_easy_setopt(curl_, CURLOPT_FTPPORT, "-");
     }
-    if (server_.security == FtpSecurity::kTls) {
-      // TLS or nothing: a server without AUTH TLS never sees the password.
-      curl_easy_setopt(curl_, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-      curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYPEER, 1L);
-      curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYHOST, 2L);
-      if (!server_.ca_file.empty() && !TrustExtraCa(curl_, server_.ca_file, ca_bundle_, error)) {
-        return false;
-      }
-    }
-    return true;
+    // TLS or nothing: a server without AUTH TLS never sees the password.
+    return server_.security != FtpSecurity::kTls ||
+           SetUpVerifiedTls(curl_, CURLUSESSL_ALL, server_.ca_file, ca_bundle_, error);
   }
 
   // "ftp://host:port/" + the escaped name.
   std::string Url(std::string_view remote_name) const {
-    std::string host = server_.host;
-    if (host.find(':') != std::string::npos) host = "[" + host + "]";
-    std::string url = "ftp://" + host + ":" + std::to_string(server_.port) + "/";
+    std::string url = "ftp://" + UrlHost(server_.host) + ":" + std::to_string(server_.port) + "/";
     if (!remote_name.empty()) {
       char* escaped =
           curl_easy_escape(curl_, remote_name.data(), static_cast<int>(remote_name.size()));

@@ -8,7 +8,7 @@
 #include <map>
 #include <mutex>
 
-#include "platform/curl_ca.h"
+#include "platform/curl_setup.h"
 #include "platform/files.h"
 #include "platform/mail_transport.h"
 #include "platform/mail_transport_mime.h"
@@ -18,11 +18,6 @@
 
 namespace tovi {
 namespace {
-
-void InitCurl() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // A host name or address literal: nothing that could change what the URL means.
 bool IsPlainHost(std::string_view host) {
@@ -47,10 +42,8 @@ bool IsEnvelopeAddress(std::string_view address) {
 }
 
 std::string ServerUrl(const MailServer& server, const char* plain, const char* tls) {
-  std::string host = server.host;
-  if (host.find(':') != std::string::npos) host = "[" + host + "]";
-  return std::string(server.security == MailSecurity::kTls ? tls : plain) + "://" + host + ":" +
-         std::to_string(server.port);
+  return std::string(server.security == MailSecurity::kTls ? tls : plain) + "://" +
+         UrlHost(server.host) + ":" + std::to_string(server.port);
 }
 
 size_t AppendToString(char* data, size_t size, size_t count, void* target) {
@@ -86,16 +79,9 @@ class Easy {
     // A cached connection must never be closed and replaced behind the session's back: the
     // QUIT would remove the marked messages and renumber the rest.
     curl_easy_setopt(curl_, CURLOPT_MAXAGE_CONN, LONG_MAX);
-    curl_easy_setopt(curl_, CURLOPT_USE_SSL,
-                     server.security == MailSecurity::kStartTls
-                         ? static_cast<long>(CURLUSESSL_ALL)
-                         : static_cast<long>(CURLUSESSL_NONE));
-    curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!server.ca_file.empty() && !TrustExtraCa(curl_, server.ca_file, ca_bundle_, error)) {
-      return false;
-    }
-    return true;
+    return SetUpVerifiedTls(
+        curl_, server.security == MailSecurity::kStartTls ? CURLUSESSL_ALL : CURLUSESSL_NONE,
+        server.ca_file, ca_bundle_, error);
   }
 
   CURLcode Perform(std::string& error) {

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <mutex>
 
-#include "platform/curl_ca.h"
+#include "platform/curl_setup.h"
 #include "platform/local_address.h"
 #include "text/code_page.h"
 #include "text/sjis.h"
