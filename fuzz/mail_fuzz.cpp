@@ -8,7 +8,9 @@
 #include "mail/authentication_results.h"
 #include "mail/header_fields.h"
 #include "mail/message_parser.h"
-#include "platform/mail_transport_mime.h"
+#include "mailformat/message_decode.h"
+#include "mailformat/rfc2047_decode.h"
+#include "mailformat/rfc2231.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view raw(reinterpret_cast<const char*>(data), size);

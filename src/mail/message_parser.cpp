@@ -3,7 +3,8 @@
 #include <optional>
 
 #include "mail/header_fields.h"
-#include "platform/mail_transport_mime.h"
+#include "mailformat/rfc2047_decode.h"
+#include "mailformat/rfc2231.h"
 #include "text/sjis.h"
 #include "text/sjis_literal.h"
 

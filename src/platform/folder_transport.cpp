@@ -6,8 +6,9 @@
 #include <system_error>
 #include <vector>
 
+#include "mailformat/message_compose.h"
+#include "mailformat/message_decode.h"
 #include "platform/files.h"
-#include "platform/mail_transport_mime.h"
 #include "text/lenient_number.h"
 
 namespace tovi {

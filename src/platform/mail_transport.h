@@ -10,6 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "mailformat/fetched_mail.h"
+#include "mailformat/wire_mail.h"
+
 namespace tovi {
 
 enum class MailSecurity {
@@ -33,23 +36,6 @@ struct MailServer {
   std::string ca_file;  // an extra CA certificate to trust besides the system's; empty: none
   // A connection that makes no progress for this long is given up.
   std::chrono::seconds time_limit{30};
-};
-
-// One received message as the relay reads it (Shift_JIS).
-struct FetchedMail {
-  std::string subject;  // RFC 2047 decoded
-  std::string sender;   // "name <address>", or the bare address
-  std::string header;   // the raw header block, lines ended by CR LF
-  std::string body;     // text parts decoded and in Shift_JIS, MIME structure in place
-};
-
-// One mail to send (Shift_JIS).
-struct WireMail {
-  std::string to{};
-  std::string from{};          // a bare address or "name <address>"
-  std::string subject{};       // may be empty
-  std::string body{};          // lines separated by CR LF
-  std::string header_lines{};  // extra header lines separated by CR LF
 };
 
 struct SmtpLogin {

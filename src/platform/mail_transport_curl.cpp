@@ -8,10 +8,12 @@
 #include <map>
 #include <mutex>
 
+#include "mailformat/mail_address.h"
+#include "mailformat/message_compose.h"
+#include "mailformat/message_decode.h"
 #include "platform/curl_setup.h"
 #include "platform/files.h"
 #include "platform/mail_transport.h"
-#include "platform/mail_transport_mime.h"
 #include "platform/smtp_dialogue.h"
 #include "text/lenient_number.h"
 #include "text/sjis.h"

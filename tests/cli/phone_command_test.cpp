@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/cli_fixture.h"
-#include "platform/mail_transport_mime.h"
+#include "mailformat/message_decode.h"
 #include "text/code_page.h"
 
 // The web tests' HTTP server, found beside its header.

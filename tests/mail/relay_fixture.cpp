@@ -1,6 +1,6 @@
 #include "mail/relay_fixture.h"
 
-#include "platform/mail_transport_mime.h"
+#include "mailformat/message_decode.h"
 #include "text/base64.h"
 #include "text/jconvert.h"
 #include "text/sjis.h"

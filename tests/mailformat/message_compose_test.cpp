@@ -1,73 +1,17 @@
-// Received mail decoded into Shift_JIS with its MIME structure in place, and mail to send
-// composed in ISO-2022-JP where that loses nothing, else in UTF-8.
+// Mail to send composed in ISO-2022-JP where that loses nothing, else in UTF-8; read back by
+// the decoder as the phone's mailer would.
 
-#include "platform/mail_transport_mime.h"
+#include "mailformat/message_compose.h"
 
 #include <gtest/gtest.h>
 
 #include <regex>
 
-#include "text/base64.h"
+#include "mailformat/message_decode.h"
 #include "text/code_page.h"
-#include "text/jconvert.h"
 
 namespace tovi {
 namespace {
-
-std::string Mail(const std::string& content_type, const std::string& encoding,
-                 const std::string& body, const std::string& subject = "x") {
-  return "From: =?ISO-2022-JP?B?" + Base64Encode(SjisToJis(Utf8ToSjis("山田"))) +
-         "?= <yamada@example.jp>\r\nSubject: " + subject +
-         "\r\nMIME-Version: 1.0\r\n"
-         "Content-Type: " +
-         content_type + "\r\nContent-Transfer-Encoding: " + encoding + "\r\n\r\n" + body;
-}
-
-struct CharsetCase {
-  const char* charset;
-  std::string encoded;  // the body bytes as they come in the mail
-};
-
-class DecodeCharsetTest : public ::testing::TestWithParam<CharsetCase> {};
-
-TEST_P(DecodeCharsetTest, BodyArrivesInShiftJisWithCodePage932Characters) {
-  FetchedMail mail = DecodeReceivedMail(
-      Mail(std::string("text/plain; charset=") + GetParam().charset, "8bit", GetParam().encoded));
-  EXPECT_EQ(SjisToUtf8(mail.body), "①㈱の会議\r\n");
-  EXPECT_EQ(SjisToUtf8(mail.sender), "山田 <yamada@example.jp>");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Charsets, DecodeCharsetTest,
-    ::testing::Values(CharsetCase{"ISO-2022-JP", SjisToJis(Utf8ToSjis("①㈱の会議\r\n"))},
-                      CharsetCase{"Shift_JIS", Utf8ToSjis("①㈱の会議\r\n")},
-                      CharsetCase{"EUC-JP", SjisToEuc(Utf8ToSjis("①㈱の会議\r\n"))},
-                      CharsetCase{"UTF-8", "①㈱の会議\r\n"}),
-    [](const auto& info) {
-      std::string name = info.param.charset;
-      std::erase(name, '-');
-      std::erase(name, '_');
-      return name;
-    });
-
-TEST(DecodeReceivedMailTest, KeepsTheStructureAndDecodesOnlyTextParts) {
-  const std::string raw =
-      "From: a@example.jp\r\nSubject: =?UTF-8?Q?=E4=BB=B6=E5=90=8D?= =?UTF-8?B?44Gn44GZ?=\r\n"
-      "Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
-      "--b1\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: "
-      "base64\r\n\r\n" +
-      Base64Encode("本文です") +
-      "\r\n--b1\r\nContent-Type: application/pdf\r\n"
-      "Content-Transfer-Encoding: base64\r\n\r\nJVBERi0xLjQK\r\n--b1--\r\n";
-  FetchedMail mail = DecodeReceivedMail(raw);
-  EXPECT_EQ(SjisToUtf8(mail.subject), "件名です");
-  EXPECT_NE(mail.header.find("boundary=\"b1\""), std::string::npos);
-  const std::string body = SjisToUtf8(mail.body);
-  EXPECT_NE(body.find("--b1\r\nContent-Type: text/plain"), std::string::npos);
-  EXPECT_NE(body.find("\r\n\r\n本文です\r\n--b1\r\n"), std::string::npos);
-  EXPECT_NE(body.find("JVBERi0xLjQK"), std::string::npos);  // as it came
-  EXPECT_NE(body.find("--b1--"), std::string::npos);
-}
 
 TEST(ComposeWireMailTest, UsesIso2022JpWhenItLosesNothing) {
   const std::string wire = ComposeWireMail(

@@ -1,0 +1,16 @@
+#pragma once
+// A received message as the relay reads it.
+
+#include <string>
+
+namespace tovi {
+
+// One received message, every text in Shift_JIS.
+struct FetchedMail {
+  std::string subject;  // RFC 2047 decoded
+  std::string sender;   // "name <address>", or the bare address
+  std::string header;   // the raw header block, lines ended by CR LF
+  std::string body;     // text parts decoded and in Shift_JIS, MIME structure in place
+};
+
+}  // namespace tovi

@@ -1,0 +1,56 @@
+#include "mailformat/header_block.h"
+
+#include "text/sjis.h"
+
+namespace tovi {
+
+std::string RawHeaderBlock(std::string_view raw, std::size_t& body_offset) {
+  std::string header;
+  std::size_t pos = 0;
+  while (pos < raw.size()) {
+    std::size_t end = raw.find('\n', pos);
+    std::size_t next = end == std::string_view::npos ? raw.size() : end + 1;
+    std::string_view line =
+        raw.substr(pos, (end == std::string_view::npos ? raw.size() : end) - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    pos = next;
+    if (line.empty()) break;
+    header.append(line);
+    header.append("\r\n");
+  }
+  body_offset = pos;
+  return header;
+}
+
+std::string HeaderField(std::string_view header, std::string_view name) {
+  std::vector<std::string> lines = SplitLines(header);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.size() <= name.size() || line[name.size()] != ':' ||
+        !SjisEqualsNoCase(std::string_view(line).substr(0, name.size()), name)) {
+      continue;
+    }
+    std::string value = line.substr(name.size() + 1);
+    for (std::size_t j = i + 1;
+         j < lines.size() && !lines[j].empty() && (lines[j][0] == ' ' || lines[j][0] == '\t');
+         ++j) {
+      value += lines[j];
+    }
+    return std::string(TrimBlanks(value));
+  }
+  return {};
+}
+
+std::vector<std::pair<std::string, std::string>> HeaderLines(std::string_view lines) {
+  std::vector<std::pair<std::string, std::string>> headers;
+  for (const std::string& line : SplitLines(lines)) {
+    std::size_t colon = line.find(':');
+    if (colon == std::string::npos || colon == 0) continue;
+    std::string value = line.substr(colon + 1);
+    if (!value.empty() && value[0] == ' ') value.erase(0, 1);
+    headers.emplace_back(line.substr(0, colon), value);
+  }
+  return headers;
+}
+
+}  // namespace tovi

@@ -1,0 +1,66 @@
+#include "mailformat/mail_address.h"
+
+#include "mailformat/gmime_handles.h"
+#include "mailformat/mime_charset.h"
+#include "mailformat/rfc2047_decode.h"
+#include "mailformat/rfc2047_encode.h"
+#include "text/code_page.h"
+#include "text/sjis.h"
+
+namespace tovi {
+namespace {
+
+// "From: " and "To: " and a little room.
+constexpr std::size_t kAddressLineUsed = 8;
+
+bool NeedsQuotes(std::string_view name) {
+  return name.find_first_of("()<>[]:;@\\,.\"") != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string EnvelopeAddress(std::string_view from) {
+  std::size_t open = from.find('<');
+  if (open != std::string_view::npos) {
+    std::size_t close = from.find('>', open);
+    return std::string(TrimBlanks(from.substr(
+        open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1)));
+  }
+  return std::string(TrimBlanks(from));
+}
+
+std::string SenderText(std::string_view from_value) {
+  InitGMime();
+  GRef<InternetAddressList> list(
+      internet_address_list_parse(nullptr, std::string(from_value).c_str()));
+  std::string sender;
+  if (list && internet_address_list_length(list.get()) > 0) {
+    InternetAddress* address = internet_address_list_get_address(list.get(), 0);
+    if (INTERNET_ADDRESS_IS_MAILBOX(address)) {
+      const char* addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address));
+      const char* name = internet_address_get_name(address);
+      std::string sjis_addr = Utf8ToSjis(addr ? addr : "");
+      std::string sjis_name = Utf8ToSjis(name ? name : "");
+      sender = sjis_name.empty() ? sjis_addr : sjis_name + " <" + sjis_addr + ">";
+    }
+  }
+  // Not an address GMime can read: the decoded text as it stands.
+  return sender.empty() ? DecodeHeaderWords(from_value) : sender;
+}
+
+std::string AddressText(std::string_view sjis) {
+  const std::string address = SjisToUtf8(EnvelopeAddress(sjis));
+  const std::size_t open = sjis.find('<');
+  std::string name = open == std::string_view::npos
+                         ? std::string()
+                         : std::string(TrimBlanks(SjisToUtf8(sjis.substr(0, open))));
+  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
+    name = name.substr(1, name.size() - 2);
+  }
+  if (name.empty()) return address;
+  if (HasHighBytes(name)) return EncodeWords(name, kAddressLineUsed) + " <" + address + ">";
+  if (NeedsQuotes(name)) return "\"" + name + "\" <" + address + ">";
+  return name + " <" + address + ">";
+}
+
+}  // namespace tovi

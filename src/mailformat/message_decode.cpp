@@ -1,0 +1,101 @@
+#include "mailformat/message_decode.h"
+
+#include <string>
+
+#include "mailformat/gmime_handles.h"
+#include "mailformat/header_block.h"
+#include "mailformat/line_breaks.h"
+#include "mailformat/mail_address.h"
+#include "mailformat/mime_charset.h"
+#include "mailformat/rfc2047_decode.h"
+#include "text/sjis.h"
+
+namespace tovi {
+namespace {
+
+// The transport's texts were read into buffers of this size; longer texts are cut.
+constexpr std::size_t kFieldLimit = 8192;
+
+std::string StreamBytes(GMimeStream* stream) {
+  GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream));
+  return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
+}
+
+std::string PartContent(GMimePart* part, bool decode) {
+  GMimeDataWrapper* wrapper = g_mime_part_get_content(part);
+  if (!wrapper) return {};
+  GRef<GMimeStream> out(g_mime_stream_mem_new());
+  if (decode) {
+    g_mime_data_wrapper_write_to_stream(wrapper, out.get());
+  } else {
+    GMimeStream* source = g_mime_data_wrapper_get_stream(wrapper);
+    g_mime_stream_reset(source);
+    g_mime_stream_write_to_stream(source, out.get());
+  }
+  return StreamBytes(out.get());
+}
+
+bool IsTextPart(GMimeObject* object) {
+  GMimeContentType* type = g_mime_object_get_content_type(object);
+  return !type || g_mime_content_type_is_type(type, "text", "*");
+}
+
+void AppendBody(GMimeObject* object, const FormatOptions& format, std::string& out);
+
+void AppendMultipart(GMimeMultipart* multipart, const FormatOptions& format, std::string& out) {
+  const std::string boundary =
+      g_mime_multipart_get_boundary(multipart) ? g_mime_multipart_get_boundary(multipart) : "";
+  const int count = g_mime_multipart_get_count(multipart);
+  for (int i = 0; i < count; ++i) {
+    GMimeObject* child = g_mime_multipart_get_part(multipart, i);
+    out += "--" + boundary + "\r\n";
+    out += GText(g_mime_object_get_headers(child, format.get())).str();
+    out += "\r\n";
+    AppendBody(child, format, out);
+    if (out.size() < 2 || out.compare(out.size() - 2, 2, "\r\n") != 0) out += "\r\n";
+  }
+  out += "--" + boundary + "--\r\n";
+}
+
+// The body of `object` (without its own headers) as the relay reads it.
+void AppendBody(GMimeObject* object, const FormatOptions& format, std::string& out) {
+  if (GMIME_IS_MULTIPART(object)) {
+    AppendMultipart(GMIME_MULTIPART(object), format, out);
+  } else if (GMIME_IS_PART(object)) {
+    GMimePart* part = GMIME_PART(object);
+    if (IsTextPart(object)) {
+      const char* charset = g_mime_object_get_content_type_parameter(object, "charset");
+      out += NormaliseLineBreaks(MimeTextToSjis(charset ? charset : "", PartContent(part, true)));
+    } else {
+      out += NormaliseLineBreaks(PartContent(part, false));
+    }
+  } else if (GMIME_IS_MESSAGE_PART(object)) {
+    GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+    if (inner) out += GText(g_mime_object_to_string(GMIME_OBJECT(inner), format.get())).str();
+  }
+}
+
+}  // namespace
+
+FetchedMail DecodeReceivedMail(std::string_view raw) {
+  InitGMime();
+  FetchedMail mail;
+  std::size_t body_offset = 0;
+  mail.header = RawHeaderBlock(raw, body_offset);
+  mail.subject = SjisSafeCut(DecodeHeaderWords(HeaderField(mail.header, "Subject")), kFieldLimit);
+  mail.sender = SjisSafeCut(SenderText(HeaderField(mail.header, "From")), kFieldLimit);
+
+  GRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.data(), raw.size()));
+  GRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+  GRef<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
+  GMimeObject* top = message ? g_mime_message_get_mime_part(message.get()) : nullptr;
+  if (!top) {
+    mail.body = NormaliseLineBreaks(UndeclaredToSjis(raw.substr(body_offset)));
+    return mail;
+  }
+  FormatOptions format;
+  AppendBody(top, format, mail.body);
+  return mail;
+}
+
+}  // namespace tovi
