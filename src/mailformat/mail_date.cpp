@@ -6,9 +6,8 @@
 
 namespace tovi {
 
-// GMime's formatter writes the same bytes as the snprintf over localtime_r it replaced, for
-// every second system_clock can hold and in zones with half-hour, 45-minute and historical
-// local-mean-time offsets.
+// GMime's own formatter: English names, and the offset in hours and minutes also in zones of
+// half-hour, 45-minute and local-mean-time offsets (mail_date_test holds some).
 std::string MailDate(std::chrono::system_clock::time_point when) {
   InitGMime();
   const std::unique_ptr<GDateTime, decltype(&g_date_time_unref)> local(

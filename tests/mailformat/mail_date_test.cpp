@@ -59,6 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"America/New_York", 1797754210, "Sun, 20 Dec 2026 03:10:10 -0500"},
                       DateCase{"Asia/Kolkata", 1797754210, "Sun, 20 Dec 2026 13:40:10 +0530"},
                       DateCase{"America/St_Johns", 1782000000, "Sat, 20 Jun 2026 21:30:00 -0230"},
+                      DateCase{"Asia/Kathmandu", 1797754210, "Sun, 20 Dec 2026 13:55:10 +0545"},
+                      // Local mean time, +09:18:59: the seconds of the offset are dropped.
+                      DateCase{"Asia/Tokyo", -2840140800, "Thu, 01 Jan 1880 09:18:59 +0918"},
                       DateCase{"UTC", 951782400, "Tue, 29 Feb 2000 00:00:00 +0000"}));
 
 }  // namespace
