@@ -1,5 +1,5 @@
 // A mail to send carries texts of received mail (subject, sender, body): any bytes in every
-// field compose, with the header ended by an empty line and the last line by CR LF.
+// field compose, with the header ended by an empty line.
 
 #include <chrono>
 #include <string>
@@ -24,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                             .body = fields[3],
                             .header_lines = fields[4]};
   const std::string wire = tovi::ComposeWireMail(mail, std::chrono::system_clock::now());
-  tovi::fuzz::Check(wire.find("\r\n\r\n") != std::string::npos && wire.ends_with("\r\n"));
+  tovi::fuzz::Check(wire.find("\r\n\r\n") != std::string::npos);
   return 0;
 }

@@ -36,6 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   tovi::fuzz::Check(!tovi::HasHighBytes(folded));
   CheckLines(folded, first_line_used);
-  tovi::fuzz::Check(tovi::DecodeHeaderWords(folded) == tovi::Utf8ToSjis(utf8));
+  // A NUL ends a JIS text, and an ESC in the text is read as the start of an escape sequence.
+  if (utf8.find_first_of(std::string_view("\0\x1b", 2)) == std::string::npos) {
+    tovi::fuzz::Check(tovi::DecodeHeaderWords(folded) == tovi::Utf8ToSjis(utf8));
+  }
   return 0;
 }

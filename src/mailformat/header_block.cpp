@@ -22,6 +22,8 @@ std::string RawHeaderBlock(std::string_view raw, std::size_t& body_offset) {
   return header;
 }
 
+// Unfolded here rather than with g_mime_utils_header_unfold, which keeps control bytes at the
+// ends of a value and joins the lines at a lone CR, where the relay has always ended the line.
 std::string HeaderField(std::string_view header, std::string_view name) {
   std::vector<std::string> lines = SplitLines(header);
   for (std::size_t i = 0; i < lines.size(); ++i) {
