@@ -5,13 +5,21 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
+#include "mailformat/mail_date.h"
 #include "mailformat/message_decode.h"
 #include "text/code_page.h"
 
 namespace tovi {
 namespace {
+
+// The value of the wire's header line `name`; empty when there is none.
+std::string HeaderValue(const std::string& wire, const std::string& name) {
+  const std::string start = "\r\n" + name + ": ";
+  const std::size_t pos = wire.find(start);
+  if (pos == std::string::npos) return {};
+  const std::size_t value = pos + start.size();
+  return wire.substr(value, wire.find("\r\n", value) - value);
+}
 
 TEST(ComposeWireMailTest, UsesIso2022JpWhenItLosesNothing) {
   const std::string wire = ComposeWireMail(
@@ -61,16 +69,17 @@ TEST(ComposeWireMailTest, DatesAndMessageIdsAreWellFormedAndNeverRepeat) {
   const auto now = std::chrono::system_clock::now();
   const std::string first = ComposeWireMail(mail, now);
   const std::string second = ComposeWireMail(mail, now);
-  const std::regex date(
-      "(^|\r\n)Date: (Sun|Mon|Tue|Wed|Thu|Fri|Sat), [0-9]{2} "
-      "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-9]{4} "
-      "[0-9]{2}:[0-9]{2}:[0-9]{2} [+-][0-9]{4}\r\n");
-  EXPECT_TRUE(std::regex_search(first, date)) << first;
-  std::smatch id1, id2;
-  const std::regex message_id("\r\nMessage-Id: (<[0-9a-f.]+@example\\.jp>)\r\n");
-  ASSERT_TRUE(std::regex_search(first, id1, message_id)) << first;
-  ASSERT_TRUE(std::regex_search(second, id2, message_id)) << second;
-  EXPECT_NE(id1[1], id2[1]);
+  // The date's own shape is mail_date_test's.
+  EXPECT_TRUE(first.starts_with("Date: " + MailDate(now) + "\r\n")) << first;
+  const std::string id1 = HeaderValue(first, "Message-Id");
+  const std::string id2 = HeaderValue(second, "Message-Id");
+  for (const std::string& id : {id1, id2}) {
+    ASSERT_TRUE(id.starts_with('<') && id.ends_with("@example.jp>")) << id;
+    const std::string local = id.substr(1, id.size() - std::string("<@example.jp>").size());
+    EXPECT_FALSE(local.empty());
+    EXPECT_EQ(local.find_first_not_of("0123456789abcdef."), std::string::npos) << id;
+  }
+  EXPECT_NE(id1, id2);
   EXPECT_NE(first.find("\r\n\r\nx\r\n"), std::string::npos);  // the body's last line ended
 }
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 
 namespace tovi {
@@ -13,7 +12,11 @@ namespace {
 TEST(MessageIdTest, IsTheTimeAndRandomBitsAtTheDomain) {
   const auto when = std::chrono::system_clock::time_point(std::chrono::microseconds(0x5f5e100));
   const std::string id = MessageId(when, "example.jp");
-  EXPECT_TRUE(std::regex_match(id, std::regex("<5f5e100\\.[0-9a-f]{16}@example\\.jp>"))) << id;
+  ASSERT_EQ(id.size(), std::string("<5f5e100.0123456789abcdef@example.jp>").size()) << id;
+  EXPECT_TRUE(id.starts_with("<5f5e100.")) << id;
+  EXPECT_TRUE(id.ends_with("@example.jp>")) << id;
+  const std::string bits = id.substr(9, 16);
+  EXPECT_EQ(bits.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
 }
 
 TEST(MessageIdTest, NeverRepeatsWithinOneMicrosecond) {
