@@ -38,16 +38,29 @@ std::string Base64Lines(std::string_view bytes) {
   return out;
 }
 
+// A header value on one line. Subjects and names come from received mail, whose encoded words
+// may decode to line breaks: written as they are, they would start header lines of the
+// sender's choosing in the mail to the phone. Control bytes are never Shift_JIS trail bytes,
+// so a byte-wise replacement is safe.
+std::string OneLine(std::string_view sjis) {
+  std::string line(sjis);
+  for (char& c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\t') || byte == 0x7F) c = ' ';
+  }
+  return line;
+}
+
 }  // namespace
 
 std::string ComposeWireMail(const WireMail& mail, std::chrono::system_clock::time_point date) {
   std::string out;
   AppendHeader(out, "Date", MailDate(date));
-  AppendHeader(out, "From", AddressText(mail.from));
-  AppendHeader(out, "To", AddressText(mail.to));
-  AppendHeader(out, "Subject", EncodeWords(SjisToUtf8(mail.subject), kSubjectLineUsed));
+  AppendHeader(out, "From", AddressText(OneLine(mail.from)));
+  AppendHeader(out, "To", AddressText(OneLine(mail.to)));
+  AppendHeader(out, "Subject", EncodeWords(SjisToUtf8(OneLine(mail.subject)), kSubjectLineUsed));
   for (const auto& [name, value] : HeaderLines(mail.header_lines)) {
-    AppendHeader(out, name, EncodeWords(SjisToUtf8(value), name.size() + 2));
+    AppendHeader(out, name, EncodeWords(SjisToUtf8(OneLine(value)), name.size() + 2));
   }
   const std::string envelope = SjisToUtf8(EnvelopeAddress(mail.from));
   const std::size_t at = envelope.rfind('@');

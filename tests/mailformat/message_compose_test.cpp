@@ -64,6 +64,25 @@ TEST(ComposeWireMailTest, FallsBackToUtf8SoThatNoCharacterIsDamaged) {
   EXPECT_EQ(SjisToUtf8(back.body), "①ｶﾀｶﾅ\r\n");
 }
 
+// A received subject whose encoded word decoded to CR LF must not add header lines of the
+// sender's choosing to the mail for the phone.
+TEST(ComposeWireMailTest, LineBreaksInHeaderTextsStartNoHeaderLines) {
+  const FetchedMail received = DecodeReceivedMail(
+      "From: =?utf-8?q?Eve=0D=0ABcc:_x@example.com?= <eve@example.com>\r\n"
+      "Subject: =?utf-8?q?hi=0D=0AX-Injected:_yes?=\r\n\r\nbody\r\n");
+  const std::string wire = ComposeWireMail({.to = "phone@example.jp",
+                                            .from = received.sender,
+                                            .subject = received.subject,
+                                            .body = "x\r\n",
+                                            .header_lines = "X-Note: a\rb"},
+                                           std::chrono::system_clock::now());
+  const std::string header = wire.substr(0, wire.find("\r\n\r\n") + 2);
+  for (const char* injected : {"\nX-Injected", "\nBcc", "\rb"}) {
+    EXPECT_EQ(header.find(injected), std::string::npos) << injected << "\n" << header;
+  }
+  EXPECT_EQ(SjisToUtf8(DecodeReceivedMail(wire).subject), "hi  X-Injected: yes");
+}
+
 TEST(ComposeWireMailTest, DatesAndMessageIdsAreWellFormedAndNeverRepeat) {
   const WireMail mail{.to = "phone@example.jp", .from = "a@example.jp", .body = "x"};
   const auto now = std::chrono::system_clock::now();
