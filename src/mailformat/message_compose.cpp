@@ -68,9 +68,10 @@ std::string ComposeWireMail(const WireMail& mail, std::chrono::system_clock::tim
                MessageId(date, at == std::string::npos ? "localhost" : envelope.substr(at + 1)));
   AppendHeader(out, "MIME-Version", "1.0");
 
-  // Every line, the last one too, ends with CR LF.
+  // Every line, the last one too, ends with CR LF. The line breaks are made after the
+  // conversion, which takes a cut-off character and the CR after it as one character.
   std::string body;
-  const std::string charset = CharsetFor(SjisToUtf8(NormaliseLineBreaks(mail.body)), body);
+  const std::string charset = CharsetFor(NormaliseLineBreaks(SjisToUtf8(mail.body)), body);
   const bool base64 = charset == "utf-8";
   AppendHeader(out, "Content-Type", "text/plain; charset=" + charset);
   AppendHeader(out, "Content-Transfer-Encoding", base64 ? "base64" : "7bit");

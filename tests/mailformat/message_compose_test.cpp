@@ -83,6 +83,18 @@ TEST(ComposeWireMailTest, LineBreaksInHeaderTextsStartNoHeaderLines) {
   EXPECT_EQ(SjisToUtf8(DecodeReceivedMail(wire).subject), "hi  X-Injected: yes");
 }
 
+// Strict SMTP servers refuse a bare LF: a piece cut inside a character still ends in CR LF.
+TEST(ComposeWireMailTest, ABodyEndingInACutCharacterStillEndsInCrLf) {
+  const std::string wire =
+      ComposeWireMail({.to = "phone@example.jp", .from = "a@example.jp", .body = "abc\x81\r\n"},
+                      std::chrono::system_clock::now());
+  const std::string body = wire.substr(wire.find("\r\n\r\n") + 4);
+  for (std::size_t at = body.find('\n'); at != std::string::npos; at = body.find('\n', at + 1)) {
+    EXPECT_TRUE(at > 0 && body[at - 1] == '\r') << body;
+  }
+  EXPECT_TRUE(body.ends_with("\r\n")) << body;
+}
+
 TEST(ComposeWireMailTest, DatesAndMessageIdsAreWellFormedAndNeverRepeat) {
   const WireMail mail{.to = "phone@example.jp", .from = "a@example.jp", .body = "x"};
   const auto now = std::chrono::system_clock::now();
