@@ -2,21 +2,17 @@
 // error last, and the exit code.
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 
 #include "cli/cli_fixture.h"
 // The web tests' HTTP server, found beside its header.
 #define TOVI_WEB_TEST_SERVER \
   (std::filesystem::path(__FILE__).parent_path() / "test_server.py").c_str()
-#include "web/http_test_server.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "text/code_page.h"
+#include "web/http_test_server.h"
 
 namespace tovi::testing {
 namespace {
@@ -53,68 +49,48 @@ TEST_F(ScriptRun, AScriptErrorIsTheLastLineAndExitCodeOne) {
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_TRUE(result.err.ends_with("error: (no message)\n")) << result.err;
   result = Tovi({"script", "run", script, "--workshop"});
-  EXPECT_TRUE(result.err.ends_with(
-      "error: ChangeChrの処理で文章の範囲を超えた行番号が指定されました\n"))
+  EXPECT_TRUE(
+      result.err.ends_with("error: ChangeChrの処理で文章の範囲を超えた行番号が指定されました\n"))
       << result.err;
 }
 
 TEST_F(ScriptRun, ExitEndsNormallyAndRawShiftJisPassesThrough) {
   const std::string sjis_script = Utf8ToSjis("Document := '日本'; exit; Document := 'x';");
   WriteFile(dir / "sjis.kpx", sjis_script);
-  const auto result =
-      Tovi({"--sjis", "script", "run", (dir / "sjis.kpx").string(), "--no-web"});
+  const auto result = Tovi({"--sjis", "script", "run", (dir / "sjis.kpx").string(), "--no-web"});
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.out, Utf8ToSjis("日本\r\n"));
 }
 
 // SIGINT stops the script as Stop does: the run ends normally, with the Document it has.
 TEST_F(ScriptRun, InterruptStopsARunningScript) {
-  const std::string script = Script(
-      "var i: Integer; begin print('started'); while True do i := i + 1 end.");
-  int err_pipe[2];
-  ASSERT_EQ(pipe(err_pipe), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
-  posix_spawn_file_actions_addclose(&actions, err_pipe[0]);
-  const std::string home_dir = home().string();
-  std::vector<std::string> args = {TOVI_EXECUTABLE, "--home", home_dir, "script", "run", script,
-                                   "--no-web"};
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  const std::string data_home = "XDG_DATA_HOME=" + (dir / "data").string();
-  char* envp[] = {const_cast<char*>(data_home.c_str()), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  close(err_pipe[1]);
-  FILE* err = fdopen(err_pipe[0], "r");
-  char line[256] = {};
+  const std::string script =
+      Script("var i: Integer; begin print('started'); while True do i := i + 1 end.");
+  ChildProcess run(
+      {TOVI_EXECUTABLE, "--home", home().string(), "script", "run", script, "--no-web"},
+      "/dev/null", Piped::kStderr, {{"XDG_DATA_HOME", (dir / "data").string()}});
   // The first line arrives once the loop is about to run.
-  ASSERT_NE(std::fgets(line, sizeof line, err), nullptr);
-  EXPECT_STREQ(line, "started\n");
-  kill(pid, SIGINT);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  std::fclose(err);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(run.ReadLine(kChildStartLimit), "started");
+  ::kill(run.pid(), SIGINT);
+  const std::optional<int> status = run.WaitForExit(kChildStartLimit);
+  ASSERT_TRUE(status && WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
 }
 
 TEST_F(ScriptRun, NavigateLoadsAPageFromAServerIntoTheDocument) {
   WriteFile(dir / "site" / "page.html",
             "<html><head><title>Title here</title></head><body>Hello KPX</body></html>");
   HttpTestServer server(dir / "site");
-  const auto result = Tovi({"script", "run",
-                            Script("Navigate('" + server.Url("/page.html") + "'); print(WebTitle);")});
+  const auto result = Tovi(
+      {"script", "run", Script("Navigate('" + server.Url("/page.html") + "'); print(WebTitle);")});
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_NE(result.out.find("Hello KPX"), std::string::npos) << result.out;
   EXPECT_NE(result.err.find("Title here"), std::string::npos) << result.err;
 
-  const auto without_web = Tovi({"script", "run", Script("Navigate('" + server.Url("/page.html") +
-                                                         "'); Document := Document + 'x';"),
-                                 "--no-web"});
+  const auto without_web =
+      Tovi({"script", "run",
+            Script("Navigate('" + server.Url("/page.html") + "'); Document := Document + 'x';"),
+            "--no-web"});
   EXPECT_EQ(without_web.out, "x\r\n");
 }
 

@@ -7,9 +7,11 @@
 
 #include <iostream>
 
-#include "mail/mail_peers.h"
 #include "mail/relay_fixture.h"
 #include "platform/mail_transport.h"
+#include "support/dovecot_server.h"
+#include "support/smtp_sink.h"
+#include "support/test_peers.h"
 #include "web/favorites.h"
 #include "web/http_test_server.h"
 
@@ -21,14 +23,23 @@ using peers::SmtpSink;
 
 constexpr const char* kPhone = "phone@mobile.example.jp";
 
+// Every test has a mailbox of its own on the test process's one Dovecot.
 class RelayCommandsTest : public RelayFixture, public ::testing::Test {
  protected:
-  RelayCommandsTest()
-      : dovecot(dir / "pop"), sink(dir / "smtp"), pages_dir(dir / "pages"), http(MakePages()) {
+  void SetUp() override {
+    for (const std::string& why :
+         {Dovecot::Unavailable(), peers::PythonModuleUnavailable("aiosmtpd")}) {
+      if (!why.empty()) GTEST_SKIP() << why;
+    }
+    mailbox = Dovecot::Shared().NewMailbox();
+    sink = std::make_unique<SmtpSink>(dir / "smtp");
+    http = std::make_unique<HttpTestServer>(MakePages());
     loop.set_background_grace(Milliseconds(20000));
     Open(MakeCurlMailTransport());
-    Set("POP-PORT", std::to_string(dovecot.pop3_port()));
-    Set("SMTP-PORT", std::to_string(sink.port()));
+    Set("POP-PORT", std::to_string(Dovecot::Shared().pop3_port()));
+    Set("POPアカウント", mailbox->user());
+    Set("POPパスワード", Dovecot::kPassword);
+    Set("SMTP-PORT", std::to_string(sink->port()));
     Set("動作間隔", "600");  // no receive tick of its own during a test
     Set("Tovi起動文字", "#");
     tovi->settings().SetBool("メールの削除", true);
@@ -38,7 +49,8 @@ class RelayCommandsTest : public RelayFixture, public ::testing::Test {
     if (HasFailure()) std::cerr << MonitorText();
   }
 
-  const std::filesystem::path& MakePages() {
+  std::filesystem::path MakePages() {
+    const std::filesystem::path pages_dir = dir / "pages";
     WriteFile(pages_dir / "index.html",
               "<html><head><title>Top</title></head><body>TOPPAGE "
               "<a href=\"/second.html\">second</a>"
@@ -52,7 +64,7 @@ class RelayCommandsTest : public RelayFixture, public ::testing::Test {
   // `header_lines` (each ended by CR LF) go on top, where the receiving server writes its own.
   void Mail(const std::string& from, const std::string& body_utf8,
             const std::string& header_lines = "") {
-    dovecot.AddMessage(header_lines + JapaneseMail("ISO-2022-JP", from, "cmd", body_utf8 + "\n"));
+    mailbox->Add(header_lines + JapaneseMail("ISO-2022-JP", from, "cmd", body_utf8 + "\n"));
   }
   void Register(const std::string& name, const std::string& source_utf8) {
     const auto path = dir / "outside" / (name + ".KPX");
@@ -61,17 +73,16 @@ class RelayCommandsTest : public RelayFixture, public ::testing::Test {
   }
   std::vector<std::string> Bodies() {
     std::vector<std::string> bodies;
-    for (const auto& mail : sink.Received()) bodies.push_back(ReceivedBodyUtf8(mail));
+    for (const auto& mail : sink->Received()) bodies.push_back(ReceivedBodyUtf8(mail));
     return bodies;
   }
   static bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
   }
 
-  Dovecot dovecot;
-  SmtpSink sink;
-  std::filesystem::path pages_dir;
-  HttpTestServer http;
+  std::unique_ptr<peers::Mailbox> mailbox;
+  std::unique_ptr<SmtpSink> sink;
+  std::unique_ptr<HttpTestServer> http;
 };
 
 TEST_F(RelayCommandsTest, AMenuCallFromThePhoneRelaysWhatItsScriptMakes) {
@@ -81,19 +92,19 @@ TEST_F(RelayCommandsTest, AMenuCallFromThePhoneRelaysWhatItsScriptMakes) {
            " Document := 'echo:' + MenuArg(1) + '/' + MenuArg(2);\r\nend.\r\n");
   Mail(kPhone, "#@ ECHO sports today");
   tovi->StartRelay();
-  const auto mails = sink.Received();
+  const auto mails = sink->Received();
   ASSERT_EQ(mails.size(), 1u);
   EXPECT_TRUE(Has(ReceivedBodyUtf8(mails[0]), "echo:sports/today")) << ReceivedBodyUtf8(mails[0]);
   EXPECT_EQ(ReceivedHeader(mails[0], "To"), kPhone);
   EXPECT_EQ(ReceivedHeader(mails[0], "From"), "tovi@example.jp");
   EXPECT_EQ(ReceivedHeader(mails[0], "Subject"), "Toviコマンド受付");
-  EXPECT_TRUE(dovecot.Messages().empty());
+  EXPECT_TRUE(mailbox->Messages().empty());
 }
 
 TEST_F(RelayCommandsTest, PageLinkAndFormCommandsReadTheWeb) {
   tovi->settings().SetBool("AllowLocalAddresses", true);  // the test's pages are on loopback
   // A relative form action is appended to the page address: the page stands at a folder's.
-  Mail(kPhone, "#U " + http.Url("/"));
+  Mail(kPhone, "#U " + http->Url("/"));
   Mail(kPhone, "#L 1");
   Mail(kPhone, "#G Aabc B");
   tovi->StartRelay();
@@ -107,7 +118,7 @@ TEST_F(RelayCommandsTest, PageLinkAndFormCommandsReadTheWeb) {
 }
 
 TEST_F(RelayCommandsTest, ACommandFromAStrangerIsRelayedAsMail) {
-  Mail("stranger@example.net", "#U " + http.Url("/index.html"));
+  Mail("stranger@example.net", "#U " + http->Url("/index.html"));
   tovi->StartRelay();
   const auto bodies = Bodies();
   ASSERT_EQ(bodies.size(), 1u);
@@ -127,14 +138,14 @@ TEST_F(RelayCommandsTest, StopAndResumeInDeleteMode) {
   EXPECT_TRUE(Has(bodies[1], "Toviは停止しました"));
   EXPECT_TRUE(Has(bodies[2], "afterstop"));  // delete mode lets the rest of the tick through
   EXPECT_TRUE(tovi->state().command_stopped);
-  EXPECT_TRUE(dovecot.Messages().empty());
+  EXPECT_TRUE(mailbox->Messages().empty());
 
   Mail("friend@example.jp", "whilestopped");
   Mail(kPhone, "#s");
   Tick();
   EXPECT_FALSE(tovi->state().command_stopped);
-  EXPECT_EQ(sink.Received().size(), 3u);
-  ASSERT_EQ(dovecot.Messages().size(), 1u);  // the resume command is gone, the mail waits
+  EXPECT_EQ(sink->Received().size(), 3u);
+  ASSERT_EQ(mailbox->Messages().size(), 1u);  // the resume command is gone, the mail waits
   Tick();
   bodies = Bodies();
   ASSERT_EQ(bodies.size(), 4u);
@@ -149,7 +160,7 @@ TEST_F(RelayCommandsTest, StopAndResumeInKeepMode) {
   tovi->StartRelay();
   ASSERT_EQ(Bodies().size(), 1u);  // keep mode ends the tick at the stop command
   EXPECT_TRUE(tovi->state().command_stopped);
-  EXPECT_EQ(dovecot.Messages().size(), 1u);
+  EXPECT_EQ(mailbox->Messages().size(), 1u);
 
   Mail(kPhone, "#S");
   Tick();
@@ -204,7 +215,7 @@ TEST_F(RelayCommandsTest, ScheduledScriptsAndFavoritesRunAtTheirRunningMinutes) 
            "begin\r\n Title('r'); Memo('m'); DefaultInterval(diInterval, 30, dwAll);\r\n"
            " Document := 'scheduledreport';\r\nend.\r\n");
   web::FavoritesList favorites(tovi->settings());
-  std::string url = http.Url("/second.html");
+  std::string url = http->Url("/second.html");
   ASSERT_EQ(favorites.Register("second", url), "");
   web::Favorite hourly = favorites.All()[0];
   hourly.start_condition = Utf8ToSjis("一定間隔");
@@ -215,9 +226,9 @@ TEST_F(RelayCommandsTest, ScheduledScriptsAndFavoritesRunAtTheirRunningMinutes) 
 
   tovi->StartRelay();
   loop.AdvanceBy(std::chrono::minutes(29));
-  EXPECT_TRUE(sink.Received().empty());
+  EXPECT_TRUE(sink->Received().empty());
   loop.AdvanceBy(std::chrono::minutes(1));
-  auto mails = sink.Received();
+  auto mails = sink->Received();
   ASSERT_EQ(mails.size(), 1u);
   EXPECT_TRUE(Has(ReceivedBodyUtf8(mails[0]), "scheduledreport"));
   EXPECT_EQ(ReceivedHeader(mails[0], "Subject"), "KPX自動巡回");
@@ -225,14 +236,14 @@ TEST_F(RelayCommandsTest, ScheduledScriptsAndFavoritesRunAtTheirRunningMinutes) 
   EXPECT_TRUE(tovi->state().receive_allowed);
 
   loop.AdvanceBy(std::chrono::minutes(30));
-  mails = sink.Received();
+  mails = sink->Received();
   ASSERT_EQ(mails.size(), 3u);  // the favorite first, then the script
   EXPECT_TRUE(Has(ReceivedBodyUtf8(mails[1]), "SECONDPAGE"));
   EXPECT_TRUE(Has(ReceivedBodyUtf8(mails[2]), "scheduledreport"));
 
   // An hour later the page has not changed: only the script's two reports go out.
   loop.AdvanceBy(std::chrono::minutes(60));
-  mails = sink.Received();
+  mails = sink->Received();
   ASSERT_EQ(mails.size(), 5u);
   EXPECT_TRUE(Has(ReceivedBodyUtf8(mails[3]), "scheduledreport"));
   EXPECT_TRUE(Has(ReceivedBodyUtf8(mails[4]), "scheduledreport"));
@@ -245,8 +256,8 @@ TEST_F(RelayCommandsTest, ScriptsReadTheRelaysRecordOfForcedDeletions) {
            "begin\r\n Title('r'); Memo('m');\r\n"
            " if MailSubject = 'report' then Document := 'deleted:' + ForceDeletedList;\r\n"
            "end.\r\n");
-  dovecot.AddMessage(JapaneseMail("ISO-2022-JP", "a@example.jp", "SPAM offer", "buy\n"));
-  dovecot.AddMessage(JapaneseMail("ISO-2022-JP", "a@example.jp", "report", "x\n"));
+  mailbox->Add(JapaneseMail("ISO-2022-JP", "a@example.jp", "SPAM offer", "buy\n"));
+  mailbox->Add(JapaneseMail("ISO-2022-JP", "a@example.jp", "report", "x\n"));
   tovi->StartRelay();
   const auto bodies = Bodies();
   ASSERT_EQ(bodies.size(), 1u);  // the first mail was dropped
@@ -256,8 +267,8 @@ TEST_F(RelayCommandsTest, ScriptsReadTheRelaysRecordOfForcedDeletions) {
 
 TEST_F(RelayCommandsTest, PhoneCommandsReachLocalAddressesOnlyWhenTheSettingAllows) {
   EXPECT_FALSE(tovi->settings().GetBool("AllowLocalAddresses"));  // the factory value
-  Mail(kPhone, "#U " + http.Url("/"));
-  Mail(kPhone, "#U http://localhost:" + http.Url("/").substr(17));
+  Mail(kPhone, "#U " + http->Url("/"));
+  Mail(kPhone, "#U http://localhost:" + http->Url("/").substr(17));
   tovi->StartRelay();
   auto bodies = Bodies();
   ASSERT_EQ(bodies.size(), 2u);
@@ -265,7 +276,7 @@ TEST_F(RelayCommandsTest, PhoneCommandsReachLocalAddressesOnlyWhenTheSettingAllo
   EXPECT_TRUE(MonitorRed("コマンドからはローカルなアドレス(127.0.0.1)のページを読み込みません"));
 
   tovi->settings().SetBool("AllowLocalAddresses", true);
-  Mail(kPhone, "#U " + http.Url("/"));
+  Mail(kPhone, "#U " + http->Url("/"));
   Tick();
   bodies = Bodies();
   ASSERT_EQ(bodies.size(), 3u);
@@ -284,12 +295,12 @@ TEST_F(RelayCommandsTest, TheControlPasswordGuardsCommandsThatActForTheUser) {
   tovi->settings().SetBool("AllowLocalAddresses", true);
   tovi->settings().SetBool("CommandPasswordRequired", true);
   Set("制御用パスワード", "k3y");
-  Mail(kPhone, "#U k3y " + http.Url("/"));
-  Mail(kPhone, "#U " + http.Url("/"));
+  Mail(kPhone, "#U k3y " + http->Url("/"));
+  Mail(kPhone, "#U " + http->Url("/"));
   Mail(kPhone, "#M k3Y friend@example.jp hello");
   Mail(kPhone, "#M k3y friend@example.jp hello");
   tovi->StartRelay();
-  const auto mails = sink.Received();
+  const auto mails = sink->Received();
   ASSERT_EQ(mails.size(), 5u);  // four replies and the one mail sent in the user's name
   EXPECT_TRUE(Has(ReceivedBodyUtf8(mails[0]), "TOPPAGE"));
   EXPECT_TRUE(Has(ReceivedBodyUtf8(mails[1]), "パスワードが違います"));

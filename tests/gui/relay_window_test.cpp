@@ -10,7 +10,9 @@
 #include "gui/basic_settings_page.h"
 #include "gui/monitor_page.h"
 #include "gui/tray_icon.h"
-#include "mail/mail_peers.h"
+#include "support/dovecot_server.h"
+#include "support/smtp_sink.h"
+#include "support/test_peers.h"
 #include "window_fixture.h"
 
 namespace tovi {
@@ -25,14 +27,23 @@ std::string PlainMail(const std::string& subject, const std::string& body) {
          "\r\n";
 }
 
+// Every test has a mailbox of its own on the test process's one Dovecot.
 class RelayWindowTest : public ::testing::Test, public testing::WindowFixture {
  protected:
+  void SetUp() override {
+    for (const std::string& why :
+         {Dovecot::Unavailable(), testing::peers::PythonModuleUnavailable("aiosmtpd")}) {
+      if (!why.empty()) GTEST_SKIP() << why;
+    }
+    mailbox = Dovecot::Shared().NewMailbox();
+  }
+
   void OpenOn(int pop_port, int smtp_port, int send_delay_seconds) {
     Open();
     SettingsStore& s = settings();
     s.SetText("POPサーバー", "127.0.0.1");
     s.SetText("POP-PORT", std::to_string(pop_port));
-    s.SetText("POPアカウント", Dovecot::kUser);
+    s.SetText("POPアカウント", mailbox->user());
     s.SetText("POPパスワード", Dovecot::kPassword);
     s.SetText("SMTPサーバー", "127.0.0.1");
     s.SetText("SMTP-PORT", std::to_string(smtp_port));
@@ -62,13 +73,14 @@ class RelayWindowTest : public ::testing::Test, public testing::WindowFixture {
       for (const auto& line : tovi().monitor().lines()) std::cerr << SjisToUtf8(line.text) << "\n";
     }
   }
+
+  std::unique_ptr<testing::peers::Mailbox> mailbox;
 };
 
 TEST_F(RelayWindowTest, StartRelaysMailAndTheMonitorFollowsThenStopAndStopAgainCloses) {
-  Dovecot dovecot(dir / "pop");
   SmtpSink sink(dir / "smtp");
-  dovecot.AddMessage(PlainMail("Meeting", "The meeting moves to room 3."));
-  OpenOn(dovecot.pop3_port(), sink.port(), 1);
+  mailbox->Add(PlainMail("Meeting", "The meeting moves to room 3."));
+  OpenOn(Dovecot::Shared().pop3_port(), sink.port(), 1);
 
   window().start_button()->click();
   ASSERT_TRUE(PumpUntil([&] { return !sink.Received().empty(); }));
@@ -85,7 +97,7 @@ TEST_F(RelayWindowTest, StartRelaysMailAndTheMonitorFollowsThenStopAndStopAgainC
   std::string relayed;
   for (const auto& mail : sink.Received()) relayed += mail;
   EXPECT_NE(relayed.find("Subject: Meeting"), std::string::npos);
-  EXPECT_TRUE(dovecot.Messages().empty());
+  EXPECT_TRUE(mailbox->Messages().empty());
   EXPECT_TRUE(window().tray().animated());
 
   window().stop_button()->click();
@@ -102,12 +114,11 @@ TEST_F(RelayWindowTest, StartRelaysMailAndTheMonitorFollowsThenStopAndStopAgainC
 // mail (the delivery record resumes it at the next start), no later mail is taken up, and the
 // settings are saved once the tick has ended.
 TEST_F(RelayWindowTest, ClosingDuringARelayStopsLosesNoMailAndSaves) {
-  Dovecot dovecot(dir / "pop");
   SmtpSink sink(dir / "smtp");
   for (const char* subject : {"first", "second", "third"}) {
-    dovecot.AddMessage(PlainMail(subject, std::string("Body of the ") + subject + " mail."));
+    mailbox->Add(PlainMail(subject, std::string("Body of the ") + subject + " mail."));
   }
-  OpenOn(dovecot.pop3_port(), sink.port(), 2);
+  OpenOn(Dovecot::Shared().pop3_port(), sink.port(), 2);
   settings().SetText("最大文字数", "40");  // each mail goes in two pieces, a send delay between
 
   // The relay's first tick runs inside the click; the close comes from the window's events
@@ -133,15 +144,14 @@ TEST_F(RelayWindowTest, ClosingDuringARelayStopsLosesNoMailAndSaves) {
   EXPECT_NE(relayed.find("first"), std::string::npos);
   EXPECT_EQ(relayed.find("second"), std::string::npos);
   EXPECT_EQ(relayed.find("third"), std::string::npos);
-  EXPECT_EQ(dovecot.Messages().size(), 3u);
+  EXPECT_EQ(mailbox->Messages().size(), 3u);
   EXPECT_EQ(ConfigGet("最大文字数"), "40");
 }
 
 TEST_F(RelayWindowTest, TooManyMessagesAsksAndCancelLeavesTheMailbox) {
-  Dovecot dovecot(dir / "pop");
   SmtpSink sink(dir / "smtp");
-  for (int i = 0; i < 10; ++i) dovecot.AddMessage(PlainMail("n" + std::to_string(i), "text"));
-  OpenOn(dovecot.pop3_port(), sink.port(), 1);
+  for (int i = 0; i < 10; ++i) mailbox->Add(PlainMail("n" + std::to_string(i), "text"));
+  OpenOn(Dovecot::Shared().pop3_port(), sink.port(), 1);
   settings().SetText("最大分割数", "10");
   answers.Then(testing::ModalAnswerer::Click(QString::fromUtf8("キャンセル")));
   answers.Then(testing::ModalAnswerer::Click(QString::fromUtf8("キャンセル")));
@@ -154,7 +164,7 @@ TEST_F(RelayWindowTest, TooManyMessagesAsksAndCancelLeavesTheMailbox) {
   EXPECT_EQ(answers.titles[1], QString::fromUtf8("多すぎるメールボックスへ対処方法について"));
   EXPECT_EQ(window().start_button()->text(), QString::fromUtf8("開始"));
   EXPECT_TRUE(sink.Received().empty());
-  EXPECT_EQ(dovecot.Messages().size(), 10u);
+  EXPECT_EQ(mailbox->Messages().size(), 10u);
 }
 
 TEST_F(RelayWindowTest, TheSendButtonSendsTheTestMailWithItsMessage) {

@@ -6,38 +6,46 @@
 
 #include <iostream>
 
-#include "mail/mail_peers.h"
 #include "mail/relay_fixture.h"
 #include "platform/mail_transport.h"
+#include "support/dovecot_server.h"
+#include "support/loopback_port.h"
+#include "support/smtp_sink.h"
+#include "support/test_peers.h"
 
 namespace tovi::testing {
 namespace {
 
-using peers::Certificate;
 using peers::CuttingProxy;
 using peers::Dovecot;
+using peers::SharedCertificate;
 using peers::SinkOptions;
 using peers::SmtpSink;
 
+// Every test has a mailbox of its own on the test process's one Dovecot.
 class RelayServersTest : public RelayFixture, public ::testing::Test {
  protected:
-  void SetUp() override { loop.set_background_grace(Milliseconds(20000)); }
+  void SetUp() override {
+    for (const std::string& why :
+         {Dovecot::Unavailable(), peers::PythonModuleUnavailable("aiosmtpd")}) {
+      if (!why.empty()) GTEST_SKIP() << why;
+    }
+    mailbox = Dovecot::Shared().NewMailbox();
+    loop.set_background_grace(Milliseconds(20000));
+  }
   void TearDown() override {
     if (HasFailure()) std::cerr << MonitorText();
   }
 
+  static int Pop3Port() { return Dovecot::Shared().pop3_port(); }
+
   void OpenOn(int pop_port, int smtp_port) {
     Open(MakeCurlMailTransport());
     Set("POP-PORT", std::to_string(pop_port));
+    Set("POPアカウント", mailbox->user());
+    Set("POPパスワード", Dovecot::kPassword);
     Set("SMTP-PORT", std::to_string(smtp_port));
     Set("動作間隔", "1");
-  }
-
-  bool InMailbox(Dovecot& dovecot, std::string_view text) {
-    for (const auto& message : dovecot.Messages()) {
-      if (message.find(text) != std::string::npos) return true;
-    }
-    return false;
   }
 
   std::string AllBodies(const std::vector<std::string>& mails) {
@@ -51,18 +59,19 @@ class RelayServersTest : public RelayFixture, public ::testing::Test {
     EXPECT_TRUE(tovi->state().idle);
     EXPECT_TRUE(tovi->receive_timer().enabled());
   }
+
+  std::unique_ptr<peers::Mailbox> mailbox;
 };
 
 TEST_F(RelayServersTest, DeleteModeRelaysJapaneseMailInEveryCharsetAndEmptiesTheMailbox) {
-  Dovecot dovecot(dir / "pop");
   SmtpSink sink(dir / "smtp");
-  dovecot.AddMessage(
+  mailbox->Add(
       JapaneseMail("ISO-2022-JP", "yamada@example.co.jp", "会議の件", "明日の会議は①会議室です\n"));
-  dovecot.AddMessage(
+  mailbox->Add(
       JapaneseMail("UTF-8", "\"Sato\" <sato@example.net>", "見積書", "見積書をお送りします\n"));
-  dovecot.AddMessage(
+  mailbox->Add(
       JapaneseMail("Shift_JIS", "suzuki@example.org", "出張", "新幹線の切符を手配しました\n"));
-  OpenOn(dovecot.pop3_port(), sink.port());
+  OpenOn(Pop3Port(), sink.port());
   tovi->settings().SetBool("メールの削除", true);
 
   tovi->StartRelay();
@@ -80,28 +89,27 @@ TEST_F(RelayServersTest, DeleteModeRelaysJapaneseMailInEveryCharsetAndEmptiesThe
   EXPECT_EQ(ReceivedHeader(mails[2], "From"), "sato@example.net");
   EXPECT_EQ(ReceivedHeader(mails[0], "X-Mailer"), "Tovi Version 1.15");
   EXPECT_NE(mails[0].find("\r\nErrors-To: \r\n"), std::string::npos);
-  EXPECT_TRUE(dovecot.Messages().empty());
+  EXPECT_TRUE(mailbox->Messages().empty());
   EXPECT_EQ(tovi->state().mail_count_recv, 3);
   EXPECT_EQ(tovi->state().mail_count_send, 6);
   ExpectStillPolling();
 }
 
 TEST_F(RelayServersTest, KeepModeRelaysOnlyNewMailAndNoticesAnotherProgramsDeletions) {
-  Dovecot dovecot(dir / "pop");
   SmtpSink sink(dir / "smtp");
   for (const char* word : {"一通目", "二通目", "三通目"}) {
-    dovecot.AddMessage(JapaneseMail("ISO-2022-JP", "a@example.jp", word, std::string(word) + "\n"));
+    mailbox->Add(JapaneseMail("ISO-2022-JP", "a@example.jp", word, std::string(word) + "\n"));
   }
-  OpenOn(dovecot.pop3_port(), sink.port());
+  OpenOn(Pop3Port(), sink.port());
   tovi->settings().SetBool("メールの削除", false);
   tovi->settings().SetBool("詳細情報を記録したメールを追加して送信する", false);
 
   tovi->StartRelay();
   EXPECT_EQ(sink.Received().size(), 3u);
   EXPECT_EQ(tovi->state().next_message_no, 4);
-  EXPECT_EQ(dovecot.Messages().size(), 3u);
+  EXPECT_EQ(mailbox->Messages().size(), 3u);
 
-  dovecot.AddMessage(JapaneseMail("ISO-2022-JP", "a@example.jp", "四通目", "四通目\n"));
+  mailbox->Add(JapaneseMail("ISO-2022-JP", "a@example.jp", "四通目", "四通目\n"));
   Tick();
   auto mails = sink.Received();
   ASSERT_EQ(mails.size(), 4u);
@@ -109,17 +117,7 @@ TEST_F(RelayServersTest, KeepModeRelaysOnlyNewMailAndNoticesAnotherProgramsDelet
   EXPECT_FALSE(Monitor("メールボックスが変更されていることを検出しました"));
 
   // Another mail program deletes three of the four: the relay starts again from the first.
-  dovecot.Stop();
-  int removed = 0;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(dir / "pop" / "home" / "Maildir" / "cur")) {
-    if (removed++ < 3) std::filesystem::remove(entry.path());
-  }
-  for (const auto& entry :
-       std::filesystem::directory_iterator(dir / "pop" / "home" / "Maildir" / "new")) {
-    if (removed++ < 3) std::filesystem::remove(entry.path());
-  }
-  dovecot.Start();
+  mailbox->RemoveFirst(3);
   Tick();
   EXPECT_TRUE(Monitor("メールボックスが変更されていることを検出しました"));
   EXPECT_TRUE(Row("検出", "Tovi以外からのメールボックスへのアクセス"));
@@ -129,9 +127,8 @@ TEST_F(RelayServersTest, KeepModeRelaysOnlyNewMailAndNoticesAnotherProgramsDelet
 }
 
 TEST_F(RelayServersTest, MultipartMailRelaysItsTextAndNamesItsAttachment) {
-  Dovecot dovecot(dir / "pop");
   SmtpSink sink(dir / "smtp");
-  dovecot.AddMessage(
+  mailbox->Add(
       "From: hanako@example.net\r\nSubject: =?UTF-8?B?5re75LuY?=\r\nMIME-Version: 1.0\r\n"
       "Content-Type: multipart/mixed; boundary=\"XyZ\"\r\n\r\n"
       "preamble\r\n--XyZ\r\nContent-Type: text/plain; charset=\"utf-8\"\r\n"
@@ -140,7 +137,7 @@ TEST_F(RelayServersTest, MultipartMailRelaysItsTextAndNamesItsAttachment) {
       "--XyZ\r\nContent-Type: application/pdf\r\n"
       "Content-Disposition: attachment; filename*=UTF-8''%E8%A6%8B%E7%A9%8D.pdf\r\n"
       "Content-Transfer-Encoding: base64\r\n\r\nJVBERi0xLjQK\r\n--XyZ--\r\n");
-  OpenOn(dovecot.pop3_port(), sink.port());
+  OpenOn(Pop3Port(), sink.port());
   tovi->settings().SetBool("メールの削除", true);
 
   tovi->StartRelay();
@@ -153,39 +150,40 @@ TEST_F(RelayServersTest, MultipartMailRelaysItsTextAndNamesItsAttachment) {
 }
 
 TEST_F(RelayServersTest, ServerDownAndRefusedLoginLeaveTheRelayPollingAndTheMailInPlace) {
-  Dovecot dovecot(dir / "pop");
   SmtpSink sink(dir / "smtp");
-  dovecot.AddMessage(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", "本文です\n"));
-  OpenOn(dovecot.pop3_port(), sink.port());
+  mailbox->Add(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", "本文です\n"));
+  OpenOn(Pop3Port(), sink.port());
   tovi->settings().SetBool("メールの削除", true);
   tovi->StartRelay();
   ASSERT_EQ(sink.Received().size(), 2u);
 
-  dovecot.AddMessage(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", "二通目です\n"));
-  dovecot.Stop();
-  Tick();
-  EXPECT_TRUE(Row("POP", "POPサーバーに接続できません"));
-  ExpectStillPolling();
+  mailbox->Add(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", "二通目です\n"));
+  {
+    RefusingPort down;
+    Set("POP-PORT", std::to_string(down.port()));
+    Tick();
+    EXPECT_TRUE(Row("POP", "POPサーバーに接続できません"));
+    ExpectStillPolling();
+  }
 
-  dovecot.Start();
+  Set("POP-PORT", std::to_string(Pop3Port()));
   Set("POPパスワード", "wrong");
   Tick();
   EXPECT_TRUE(std::any_of(tovi->monitor().lines().begin(), tovi->monitor().lines().end(),
                           [](const auto& line) { return line.colour == NaviColour::kErr; }));
-  EXPECT_EQ(dovecot.Messages().size(), 1u);
+  EXPECT_EQ(mailbox->Messages().size(), 1u);
   ExpectStillPolling();
 
-  Set("POPパスワード", "secret");
+  Set("POPパスワード", Dovecot::kPassword);
   Tick();
   EXPECT_EQ(sink.Received().size(), 4u);
-  EXPECT_TRUE(dovecot.Messages().empty());
+  EXPECT_TRUE(mailbox->Messages().empty());
 }
 
 TEST_F(RelayServersTest, RefusedRecipientKeepsTheMailUntilASendSucceeds) {
-  Dovecot dovecot(dir / "pop");
   SmtpSink sink(dir / "smtp");
-  dovecot.AddMessage(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", "大事な本文\n"));
-  OpenOn(dovecot.pop3_port(), sink.port());
+  mailbox->Add(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", "大事な本文\n"));
+  OpenOn(Pop3Port(), sink.port());
   tovi->settings().SetBool("メールの削除", true);
   Set("携帯電話のメールアドレス", "refused@mobile.example.jp");
 
@@ -194,22 +192,20 @@ TEST_F(RelayServersTest, RefusedRecipientKeepsTheMailUntilASendSucceeds) {
   EXPECT_TRUE(Row("SMTP", "メール送信失敗"));
   EXPECT_TRUE(MonitorRed("1通目のメールは送信できなかったためサーバーに残しました"));
   EXPECT_TRUE(sink.Received().empty());
-  EXPECT_EQ(dovecot.Messages().size(), 1u);
+  EXPECT_EQ(mailbox->Messages().size(), 1u);
   ExpectStillPolling();
 
   Set("携帯電話のメールアドレス", "phone@mobile.example.jp");
   Tick();
   EXPECT_EQ(sink.Received().size(), 2u);
-  EXPECT_TRUE(dovecot.Messages().empty());
+  EXPECT_TRUE(mailbox->Messages().empty());
 }
 
 TEST_F(RelayServersTest, ConnectionCutDuringRetrievalEndsTheTickAndKeepsTheMail) {
-  Dovecot dovecot(dir / "pop");
   SmtpSink sink(dir / "smtp");
-  dovecot.AddMessage(
-      JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", std::string(4000, 'x') + "\n"));
+  mailbox->Add(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", std::string(4000, 'x') + "\n"));
   // Greeting, login and listing take well under 400 bytes; the message does not fit.
-  CuttingProxy proxy(dir / "proxy", dovecot.pop3_port(), 400);
+  CuttingProxy proxy(dir / "proxy", Pop3Port(), 400);
   OpenOn(proxy.port(), sink.port());
   tovi->settings().SetBool("メールの削除", true);
 
@@ -217,13 +213,13 @@ TEST_F(RelayServersTest, ConnectionCutDuringRetrievalEndsTheTickAndKeepsTheMail)
   EXPECT_TRUE(Row("POP", "RETR ERROR"));
   EXPECT_TRUE(MonitorRed("メールを取り出すことができません"));
   EXPECT_TRUE(sink.Received().empty());
-  EXPECT_EQ(dovecot.Messages().size(), 1u);
+  EXPECT_EQ(mailbox->Messages().size(), 1u);
   ExpectStillPolling();
 
-  Set("POP-PORT", std::to_string(dovecot.pop3_port()));
+  Set("POP-PORT", std::to_string(Pop3Port()));
   Tick();
   EXPECT_FALSE(sink.Received().empty());
-  EXPECT_TRUE(dovecot.Messages().empty());
+  EXPECT_TRUE(mailbox->Messages().empty());
 }
 
 struct SecurityCase {
@@ -236,15 +232,14 @@ class RelaySecurityTest : public RelayServersTest,
                           public ::testing::WithParamInterface<SecurityCase> {};
 
 TEST_P(RelaySecurityTest, RelaysOverTlsWithTheCertificateFromCaFileAndRefusesItWithout) {
-  Certificate certificate(dir.path());
-  Dovecot dovecot(dir / "pop", &certificate);
+  const peers::Certificate& certificate = SharedCertificate();
   SinkOptions options;
   if (std::string(GetParam().smtp_security) == "starttls") options.starttls = &certificate;
   options.auth_user = "sender";
   options.auth_password = "pass word";
   SmtpSink sink(dir / "smtp", options);
-  dovecot.AddMessage(JapaneseMail("UTF-8", "a@example.jp", "暗号", "暗号化された本文\n"));
-  OpenOn(GetParam().pop_tls_port ? dovecot.pop3s_port() : dovecot.pop3_port(), sink.port());
+  mailbox->Add(JapaneseMail("UTF-8", "a@example.jp", "暗号", "暗号化された本文\n"));
+  OpenOn(GetParam().pop_tls_port ? Dovecot::Shared().pop3s_port() : Pop3Port(), sink.port());
   tovi->settings().SetBool("メールの削除", true);
   Set("POP-Security", GetParam().pop_security);
   Set("SMTP-Security", GetParam().smtp_security);
@@ -253,14 +248,14 @@ TEST_P(RelaySecurityTest, RelaysOverTlsWithTheCertificateFromCaFileAndRefusesItW
 
   tovi->StartRelay();  // the self-signed certificate is not trusted yet
   EXPECT_TRUE(Row("POP", "POPサーバーに接続できません"));
-  EXPECT_EQ(dovecot.Messages().size(), 1u);
+  EXPECT_EQ(mailbox->Messages().size(), 1u);
 
   Set("CAFile", certificate.cert.string());
   Tick();
   const auto mails = sink.Received();
   ASSERT_FALSE(mails.empty());
   EXPECT_NE(AllBodies(mails).find("暗号化された本文"), std::string::npos);
-  EXPECT_TRUE(dovecot.Messages().empty());
+  EXPECT_TRUE(mailbox->Messages().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RelaySecurityTest,
@@ -268,16 +263,15 @@ INSTANTIATE_TEST_SUITE_P(Modes, RelaySecurityTest,
                                            SecurityCase{"tls", true, "none"}));
 
 TEST_F(RelayServersTest, WrongSmtpLoginIsAFailedSend) {
-  Dovecot dovecot(dir / "pop");
   SmtpSink sink(dir / "smtp", {.auth_user = "sender", .auth_password = "right"});
-  dovecot.AddMessage(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", "本文\n"));
-  OpenOn(dovecot.pop3_port(), sink.port());
+  mailbox->Add(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", "本文\n"));
+  OpenOn(Pop3Port(), sink.port());
   tovi->settings().SetBool("メールの削除", true);
   Set("SMTP-AuthUser", "sender");
   Set("SMTP-AuthPass", "wrong");
   tovi->StartRelay();
   EXPECT_TRUE(MonitorRed("メールを送信できませんでした"));
-  EXPECT_EQ(dovecot.Messages().size(), 1u);
+  EXPECT_EQ(mailbox->Messages().size(), 1u);
 }
 
 }  // namespace

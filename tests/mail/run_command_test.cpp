@@ -1,16 +1,13 @@
 // `tovi run` and `tovi send-test` as a user runs them, offline over folders.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "cli/cli_fixture.h"
 #include "mail/relay_fixture.h"
+#include "support/child_process.h"
 
 namespace tovi::testing {
 namespace {
@@ -66,23 +63,12 @@ TEST_F(RunCommandTest, SettingsMissingMeanTheRelayDidNotStart) {
 TEST_F(RunCommandTest, TermEndsTheRelayAfterItsTickAndSavesTheSettings) {
   fs::remove(home() / "tovi.ini.bak");
   const std::string before = ReadFile(home() / "tovi.ini");
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    const std::string mailbox = (dir / "mailbox").string(), outbox = (dir / "outbox").string();
-    const std::string home_dir = home().string(), data = "XDG_DATA_HOME=" + (dir / "data").string();
-    ::putenv(const_cast<char*>(data.c_str()));
-    ::freopen("/dev/null", "w", stderr);
-    ::execl(TOVI_EXECUTABLE, TOVI_EXECUTABLE, "--home", home_dir.c_str(), "run", "--mailbox",
-            mailbox.c_str(), "--outbox", outbox.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+  ChildProcess relay({TOVI_EXECUTABLE, "--home", home().string(), "run", "--mailbox",
+                      (dir / "mailbox").string(), "--outbox", (dir / "outbox").string()},
+                     "/dev/null", Piped::kNone, {{"XDG_DATA_HOME", (dir / "data").string()}});
   // The first tick empties the mailbox; then the relay waits for its next interval.
-  for (int i = 0; i < 200 && Count(dir / "mailbox") > 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WaitUntil([&] { return Count(dir / "mailbox") == 0; }));
+  const int status = relay.Stop();
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(Count(dir / "mailbox"), 0u);

@@ -4,18 +4,29 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
-#include "mail/mail_peers.h"
 #include "mail/relay_fixture.h"
 #include "platform/mail_transport.h"
+#include "support/smtp_sink.h"
 #include "support/temp_dir.h"
+#include "support/test_peers.h"
 
 namespace tovi::testing {
 namespace {
 
 using peers::SinkOptions;
 using peers::SmtpSink;
+
+class SmtpTransportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::string why = peers::PythonModuleUnavailable("aiosmtpd"); !why.empty()) {
+      GTEST_SKIP() << why;
+    }
+  }
+
+  TempDir dir;
+};
 
 MailServer SinkServer(int port) {
   MailServer server;
@@ -33,8 +44,7 @@ WireMail Mail(std::string body, std::string from = "taro@example.jp") {
   return mail;
 }
 
-TEST(SmtpTransportTest, AKeptConnectionTheServerHasClosedIsReplacedForTheNextMail) {
-  TempDir dir;
+TEST_F(SmtpTransportTest, AKeptConnectionTheServerHasClosedIsReplacedForTheNextMail) {
   SinkOptions short_idle;
   short_idle.idle_timeout_seconds = 0.5;
   SmtpSink sink(dir / "sink", short_idle);
@@ -43,16 +53,15 @@ TEST(SmtpTransportTest, AKeptConnectionTheServerHasClosedIsReplacedForTheNextMai
   ASSERT_TRUE(transport->Send(SinkServer(sink.port()), {}, Mail("one\r\n"), error)) << error;
   ASSERT_TRUE(transport->Send(SinkServer(sink.port()), {}, Mail("two\r\n"), error)) << error;
   // Idle between two ticks, the kept connection is closed by the server.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ASSERT_TRUE(sink.WaitForClosedConnection());
   ASSERT_TRUE(transport->Send(SinkServer(sink.port()), {}, Mail("three\r\n"), error)) << error;
   ASSERT_EQ(sink.Received().size(), 3u);
   EXPECT_EQ(ReceivedBodyUtf8(sink.Received()[2]), "three\r\n");
 }
 
 // Plain and after STARTTLS with AUTH: the consecutive pieces of a mail go over one connection.
-TEST(SmtpTransportTest, ConsecutiveMailsShareOneConnection) {
-  TempDir dir;
-  peers::Certificate certificate(dir.path());
+TEST_F(SmtpTransportTest, ConsecutiveMailsShareOneConnection) {
+  const peers::Certificate& certificate = peers::SharedCertificate();
   for (const bool secured : {false, true}) {
     SinkOptions options;
     if (secured) {
@@ -78,8 +87,7 @@ TEST(SmtpTransportTest, ConsecutiveMailsShareOneConnection) {
   }
 }
 
-TEST(SmtpTransportTest, LinesBeginningWithADotArriveAsTheyWere) {
-  TempDir dir;
+TEST_F(SmtpTransportTest, LinesBeginningWithADotArriveAsTheyWere) {
   SmtpSink sink(dir / "sink");
   std::string error;
   const std::string body = ".\r\n..two dots\r\n.one dot\r\nlast line";
@@ -89,8 +97,7 @@ TEST(SmtpTransportTest, LinesBeginningWithADotArriveAsTheyWere) {
   EXPECT_EQ(ReceivedBodyUtf8(sink.Received()[0]), body + "\r\n");
 }
 
-TEST(SmtpTransportTest, AnAddressThatWouldAddCommandsIsRefusedBeforeAnythingIsSent) {
-  TempDir dir;
+TEST_F(SmtpTransportTest, AnAddressThatWouldAddCommandsIsRefusedBeforeAnythingIsSent) {
   SmtpSink sink(dir / "sink");
   auto transport = MakeCurlMailTransport();
   std::string error;

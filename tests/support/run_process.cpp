@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -24,7 +27,9 @@ void Drain(int fd, std::string& into, bool& open) {
 }  // namespace
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& stdin_text,
-                         const std::map<std::string, std::string>& extra_env) {
+                         const std::map<std::string, std::string>& extra_env,
+                         std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   int in[2], out[2], err[2];
   if (::pipe(in) || ::pipe(out) || ::pipe(err)) throw std::runtime_error("pipe failed");
   pid_t pid = ::fork();
@@ -50,18 +55,29 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
   }
   ::close(in[1]);
   ProcessResult result;
-  bool out_open = true, err_open = true;
+  bool out_open = true, err_open = true, timed_out = false;
   while (out_open || err_open) {
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    ::poll(fds, 2, -1);
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      // A program that hangs fails its test instead of holding up the whole suite.
+      ::kill(pid, SIGKILL);
+      timed_out = true;
+      break;
+    }
+    pollfd fds[2] = {{out[0], static_cast<short>(out_open ? POLLIN : 0), 0},
+                     {err[0], static_cast<short>(err_open ? POLLIN : 0), 0}};
+    if (::poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
     if (out_open && (fds[0].revents & (POLLIN | POLLHUP))) Drain(out[0], result.out, out_open);
     if (err_open && (fds[1].revents & (POLLIN | POLLHUP))) Drain(err[0], result.err, err_open);
   }
   ::close(out[0]);
   ::close(err[0]);
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (timed_out) result.err += "\n(killed: still running after its time limit)";
   return result;
 }
 

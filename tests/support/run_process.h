@@ -1,7 +1,9 @@
 #pragma once
 // Runs a program as a user would from a shell: arguments, optional stdin text and environment
-// additions in; exit code, stdout and stderr out. For tests of the `tovi` command line.
+// additions in; exit code, stdout and stderr out. For tests of the `tovi` command line. A
+// program still running after `limit` is killed (exit code 128 + 9).
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@ struct ProcessResult {
 };
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& stdin_text = "",
-                         const std::map<std::string, std::string>& extra_env = {});
+                         const std::map<std::string, std::string>& extra_env = {},
+                         std::chrono::milliseconds limit = std::chrono::minutes(2));
 
 }  // namespace tovi::testing

@@ -22,6 +22,7 @@ std::string Script(const std::string& title) {
 class DistributionCommandTest : public ::testing::Test, public testing::CliFixture {
  protected:
   void SetUp() override {
+    if (const std::string why = FtpTestServer::Unavailable(); !why.empty()) GTEST_SKIP() << why;
     server = std::make_unique<FtpTestServer>(dir / "server");
     const std::vector<std::pair<std::string, std::string>> settings = {
         {"DistributionServer", "127.0.0.1"},

@@ -30,6 +30,10 @@ class ListedScripts : public RegisteredScriptNames, public AutomaticRegistration
 
 class UpdateTest : public testing::DistributionFixture, public ::testing::Test {
  protected:
+  void SetUp() override {
+    if (const std::string why = testing::FtpTestServer::Unavailable(); !why.empty())
+      GTEST_SKIP() << why;
+  }
   // A registered script: its local file, with its time.
   void Register(const std::string& name, Clock::time_point local_time) {
     registry.names.push_back(name);

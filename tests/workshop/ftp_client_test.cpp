@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/manual_event_loop.h"
-#include "support/run_process.h"
 #include "support/temp_dir.h"
+#include "support/test_peers.h"
 #include "workshop/ftp_test_server.h"
 
 namespace tovi {
@@ -19,6 +19,10 @@ using testing::WriteFile;
 
 class FtpClientTest : public ::testing::TestWithParam<bool> {
  protected:
+  void SetUp() override {
+    if (const std::string why = FtpTestServer::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  }
+
   TempDir dir;
   ManualEventLoop loop;
   std::unique_ptr<FtpClient> client = MakeCurlFtpClient(loop);
@@ -89,26 +93,15 @@ TEST(FtpSecurityTest, OnlyNoneAndTlsAreKnown) {
   EXPECT_EQ(ParseFtpSecurity("ssl"), std::nullopt);
 }
 
-// A self-signed certificate for 127.0.0.1: the server's key and certificate in one file, and
-// the certificate alone for the client to trust.
-void MakeCertificate(const TempDir& dir) {
-  auto made = testing::RunProcess(
-      {"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-       "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
-       (dir / "key.pem").string(), "-out", (dir / "cert.pem").string()});
-  ASSERT_EQ(made.exit_code, 0) << made.err;
-  WriteFile(dir / "server.pem", ReadFile(dir / "key.pem") + ReadFile(dir / "cert.pem"));
-}
-
 // Only the login is checked over TLS: pyftpdlib 1.5.7 resets a TLS data connection that
 // libcurl 7.88 opens (its own command-line tool fails the same way), so transfers over TLS
 // cannot be shown against this server.
 TEST_F(FtpClientTest, TlsLoginWhenAskedAndNeverThePasswordInTheClear) {
-  ASSERT_NO_FATAL_FAILURE(MakeCertificate(dir));
-  FtpTestServer tls_server(dir / "server", {"--tls", (dir / "server.pem").string()});
+  const testing::peers::Certificate& certificate = testing::peers::SharedCertificate();
+  FtpTestServer tls_server(dir / "server", {"--tls", certificate.key_and_cert.string()});
   FtpServer settings = tls_server.Server();
   settings.security = FtpSecurity::kTls;
-  settings.ca_file = (dir / "cert.pem").string();
+  settings.ca_file = certificate.cert.string();
   EXPECT_TRUE(client->Connect(settings)) << client->LastError();
 
   // Without the certificate trusted, the server is refused.

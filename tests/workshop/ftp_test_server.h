@@ -1,18 +1,16 @@
 #pragma once
 // The tests' FTP server (ftp_test_server.py, pyftpdlib) on 127.0.0.1 with one user, one
-// password and one folder, started for one test and killed with it.
+// password and one folder, started for one test and stopped with it, on the port the system
+// gave it. Its log goes beside the folder.
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/ftp_client.h"
+#include "support/child_process.h"
+#include "support/test_peers.h"
 
 namespace tovi::testing {
 
@@ -21,38 +19,24 @@ inline constexpr const char* kFtpPassword = "s3cret-pass";
 
 class FtpTestServer {
  public:
+  // Why the server cannot run here, for a test to skip with; empty when it can.
+  static std::string Unavailable() { return peers::PythonModuleUnavailable("pyftpdlib"); }
+
   // `options` go to the script as they stand ("--layout", "fixed", "--extra-line", LINE...).
   explicit FtpTestServer(const std::filesystem::path& folder,
                          const std::vector<std::string>& options = {}) {
     std::filesystem::create_directories(folder);
-    std::vector<std::string> args = {"/usr/bin/python3", TOVI_FTP_TEST_SERVER, folder.string(),
+    std::vector<std::string> args = {peers::Python(), TOVI_FTP_TEST_SERVER, folder.string(),
                                      kFtpUser, kFtpPassword};
     args.insert(args.end(), options.begin(), options.end());
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    int out[2];
-    if (pipe(out) != 0) throw std::runtime_error("pipe");
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      close(out[0]);
-      close(out[1]);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    close(out[1]);
-    FILE* from_server = fdopen(out[0], "r");
-    if (std::fscanf(from_server, "%d", &port_) != 1) port_ = 0;
-    std::fclose(from_server);
-    if (port_ == 0) {
-      Stop();
-      throw std::runtime_error("the test FTP server did not start");
-    }
+    const std::filesystem::path log =
+        folder.parent_path() / (folder.filename().string() + "-ftp.log");
+    child_ = ChildProcess(args, log, Piped::kStdout);
+    const std::optional<std::string> port = child_.ReadLine(kChildStartLimit);
+    port_ = port ? std::atoi(port->c_str()) : 0;
+    if (port_ <= 0)
+      throw std::runtime_error("the test FTP server did not start; see " + log.string());
   }
-  ~FtpTestServer() { Stop(); }
-  FtpTestServer(const FtpTestServer&) = delete;
-  FtpTestServer& operator=(const FtpTestServer&) = delete;
 
   int port() const { return port_; }
 
@@ -68,14 +52,7 @@ class FtpTestServer {
   }
 
  private:
-  void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
-  pid_t pid_ = -1;
+  ChildProcess child_;
   int port_ = 0;
 };
 

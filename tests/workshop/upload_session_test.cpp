@@ -26,6 +26,10 @@ class FixedTitle : public ScriptTitleReader {
 
 class UploadTest : public testing::DistributionFixture, public ::testing::Test {
  protected:
+  void SetUp() override {
+    if (const std::string why = testing::FtpTestServer::Unavailable(); !why.empty())
+      GTEST_SKIP() << why;
+  }
   void StartServer(std::optional<std::string> list_csv) {
     if (list_csv) WriteFile(server_dir() / "list.csv", *list_csv);
     server = std::make_unique<FtpTestServer>(server_dir());

@@ -1,14 +1,16 @@
 """Helpers for the mail tests: an SMTP sink that keeps what it receives, and a TCP proxy that
 cuts the connection after a number of bytes from the server.
 
-  mail_peer_helper.py sink PORT FOLDER [--tls CERT KEY] [--auth USER PASS] [--quickack]
+  mail_peer_helper.py sink FOLDER [--tls CERT KEY] [--auth USER PASS] [--quickack]
                            [--idle-timeout SECONDS]
-  mail_peer_helper.py cut PORT TARGET_PORT BYTES
+  mail_peer_helper.py cut TARGET_PORT BYTES
 
-Each mail the sink accepts is written as FOLDER/NNNNNN.eml (written to a temporary name first,
-then renamed, so a reader never sees half a file); each EHLO adds the client's port to
-FOLDER/connections (a connection says EHLO again after STARTTLS, from the same port). A recipient whose local part is "refused" is
-answered 550. Both write READY to stdout once they listen.
+Both listen on a port of 127.0.0.1 that the system chooses, and write it to stdout as the first
+line once they listen. Each mail the sink accepts is written as FOLDER/NNNNNN.eml (written to a
+temporary name first, then renamed, so a reader never sees half a file); each EHLO adds the
+client's port to FOLDER/connections (a connection says EHLO again after STARTTLS, from the same
+port), and each connection that ends writes "closed PORT" to stdout. A recipient whose local
+part is "refused" is answered 550. Exits with 77 when Python lacks aiosmtpd.
 """
 
 import asyncio
@@ -16,18 +18,22 @@ import os
 import socket
 import ssl
 import sys
-import threading
 
 TCP_QUICKACK = getattr(socket, "TCP_QUICKACK", 12)
 
 
-def run_sink(argv):
-    from aiosmtpd.controller import Controller
-    from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+MISSING_MODULE = 77
 
-    port = int(argv[0])
-    folder = argv[1]
-    options = argv[2:]
+
+def run_sink(argv):
+    try:
+        from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+    except ImportError as error:
+        print("the SMTP sink needs aiosmtpd: %s" % error, file=sys.stderr)
+        sys.exit(MISSING_MODULE)
+
+    folder = argv[0]
+    options = argv[1:]
     tls_context = None
     auth = None
     quickack = "--quickack" in options
@@ -40,12 +46,11 @@ def run_sink(argv):
         auth = (options[i + 1].encode(), options[i + 2].encode())
     os.makedirs(folder, exist_ok=True)
     counter = [0]
-    lock = threading.Lock()
 
     class Handler:
         async def handle_EHLO(self, server, session, envelope, hostname, responses):
             session.host_name = hostname
-            with lock, open(os.path.join(folder, "connections"), "a") as log:
+            with open(os.path.join(folder, "connections"), "a") as log:
                 log.write("%s\n" % (session.peer[1] if session.peer else "?"))
             return responses
 
@@ -56,9 +61,8 @@ def run_sink(argv):
             return "250 OK"
 
         async def handle_DATA(self, server, session, envelope):
-            with lock:
-                counter[0] += 1
-                name = os.path.join(folder, "%06d.eml" % counter[0])
+            counter[0] += 1
+            name = os.path.join(folder, "%06d.eml" % counter[0])
             with open(name + ".tmp", "wb") as out:
                 out.write(envelope.original_content)
             os.rename(name + ".tmp", name)
@@ -81,6 +85,11 @@ def run_sink(argv):
                 self._set_quickack()
             super().data_received(data)
 
+        def connection_lost(self, error):
+            peer = self.session.peer[1] if self.session and self.session.peer else "?"
+            super().connection_lost(error)
+            print("closed %s" % peer, flush=True)
+
         def _set_quickack(self):
             sock = self.transport.get_extra_info("socket") if self.transport else None
             if sock is not None:
@@ -99,22 +108,18 @@ def run_sink(argv):
         kwargs["auth_required"] = True
         kwargs["auth_require_tls"] = False
 
-    class QuickController(Controller):
-        def factory(self):
-            return QuickAckSMTP(self.handler, **self.SMTP_kwargs)
-
-    controller = QuickController(Handler(), hostname="127.0.0.1", port=port,
-                                 server_hostname="localhost", **kwargs)
-    controller.start()
-    print("READY", flush=True)
-    try:
-        threading.Event().wait()
-    finally:
-        controller.stop()
+    loop = asyncio.new_event_loop()
+    asyncio.set_event_loop(loop)
+    handler = Handler()
+    # hostname: the name in the greeting, so that the server never asks the resolver for it.
+    server = loop.run_until_complete(loop.create_server(
+        lambda: QuickAckSMTP(handler, hostname="localhost", loop=loop, **kwargs), "127.0.0.1", 0))
+    print(server.sockets[0].getsockname()[1], flush=True)
+    loop.run_forever()
 
 
 def run_cut(argv):
-    port, target, limit = int(argv[0]), int(argv[1]), int(argv[2])
+    target, limit = int(argv[0]), int(argv[1])
 
     async def pipe(reader, writer, budget):
         try:
@@ -145,8 +150,8 @@ def run_cut(argv):
         server_writer.close()
 
     async def main():
-        server = await asyncio.start_server(serve, "127.0.0.1", port)
-        print("READY", flush=True)
+        server = await asyncio.start_server(serve, "127.0.0.1", 0)
+        print(server.sockets[0].getsockname()[1], flush=True)
         async with server:
             await server.serve_forever()
 

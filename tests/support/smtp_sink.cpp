@@ -1,0 +1,85 @@
+#include "support/smtp_sink.h"
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include "support/temp_dir.h"
+#include "support/test_peers.h"
+
+namespace tovi::testing::peers {
+namespace fs = std::filesystem;
+namespace {
+
+// The helper exits with this when Python lacks a module it needs.
+constexpr int kMissingModule = 77;
+
+// Starts the helper and reads the port it reports once it listens.
+int StartHelper(ChildProcess& child, std::vector<std::string> args, const fs::path& log) {
+  args.insert(args.begin(), {Python(), HelperScript().string()});
+  child = ChildProcess(args, log, Piped::kStdout);
+  const std::optional<std::string> line = child.ReadLine(kChildStartLimit);
+  const int port = line ? std::atoi(line->c_str()) : 0;
+  if (port > 0) return port;
+  const std::optional<int> status = child.WaitForExit(kChildStartLimit);
+  if (status && WIFEXITED(*status) && WEXITSTATUS(*status) == kMissingModule) {
+    throw PeerUnavailable(ReadFile(log));
+  }
+  child.Stop();
+  throw std::runtime_error(args[2] + " did not start: " + ReadFile(log));
+}
+
+}  // namespace
+
+SmtpSink::SmtpSink(const fs::path& dir, const SinkOptions& options) : folder_(dir / "sink") {
+  fs::create_directories(dir);
+  std::vector<std::string> args = {"sink", folder_.string()};
+  if (options.starttls) {
+    args.insert(args.end(),
+                {"--tls", options.starttls->cert.string(), options.starttls->key.string()});
+  }
+  if (!options.auth_user.empty()) {
+    args.insert(args.end(), {"--auth", options.auth_user, options.auth_password});
+  }
+  if (options.quickack) args.push_back("--quickack");
+  if (options.idle_timeout_seconds > 0) {
+    args.insert(args.end(), {"--idle-timeout", std::to_string(options.idle_timeout_seconds)});
+  }
+  port_ = StartHelper(child_, args, dir / "sink.log");
+}
+
+std::size_t SmtpSink::Connections() const {
+  std::istringstream log(ReadFile(folder_ / "connections"));
+  std::set<std::string> peers;
+  for (std::string peer; std::getline(log, peer);) peers.insert(peer);
+  return peers.size();
+}
+
+bool SmtpSink::WaitForClosedConnection(ChildWait limit) {
+  const std::optional<std::string> line = child_.ReadLine(limit);
+  return line && line->starts_with("closed");
+}
+
+std::vector<std::string> SmtpSink::Received() const {
+  std::vector<fs::path> files;
+  if (fs::exists(folder_)) {
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      if (entry.path().extension() == ".eml") files.push_back(entry.path());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> mails;
+  for (const auto& file : files) mails.push_back(ReadFile(file));
+  return mails;
+}
+
+CuttingProxy::CuttingProxy(const fs::path& dir, int target_port, std::size_t bytes) {
+  fs::create_directories(dir);
+  port_ = StartHelper(child_, {"cut", std::to_string(target_port), std::to_string(bytes)},
+                      dir / "proxy.log");
+}
+
+}  // namespace tovi::testing::peers

@@ -1,0 +1,57 @@
+#pragma once
+// An SMTP server on 127.0.0.1 (aiosmtpd, in mail_peer_helper.py) that keeps every mail it
+// accepts, and a proxy that cuts a connection in the middle. Both bind port 0 and report the
+// port they got, so that tests running alongside never compete for one.
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+
+namespace tovi::testing::peers {
+
+struct Certificate;
+
+struct SinkOptions {
+  const Certificate* starttls = nullptr;
+  std::string auth_user;  // empty: no AUTH
+  std::string auth_password;
+  bool quickack = false;
+  double idle_timeout_seconds = 0;  // 0: the server's own (five minutes)
+};
+
+// Keeps every accepted mail as folder/NNNNNN.eml; "refused@..." is answered 550.
+class SmtpSink {
+ public:
+  // Throws PeerUnavailable when Python cannot run aiosmtpd.
+  explicit SmtpSink(const std::filesystem::path& dir, const SinkOptions& options = {});
+
+  int port() const { return port_; }
+  // The connections that said EHLO so far.
+  std::size_t Connections() const;
+  // Waits for the server to close a connection (its idle time out); whether it did in `limit`.
+  bool WaitForClosedConnection(ChildWait limit = kChildStartLimit);
+  // The mails received so far, in order.
+  std::vector<std::string> Received() const;
+  void Stop() { child_.Stop(); }
+
+ private:
+  std::filesystem::path folder_;
+  ChildProcess child_;
+  int port_ = 0;
+};
+
+// Forwards to a server and drops the connection after `bytes` bytes of the server's answers.
+class CuttingProxy {
+ public:
+  CuttingProxy(const std::filesystem::path& dir, int target_port, std::size_t bytes);
+  int port() const { return port_; }
+
+ private:
+  ChildProcess child_;
+  int port_ = 0;
+};
+
+}  // namespace tovi::testing::peers
