@@ -3,13 +3,16 @@
 // piping the bytes through it, so every figure is wall-clock time).
 
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "support/child_process.h"
 #include "support/iconv_reference.h"
 #include "text/jconvert.h"
 
@@ -101,12 +104,17 @@ void GlibcIconv(benchmark::State& state, const std::string& from, const char* fr
   SetBytes(state, in.size());
 }
 
-void Nkf(benchmark::State& state, const std::string& from, const char* flags) {
+// nkf reads the file itself and its output is discarded; no shell in between.
+void Nkf(benchmark::State& state, const std::string& from, std::vector<std::string> argv) {
   const Corpus& corpus = TheCorpus();
-  const std::string command =
-      std::string("nkf ") + flags + " < " + (corpus.dir / from).string() + " > /dev/null";
+  argv.insert(argv.begin(), "nkf");
+  argv.push_back((corpus.dir / from).string());
   for (auto _ : state) {
-    if (std::system(command.c_str()) != 0) state.SkipWithError("nkf failed");
+    tovi::testing::ChildProcess nkf(argv);
+    const std::optional<int> status = nkf.WaitForExit(tovi::testing::kChildStartLimit);
+    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
+      state.SkipWithError("nkf failed");
+    }
   }
   SetBytes(state, corpus.Text(from).size());
 }
@@ -119,7 +127,7 @@ BENCHMARK_CAPTURE(Tovi, JisToSjis, std::string("jis"), tovi::kcSjis)
 BENCHMARK_CAPTURE(GlibcIconv, JisToSjis, std::string("jis"), "ISO-2022-JP", "SHIFT_JIS")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(Nkf, JisToSjis, std::string("jis"), "-J -s -x")
+BENCHMARK_CAPTURE(Nkf, JisToSjis, std::string("jis"), std::vector<std::string>{"-J", "-s", "-x"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -129,7 +137,7 @@ BENCHMARK_CAPTURE(Tovi, EucToSjis, std::string("euc"), tovi::kcSjis)
 BENCHMARK_CAPTURE(GlibcIconv, EucToSjis, std::string("euc"), "EUC-JP", "SHIFT_JIS")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(Nkf, EucToSjis, std::string("euc"), "-E -s -x")
+BENCHMARK_CAPTURE(Nkf, EucToSjis, std::string("euc"), std::vector<std::string>{"-E", "-s", "-x"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -139,7 +147,7 @@ BENCHMARK_CAPTURE(Tovi, SjisToEuc, std::string("sjis"), tovi::kcEuc)
 BENCHMARK_CAPTURE(GlibcIconv, SjisToEuc, std::string("sjis"), "SHIFT_JIS", "EUC-JP")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(Nkf, SjisToEuc, std::string("sjis"), "-S -e -x")
+BENCHMARK_CAPTURE(Nkf, SjisToEuc, std::string("sjis"), std::vector<std::string>{"-S", "-e", "-x"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -4,10 +4,6 @@
 // conversion itself, and whether twice the page takes about twice the time.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,10 +13,9 @@
 #include <vector>
 
 #include "platform/page_fetcher.h"
+#include "support/child_process.h"
 #include "web/html_to_text.h"
 #include "web/page_code.h"
-
-extern char** environ;
 
 namespace {
 
@@ -88,20 +83,9 @@ std::size_t Convert(const std::string& raw) {
 }
 
 // Runs a peer on one file, its output discarded.
-void RunPeer(std::vector<std::string> argv) {
-  std::vector<char*> args;
-  for (auto& arg : argv) args.push_back(arg.data());
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid;
-  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0) {
-    int status;
-    waitpid(pid, &status, 0);
-  }
-  posix_spawn_file_actions_destroy(&actions);
+void RunPeer(const std::vector<std::string>& argv) {
+  tovi::testing::ChildProcess peer(argv);
+  peer.WaitForExit(tovi::testing::kChildStartLimit);
 }
 
 void W3m(const fs::path& file) { RunPeer({"w3m", "-dump", "-T", "text/html", file.string()}); }
