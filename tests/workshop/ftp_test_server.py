@@ -11,9 +11,14 @@ import argparse
 import sys
 import time
 
+if "--tls" not in sys.argv:
+    # pyftpdlib imports PyOpenSSL for its TLS handler whether it is used or not; a server
+    # without TLS starts in half the time without it.
+    sys.modules["OpenSSL"] = None
+
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
-from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler
+from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
 
 SIX_MONTHS = 180 * 24 * 60 * 60
@@ -70,8 +75,11 @@ def main():
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.folder, perm="elradfmw")
-    handler = TLS_FTPHandler if args.tls else FTPHandler
+    handler = FTPHandler
     if args.tls:
+        from pyftpdlib.handlers import TLS_FTPHandler
+
+        handler = TLS_FTPHandler
         handler.certfile = args.tls
         handler.tls_control_required = True
         handler.tls_data_required = True
