@@ -23,7 +23,7 @@ using peers::SmtpSink;
 
 constexpr const char* kPhone = "phone@mobile.example.jp";
 
-// Every test has a mailbox of its own on the test process's one Dovecot.
+// Every test has a mailbox of its own on the test process's one Dovecot, and shares its sink.
 class RelayCommandsTest : public RelayFixture, public ::testing::Test {
  protected:
   void SetUp() override {
@@ -32,7 +32,8 @@ class RelayCommandsTest : public RelayFixture, public ::testing::Test {
       if (!why.empty()) GTEST_SKIP() << why;
     }
     mailbox = Dovecot::Shared().NewMailbox();
-    sink = std::make_unique<SmtpSink>(dir / "smtp");
+    sink = &SmtpSink::Shared();
+    sink->Forget();
     http = std::make_unique<HttpTestServer>(MakePages());
     loop.set_background_grace(Milliseconds(20000));
     Open(MakeCurlMailTransport());
@@ -81,7 +82,7 @@ class RelayCommandsTest : public RelayFixture, public ::testing::Test {
   }
 
   std::unique_ptr<peers::Mailbox> mailbox;
-  std::unique_ptr<SmtpSink> sink;
+  SmtpSink* sink = nullptr;
   std::unique_ptr<HttpTestServer> http;
 };
 

@@ -22,7 +22,8 @@ using peers::SharedCertificate;
 using peers::SinkOptions;
 using peers::SmtpSink;
 
-// Every test has a mailbox of its own on the test process's one Dovecot.
+// Every test has a mailbox of its own on the test process's one Dovecot; the tests that need
+// no special SMTP server share the process's sink.
 class RelayServersTest : public RelayFixture, public ::testing::Test {
  protected:
   void SetUp() override {
@@ -38,6 +39,11 @@ class RelayServersTest : public RelayFixture, public ::testing::Test {
   }
 
   static int Pop3Port() { return Dovecot::Shared().pop3_port(); }
+  // The process's sink, with what the tests before received forgotten.
+  static SmtpSink& SharedSink() {
+    SmtpSink::Shared().Forget();
+    return SmtpSink::Shared();
+  }
 
   void OpenOn(int pop_port, int smtp_port) {
     Open(MakeCurlMailTransport());
@@ -64,7 +70,7 @@ class RelayServersTest : public RelayFixture, public ::testing::Test {
 };
 
 TEST_F(RelayServersTest, DeleteModeRelaysJapaneseMailInEveryCharsetAndEmptiesTheMailbox) {
-  SmtpSink sink(dir / "smtp");
+  SmtpSink& sink = SharedSink();
   mailbox->Add(
       JapaneseMail("ISO-2022-JP", "yamada@example.co.jp", "会議の件", "明日の会議は①会議室です\n"));
   mailbox->Add(
@@ -96,7 +102,7 @@ TEST_F(RelayServersTest, DeleteModeRelaysJapaneseMailInEveryCharsetAndEmptiesThe
 }
 
 TEST_F(RelayServersTest, KeepModeRelaysOnlyNewMailAndNoticesAnotherProgramsDeletions) {
-  SmtpSink sink(dir / "smtp");
+  SmtpSink& sink = SharedSink();
   for (const char* word : {"一通目", "二通目", "三通目"}) {
     mailbox->Add(JapaneseMail("ISO-2022-JP", "a@example.jp", word, std::string(word) + "\n"));
   }
@@ -127,7 +133,7 @@ TEST_F(RelayServersTest, KeepModeRelaysOnlyNewMailAndNoticesAnotherProgramsDelet
 }
 
 TEST_F(RelayServersTest, MultipartMailRelaysItsTextAndNamesItsAttachment) {
-  SmtpSink sink(dir / "smtp");
+  SmtpSink& sink = SharedSink();
   mailbox->Add(
       "From: hanako@example.net\r\nSubject: =?UTF-8?B?5re75LuY?=\r\nMIME-Version: 1.0\r\n"
       "Content-Type: multipart/mixed; boundary=\"XyZ\"\r\n\r\n"
@@ -150,7 +156,7 @@ TEST_F(RelayServersTest, MultipartMailRelaysItsTextAndNamesItsAttachment) {
 }
 
 TEST_F(RelayServersTest, ServerDownAndRefusedLoginLeaveTheRelayPollingAndTheMailInPlace) {
-  SmtpSink sink(dir / "smtp");
+  SmtpSink& sink = SharedSink();
   mailbox->Add(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", "本文です\n"));
   OpenOn(Pop3Port(), sink.port());
   tovi->settings().SetBool("メールの削除", true);
@@ -181,7 +187,7 @@ TEST_F(RelayServersTest, ServerDownAndRefusedLoginLeaveTheRelayPollingAndTheMail
 }
 
 TEST_F(RelayServersTest, RefusedRecipientKeepsTheMailUntilASendSucceeds) {
-  SmtpSink sink(dir / "smtp");
+  SmtpSink& sink = SharedSink();
   mailbox->Add(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", "大事な本文\n"));
   OpenOn(Pop3Port(), sink.port());
   tovi->settings().SetBool("メールの削除", true);
@@ -202,7 +208,7 @@ TEST_F(RelayServersTest, RefusedRecipientKeepsTheMailUntilASendSucceeds) {
 }
 
 TEST_F(RelayServersTest, ConnectionCutDuringRetrievalEndsTheTickAndKeepsTheMail) {
-  SmtpSink sink(dir / "smtp");
+  SmtpSink& sink = SharedSink();
   mailbox->Add(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", std::string(4000, 'x') + "\n"));
   // Greeting, login and listing take well under 400 bytes; the message does not fit.
   CuttingProxy proxy(dir / "proxy", Pop3Port(), 400);

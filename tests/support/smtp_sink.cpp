@@ -51,11 +51,28 @@ SmtpSink::SmtpSink(const fs::path& dir, const SinkOptions& options) : folder_(di
   port_ = StartHelper(child_, args, dir / "sink.log");
 }
 
-std::size_t SmtpSink::Connections() const {
+SmtpSink& SmtpSink::Shared() {
+  static SmtpSink sink(ProcessFolder() / "smtp");
+  return sink;
+}
+
+void SmtpSink::Forget() {
+  forgotten_mails_ += Mails().size();
+  forgotten_connections_ += ConnectionLines().size();
+}
+
+std::vector<std::string> SmtpSink::ConnectionLines() const {
   std::istringstream log(ReadFile(folder_ / "connections"));
-  std::set<std::string> peers;
-  for (std::string peer; std::getline(log, peer);) peers.insert(peer);
-  return peers.size();
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(log, line);) lines.push_back(line);
+  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(
+                                                 std::min(forgotten_connections_, lines.size())));
+  return lines;
+}
+
+std::size_t SmtpSink::Connections() const {
+  const std::vector<std::string> lines = ConnectionLines();
+  return std::set<std::string>(lines.begin(), lines.end()).size();
 }
 
 bool SmtpSink::WaitForClosedConnection(ChildWait limit) {
@@ -63,7 +80,7 @@ bool SmtpSink::WaitForClosedConnection(ChildWait limit) {
   return line && line->starts_with("closed");
 }
 
-std::vector<std::string> SmtpSink::Received() const {
+std::vector<fs::path> SmtpSink::Mails() const {
   std::vector<fs::path> files;
   if (fs::exists(folder_)) {
     for (const auto& entry : fs::directory_iterator(folder_)) {
@@ -71,8 +88,14 @@ std::vector<std::string> SmtpSink::Received() const {
     }
   }
   std::sort(files.begin(), files.end());
+  files.erase(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(
+                                                 std::min(forgotten_mails_, files.size())));
+  return files;
+}
+
+std::vector<std::string> SmtpSink::Received() const {
   std::vector<std::string> mails;
-  for (const auto& file : files) mails.push_back(ReadFile(file));
+  for (const auto& file : Mails()) mails.push_back(ReadFile(file));
   return mails;
 }
 

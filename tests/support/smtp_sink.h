@@ -25,10 +25,16 @@ struct SinkOptions {
 // Keeps every accepted mail as folder/NNNNNN.eml; "refused@..." is answered 550.
 class SmtpSink {
  public:
+  // The test process's sink with the default options, started on first use; a test that
+  // shares it calls Forget first.
+  static SmtpSink& Shared();
+
   // Throws PeerUnavailable when Python cannot run aiosmtpd.
   explicit SmtpSink(const std::filesystem::path& dir, const SinkOptions& options = {});
 
   int port() const { return port_; }
+  // The mails and connections so far are no longer reported: a test's own begin here.
+  void Forget();
   // The connections that said EHLO so far.
   std::size_t Connections() const;
   // Waits for the server to close a connection (its idle time out); whether it did in `limit`.
@@ -38,9 +44,14 @@ class SmtpSink {
   void Stop() { child_.Stop(); }
 
  private:
+  std::vector<std::filesystem::path> Mails() const;
+  std::vector<std::string> ConnectionLines() const;
+
   std::filesystem::path folder_;
   ChildProcess child_;
   int port_ = 0;
+  std::size_t forgotten_mails_ = 0;
+  std::size_t forgotten_connections_ = 0;
 };
 
 // Forwards to a server and drops the connection after `bytes` bytes of the server's answers.
