@@ -120,7 +120,8 @@ Dovecot::Dovecot(const fs::path& dir) : dir_(dir) {
   for (int attempt = 0; attempt < 5; ++attempt) {
     if (Start()) return;
   }
-  throw std::runtime_error("dovecot did not start; see " + (dir_ / "master.log").string());
+  throw std::runtime_error("dovecot did not start:\n" + ReadFile(dir_ / "master.log") +
+                           ReadFile(dir_ / "dovecot.log"));
 }
 
 Dovecot::~Dovecot() { master_.Stop(); }

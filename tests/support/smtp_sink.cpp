@@ -57,6 +57,9 @@ SmtpSink& SmtpSink::Shared() {
 }
 
 void SmtpSink::Forget() {
+  while (child_.ReadLine(ChildWait(0))) {
+    // The connections closed so far, read so that they never fill the pipe.
+  }
   forgotten_mails_ += Mails().size();
   forgotten_connections_ += ConnectionLines().size();
 }

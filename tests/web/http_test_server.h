@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "support/child_process.h"
+#include "support/temp_dir.h"
 #include "support/test_peers.h"
 
 namespace tovi::testing {
@@ -24,7 +25,7 @@ class HttpTestServer {
     const std::optional<std::string> port = child_.ReadLine(kChildStartLimit);
     port_ = port ? std::atoi(port->c_str()) : 0;
     if (port_ <= 0)
-      throw std::runtime_error("the test HTTP server did not start; see " + log_.string());
+      throw std::runtime_error("the test HTTP server did not start: " + ReadFile(log_));
   }
 
   std::string Url(const std::string& path) const {

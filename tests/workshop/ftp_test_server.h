@@ -10,6 +10,7 @@
 
 #include "platform/ftp_client.h"
 #include "support/child_process.h"
+#include "support/temp_dir.h"
 #include "support/test_peers.h"
 
 namespace tovi::testing {
@@ -34,8 +35,7 @@ class FtpTestServer {
     child_ = ChildProcess(args, log, Piped::kStdout);
     const std::optional<std::string> port = child_.ReadLine(kChildStartLimit);
     port_ = port ? std::atoi(port->c_str()) : 0;
-    if (port_ <= 0)
-      throw std::runtime_error("the test FTP server did not start; see " + log.string());
+    if (port_ <= 0) throw std::runtime_error("the test FTP server did not start: " + ReadFile(log));
   }
 
   int port() const { return port_; }
