@@ -5,10 +5,13 @@
 // IntToStr and Pos. The peers time themselves, so their start-up is not counted.
 
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/tovi.h"
 #include "cli/script_host_parts.h"
@@ -18,6 +21,7 @@
 #include "platform/manual_event_loop.h"
 #include "platform/secret_store.h"
 #include "script/poor_pascal.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -71,18 +75,16 @@ void BM_KpxDocumentLines(benchmark::State& state) {
   }
 }
 
-// Runs a peer and reports the time it measured itself.
-void RunPeer(benchmark::State& state, const std::string& command) {
+// Runs a peer, no shell in between, and reports the time it measured itself.
+void RunPeer(benchmark::State& state, const std::vector<std::string>& argv) {
   for (auto _ : state) {
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-      state.SkipWithError("peer not available");
-      return;
-    }
+    tovi::testing::ChildProcess peer(argv, "/dev/null", tovi::testing::Piped::kStdout);
+    const std::optional<std::string> line = peer.ReadLine(std::chrono::minutes(2));
+    const std::optional<int> status = peer.WaitForExit(std::chrono::minutes(2));
     double seconds = -1;
-    if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = -1;
-    if (pclose(pipe) != 0 || seconds < 0) {
-      state.SkipWithError(("peer failed: " + command).c_str());
+    if (!line || std::sscanf(line->c_str(), "%lf", &seconds) != 1) seconds = -1;
+    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0 || seconds < 0) {
+      state.SkipWithError(("peer failed: " + argv[0]).c_str());
       return;
     }
     state.SetIterationTime(seconds);
@@ -92,14 +94,30 @@ void RunPeer(benchmark::State& state, const std::string& command) {
 const std::string kPeers =
     std::filesystem::path(__FILE__).parent_path().append("peers").string();
 
-void BM_LuaIntegerLoop(benchmark::State& s) { RunPeer(s, "lua5.4 " + kPeers + "/script_loop.lua loop"); }
-void BM_LuaConcat(benchmark::State& s) { RunPeer(s, "lua5.4 " + kPeers + "/script_loop.lua concat"); }
-void BM_PythonIntegerLoop(benchmark::State& s) { RunPeer(s, "python3 " + kPeers + "/script_loop.py loop"); }
-void BM_PythonConcat(benchmark::State& s) { RunPeer(s, "python3 " + kPeers + "/script_loop.py concat"); }
-void BM_LuaBuiltInCalls(benchmark::State& s) { RunPeer(s, "lua5.4 " + kPeers + "/script_loop.lua calls"); }
-void BM_PythonBuiltInCalls(benchmark::State& s) { RunPeer(s, "python3 " + kPeers + "/script_loop.py calls"); }
-void BM_LuaDocumentLines(benchmark::State& s) { RunPeer(s, "lua5.4 " + kPeers + "/script_loop.lua lines"); }
-void BM_PythonDocumentLines(benchmark::State& s) { RunPeer(s, "python3 " + kPeers + "/script_loop.py lines"); }
+void BM_LuaIntegerLoop(benchmark::State& s) {
+  RunPeer(s, {"lua5.4", kPeers + "/script_loop.lua", "loop"});
+}
+void BM_LuaConcat(benchmark::State& s) {
+  RunPeer(s, {"lua5.4", kPeers + "/script_loop.lua", "concat"});
+}
+void BM_PythonIntegerLoop(benchmark::State& s) {
+  RunPeer(s, {"python3", kPeers + "/script_loop.py", "loop"});
+}
+void BM_PythonConcat(benchmark::State& s) {
+  RunPeer(s, {"python3", kPeers + "/script_loop.py", "concat"});
+}
+void BM_LuaBuiltInCalls(benchmark::State& s) {
+  RunPeer(s, {"lua5.4", kPeers + "/script_loop.lua", "calls"});
+}
+void BM_PythonBuiltInCalls(benchmark::State& s) {
+  RunPeer(s, {"python3", kPeers + "/script_loop.py", "calls"});
+}
+void BM_LuaDocumentLines(benchmark::State& s) {
+  RunPeer(s, {"lua5.4", kPeers + "/script_loop.lua", "lines"});
+}
+void BM_PythonDocumentLines(benchmark::State& s) {
+  RunPeer(s, {"python3", kPeers + "/script_loop.py", "lines"});
+}
 
 }  // namespace
 

@@ -49,15 +49,16 @@ TEST_F(ScriptRun, AScriptErrorIsTheLastLineAndExitCodeOne) {
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_TRUE(result.err.ends_with("error: (no message)\n")) << result.err;
   result = Tovi({"script", "run", script, "--workshop"});
-  EXPECT_TRUE(
-      result.err.ends_with("error: ChangeChrの処理で文章の範囲を超えた行番号が指定されました\n"))
+  EXPECT_TRUE(result.err.ends_with(
+      "error: ChangeChrの処理で文章の範囲を超えた行番号が指定されました\n"))
       << result.err;
 }
 
 TEST_F(ScriptRun, ExitEndsNormallyAndRawShiftJisPassesThrough) {
   const std::string sjis_script = Utf8ToSjis("Document := '日本'; exit; Document := 'x';");
   WriteFile(dir / "sjis.kpx", sjis_script);
-  const auto result = Tovi({"--sjis", "script", "run", (dir / "sjis.kpx").string(), "--no-web"});
+  const auto result =
+      Tovi({"--sjis", "script", "run", (dir / "sjis.kpx").string(), "--no-web"});
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.out, Utf8ToSjis("日本\r\n"));
 }
