@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kDhParameters = "/usr/share/dovecot/dh.pem";
+constexpr ChildWait kStopGrace = std::chrono::seconds(3);
 
 std::string Binary() { return fs::exists("/usr/sbin/dovecot") ? "/usr/sbin/dovecot" : "dovecot"; }
 
@@ -124,14 +125,19 @@ Dovecot::Dovecot(const fs::path& dir) : dir_(dir) {
                            ReadFile(dir_ / "dovecot.log"));
 }
 
-Dovecot::~Dovecot() { master_.Stop(); }
+// Dovecot ends in about a second once its processes are up, but takes six when stopped while
+// they still start: past its usual time the whole group is killed, which leaves nothing that a
+// server started next in the folder could meet.
+Dovecot::~Dovecot() { master_.Stop(kStopGrace); }
 
 std::unique_ptr<Mailbox> Dovecot::NewMailbox() {
   const std::string user = "box" + std::to_string(++users_);
   return std::make_unique<Mailbox>(dir_ / "users" / user, user, uid_, gid_);
 }
 
-// Started when the pid file is written, which the master does only once it holds its ports.
+// Started when the pid file is written, which the master does only once it holds its ports: a
+// client that connects from then on waits in the listen queue for a login process. A master
+// that could not bind a port exits instead.
 bool Dovecot::Start() {
   pop3_port_ = UnusedPort();
   do {
@@ -145,8 +151,7 @@ bool Dovecot::Start() {
   const pid_t pid = master_.pid();
   const bool up = WaitUntil([&] {
     if (!master_.running() || master_.WaitForExit(ChildWait(0))) return true;
-    return std::atoi(ReadFile(pid_file).c_str()) == pid && PortAccepts(pop3_port_) &&
-           PortAccepts(pop3s_port_);
+    return std::atoi(ReadFile(pid_file).c_str()) == pid;
   });
   if (up && master_.running()) return true;
   master_.Stop();
