@@ -11,9 +11,6 @@ namespace tovi::testing {
 // finds it taken is started again on another.
 int UnusedPort();
 
-// Whether a connection to 127.0.0.1:port is accepted.
-bool PortAccepts(int port);
-
 // A port bound but never listened on, so that every connection to it is refused, and held
 // for as long as this lives so that no other server takes it meanwhile: a server that is down.
 class RefusingPort {
