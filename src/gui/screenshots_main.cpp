@@ -24,7 +24,9 @@
 #include "gui/mail_settings_page.h"
 #include "gui/main_window.h"
 #include "gui/monitor_page.h"
+#include "gui/start_condition_dialog.h"
 #include "gui/tray_icon.h"
+#include "gui/weekday_dialog.h"
 #include "gui/window_runtime.h"
 #include "text/sjis_literal.h"
 
@@ -99,6 +101,28 @@ void FillSampleSettings(tovi::SettingsStore& settings) {
   settings.SetBool("MultiRegForMailCmd", true);
 }
 
+void PhotographScheduleDialogs(Photographer& camera, tovi::gui::WindowRuntime& runtime) {
+  using tovi::gui::StartConditionDialog;
+  using tovi::gui::WeekdayDialog;
+  camera.ExpectModal("40_start_condition_all");
+  StartConditionDialog::Edit({Sjis("一定間隔"), "05:00"},
+                             tovi::web::StartConditionDialog::kAllChoices, &runtime.window());
+  camera.ExpectModal("41_start_condition_scheduled");
+  StartConditionDialog::Edit({Sjis("指定時間"), "07:30"}, 2, &runtime.window());
+  camera.ExpectModal("42_start_condition_normal_only");
+  StartConditionDialog::Edit({Sjis("通常"), ""}, 0, &runtime.window());
+  camera.ExpectModal("43_weekday", [&camera](QWidget* modal) {
+    auto* dialog = dynamic_cast<WeekdayDialog*>(modal);
+    for (int day = 0; day < 7; ++day) {
+      if (dialog->day_box(day)->isChecked()) dialog->day_box(day)->click();
+    }
+    camera.ExpectModal("44_weekday_none_ticked");
+    dialog->findChildren<QPushButton*>().front()->click();
+    QTimer::singleShot(600, dialog, [dialog] { dialog->reject(); });
+  });
+  WeekdayDialog::Edit(Sjis("月水金"), runtime.ui(), &runtime.window());
+}
+
 void PhotographDialogs(Photographer& camera, tovi::gui::WindowRuntime& runtime) {
   tovi::gui::MainWindow& window = runtime.window();
   window.ShowPage(Page::kMail);
@@ -137,6 +161,7 @@ void PhotographDialogs(Photographer& camera, tovi::gui::WindowRuntime& runtime) 
 
   camera.ExpectModal("29_about");
   tovi::gui::ShowAboutBox(&window);
+  PhotographScheduleDialogs(camera, runtime);
 }
 
 }  // namespace
