@@ -14,10 +14,9 @@ namespace tovi {
 struct RelayScripts::Parts {
   explicit Parts(const RelayScriptsFrame& frame)
       : forced_deleted(frame.forced_deleted ? *frame.forced_deleted : own_forced_deleted),
-        host(interpreter,
-             ScriptHostParts{frame, document, context, debug, forced_deleted, frame.page_loader,
-                             frame.launcher,
-                             [&state = frame.state] { return state.stop_requested; }}),
+        host(interpreter, ScriptHostParts{frame, document, context, debug, forced_deleted,
+                                          frame.page_loader, frame.launcher,
+                                          [&state = frame.state] { return state.stop_requested; }}),
         selection(ScriptSelectionParts{frame.settings, frame.monitor, frame.current, context,
                                        document, interpreter, host, frame.script_dir}),
         registration(frame.script_dir, frame.settings, frame.ui, frame.monitor, selection),
@@ -43,6 +42,8 @@ struct RelayScripts::Parts {
   RelayState& state;
   ErrorMarks marks;
   bool busy = false;
+  // Escape during a workshop run ends the whole run, not only the one of its runs it hit.
+  bool workshop_stopped = false;
 };
 
 namespace {
@@ -112,10 +113,13 @@ WorkshopRunOutcome RelayScripts::Parts::RunInWorkshop(const WorkshopRunRequest& 
     return outcome;
   }
   if (settings.GetBool("実行時にデバッグ情報を消去")) debug.Clear();
+  workshop_stopped = false;
+  const auto stopped = [this] { return workshop_stopped; };
   const std::vector<std::string> lines = SplitLines(request.editor_text);
   context.workshop_run = true;
   try {
     CheckRun(lines);
+    if (stopped()) return outcome;
     if (!current.mail.forced_address.empty() && context.schedule_kind == kNoSchedule) {
       outcome.message = Sjis(
           "無条件にメールアドレスが変更される状態になっています\rChangeMailAddressが動作条件の"
@@ -125,7 +129,8 @@ WorkshopRunOutcome RelayScripts::Parts::RunInWorkshop(const WorkshopRunRequest& 
     context.workshop_failed = false;
     context.error_reported = false;
     LocateScriptError(interpreter, host, context, document, request.source_text, lines, debug,
-                      marks);
+                      marks, stopped);
+    if (stopped()) return outcome;
     document.SetText(request.source_text);
     const MenuCall call = SplitMenuCall(context.workshop.menu);
     current.switches.menu_option = call.option;
@@ -160,6 +165,7 @@ bool RelayScripts::workshop_busy() const { return parts_->busy; }
 
 bool RelayScripts::StopRunningScript() {
   if (!parts_->interpreter.IsRunning()) return false;
+  if (parts_->busy) parts_->workshop_stopped = true;
   try {
     parts_->interpreter.Stop();
   } catch (const script::ScriptError&) {

@@ -37,10 +37,10 @@ bool ContainsUpper(const std::vector<std::string>& source, std::string_view word
 
 }  // namespace
 
-void LocateScriptError(script::TPoorPascal& interpreter, ScriptHost& host,
-                       ScriptContext& context, Document& document, const std::string& mail_text,
-                       const std::vector<std::string>& lines, DebugOutput& debug,
-                       ErrorMarks& marks) {
+void LocateScriptError(script::TPoorPascal& interpreter, ScriptHost& host, ScriptContext& context,
+                       Document& document, const std::string& mail_text,
+                       const std::vector<std::string>& lines, DebugOutput& debug, ErrorMarks& marks,
+                       const std::function<bool()>& stopped) {
   TrialMode trial(context);
   marks = {};
   int last_good = -1;  // 0-based
@@ -54,6 +54,8 @@ void LocateScriptError(script::TPoorPascal& interpreter, ScriptHost& host,
     host.PrepareRun();
     try {
       interpreter.Run();
+      // A stopped prefix ends the search: the longer ones would run into the same place.
+      if (stopped && stopped()) return;
       last_good = static_cast<int>(n);
     } catch (const script::ScriptError&) {
       const int first = last_good + 2;  // 1-based line after the last good one

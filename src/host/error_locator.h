@@ -2,6 +2,7 @@
 // LocateScriptError: errors carry no position, so the workshop finds the failing line by
 // running growing prefixes of the script in trial mode until one fails.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,9 @@ struct ErrorMarks {
 // Runs the prefixes of `lines` that end at a line holding ';', each on a fresh copy of
 // `mail_text` in `document`. When one fails, writes where to `debug`, fills `marks` and
 // rethrows the error; returns normally when every prefix ran.
-void LocateScriptError(script::TPoorPascal& interpreter, ScriptHost& host,
-                       ScriptContext& context, Document& document, const std::string& mail_text,
-                       const std::vector<std::string>& lines, DebugOutput& debug,
-                       ErrorMarks& marks);
+void LocateScriptError(script::TPoorPascal& interpreter, ScriptHost& host, ScriptContext& context,
+                       Document& document, const std::string& mail_text,
+                       const std::vector<std::string>& lines, DebugOutput& debug, ErrorMarks& marks,
+                       const std::function<bool()>& stopped = nullptr);
 
 }  // namespace tovi

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "commands/relay_scripts.h"
 #include "commands_fixture.h"
 #include "host/debug_output.h"
@@ -101,6 +103,32 @@ TEST_F(WorkshopRunTest, AFailingScriptIsLocatedAndReported) {
   EXPECT_EQ(scripts.error_marks().last_line, 4);
   EXPECT_FALSE(scripts.workshop_busy());
   EXPECT_FALSE(scripts.context().workshop_run);
+}
+
+TEST_F(WorkshopRunTest, AStopEndsTheWholeRunNotOnlyThePartItHit) {
+  // The check run leaves early; the locator's first prefix that loops is stopped, and neither
+  // a longer prefix nor the real run starts the loop again.
+  scripts.context().workshop.sender_address = "go@example.jp";
+  int stops = 0;
+  bool finished = false;
+  std::function<void()> stop = [&] {
+    if (finished) return;
+    if (scripts.StopRunningScript()) ++stops;
+    if (stops < 5) loop.Post(stop);
+  };
+  loop.Post(stop);
+  const WorkshopRunOutcome outcome =
+      Run("begin\r\n if Pos('go', MailAddress) = 0 then exit;\r\n"
+          " while true do ProcessMessages;\r\n Document := 'after';\r\nend.\r\n");
+  finished = true;
+  EXPECT_EQ(stops, 1);
+  EXPECT_FALSE(outcome.ran);
+  EXPECT_EQ(outcome.message, "");
+  EXPECT_FALSE(scripts.workshop_busy());
+  // The next run is not taken for stopped.
+  scripts.context().workshop.sender_address = "";
+  const WorkshopRunOutcome next = Run("begin Document := 'ran'; end.");
+  EXPECT_TRUE(next.ran) << next.message;
 }
 
 TEST_F(WorkshopRunTest, AWarningOfTheHostLibraryMarksTheRunAsFailed) {
