@@ -38,7 +38,7 @@ MainWindow::MainWindow(Tovi& tovi, RelayAssembly& relay) : tovi_(tovi), relay_(r
   basic_ = new BasicSettingsPage(tovi, relay);
   mail_ = new MailSettingsPage(tovi, relay);
   monitor_ = new MonitorPage(tovi);
-  workshop_ = new ScriptWorkshopPage;
+  workshop_ = new ScriptWorkshopPage(tovi, relay);
   registration_ = new ScriptRegistrationPage;
   web_ = new WebPage;
   pages_ = new QStackedWidget;

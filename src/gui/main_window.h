@@ -56,6 +56,7 @@ class MainWindow : public QMainWindow {
   BasicSettingsPage& basic_page() { return *basic_; }
   MailSettingsPage& mail_page() { return *mail_; }
   MonitorPage& monitor_page() { return *monitor_; }
+  ScriptWorkshopPage& workshop_page() { return *workshop_; }
   TrayIcon& tray() { return *tray_; }
   // True once the window closed for good (the close during a relay waits for the tick).
   bool closed() const { return closed_; }

@@ -24,6 +24,7 @@
 #include "gui/mail_settings_page.h"
 #include "gui/main_window.h"
 #include "gui/monitor_page.h"
+#include "gui/script_workshop_page.h"
 #include "gui/start_condition_dialog.h"
 #include "gui/tray_icon.h"
 #include "gui/weekday_dialog.h"
@@ -99,6 +100,36 @@ void FillSampleSettings(tovi::SettingsStore& settings) {
   settings.SetText("メール発信時のメールアドレス", "taro@example.jp");
   settings.SetText("発信者の名前", Sjis("山田太郎"));
   settings.SetBool("MultiRegForMailCmd", true);
+}
+
+// A sample mail, a script with an error marked, then a good run's result and debug output.
+void PhotographWorkshop(Photographer& camera, tovi::gui::WindowRuntime& runtime) {
+  using tovi::gui::ScriptWorkshopPage;
+  tovi::gui::MainWindow& window = runtime.window();
+  ScriptWorkshopPage& page = window.workshop_page();
+  window.ShowPage(Page::kWorkshop);
+  page.source_pane()->setPlainText(QString::fromUtf8(
+      "山田様\n\nいつもお世話になっております。\n本日の会議は15時からです。\n\n-- \n鈴木"));
+  page.sender_address_field()->setText("suzuki@example.jp");
+  page.sender_name_field()->setText(QString::fromUtf8("鈴木一郎"));
+  page.subject_field()->setText(QString::fromUtf8("会議の件"));
+  page.ShowSubPage(ScriptWorkshopPage::kSource);
+  camera.Save(&window, "50_workshop_source");
+  page.editor()->setPlainText(QString::fromUtf8(
+      "begin\n  if Pos('example.jp', MailAddress) = 0 then exit;\n"
+      "  Print('差出人: ' + PersonName);\n  Document := MailSubject + CR + LF + Document;\n"
+      "  Nonsense(;\nend.\n"));
+  camera.ExpectModal("52_workshop_error");
+  page.Run(false);
+  page.ShowSubPage(ScriptWorkshopPage::kScript);
+  camera.Save(&window, "51_workshop_script_error_marked");
+  page.editor()->setPlainText(QString::fromUtf8(
+      "begin\n  if Pos('example.jp', MailAddress) = 0 then exit;\n"
+      "  Print('差出人: ' + PersonName);\n  Document := MailSubject + CR + LF + Document;\n"
+      "end.\n"));
+  page.Run(false);
+  page.ShowSubPage(ScriptWorkshopPage::kResult);
+  camera.Save(&window, "53_workshop_result");
 }
 
 void PhotographScheduleDialogs(Photographer& camera, tovi::gui::WindowRuntime& runtime) {
@@ -206,6 +237,7 @@ int main(int argc, char** argv) {
       camera.Save(area->widget(), QString(name) + "_full");
     }
   }
+  PhotographWorkshop(camera, runtime);
   window.EnterDebugMode();
   window.ShowPage(Page::kBasic);
   camera.Save(&window, "07_basic_settings_debug");
