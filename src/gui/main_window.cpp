@@ -39,7 +39,7 @@ MainWindow::MainWindow(Tovi& tovi, RelayAssembly& relay) : tovi_(tovi), relay_(r
   mail_ = new MailSettingsPage(tovi, relay);
   monitor_ = new MonitorPage(tovi);
   workshop_ = new ScriptWorkshopPage(tovi, relay);
-  registration_ = new ScriptRegistrationPage;
+  registration_ = new ScriptRegistrationPage(relay.commands().scripts().registration());
   web_ = new WebPage;
   pages_ = new QStackedWidget;
   for (FramePage* page :

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -24,11 +25,13 @@
 #include "gui/mail_settings_page.h"
 #include "gui/main_window.h"
 #include "gui/monitor_page.h"
+#include "gui/script_registration_page.h"
 #include "gui/script_workshop_page.h"
 #include "gui/start_condition_dialog.h"
 #include "gui/tray_icon.h"
 #include "gui/weekday_dialog.h"
 #include "gui/window_runtime.h"
+#include "text/code_page.h"
 #include "text/sjis_literal.h"
 
 namespace {
@@ -130,6 +133,28 @@ void PhotographWorkshop(Photographer& camera, tovi::gui::WindowRuntime& runtime)
   page.Run(false);
   page.ShowSubPage(ScriptWorkshopPage::kResult);
   camera.Save(&window, "53_workshop_result");
+}
+
+void PhotographRegistration(Photographer& camera, tovi::gui::WindowRuntime& runtime,
+                            const std::filesystem::path& home) {
+  const std::pair<const char*, const char*> kScripts[] = {
+      {"news",
+       "begin Title('ニュース'); Memo('ニュースの見出しを送ります'); Register('NEWS'); "
+       "Category('ニュース'); DefaultInterval(diInterval, 300, dwAll); end."},
+      {"weather",
+       "begin Title('天気予報'); Memo('朝の天気予報'); Register('TENKI'); "
+       "end."},
+      {"signature", "begin Title('署名削除'); Memo('メールの署名を削除します'); end."}};
+  std::vector<std::filesystem::path> files;
+  std::filesystem::create_directories(home / "samples");
+  for (auto [name, body] : kScripts) {
+    files.push_back(home / "samples" / (std::string(name) + ".KPX"));
+    std::ofstream(files.back(), std::ios::binary) << tovi::Utf8ToSjis(body);
+  }
+  tovi::gui::MainWindow& window = runtime.window();
+  window.ShowPage(Page::kRegistration);
+  window.registration_page().Register(files);
+  camera.Save(&window, "55_script_registration");
 }
 
 void PhotographScheduleDialogs(Photographer& camera, tovi::gui::WindowRuntime& runtime) {
@@ -238,6 +263,7 @@ int main(int argc, char** argv) {
     }
   }
   PhotographWorkshop(camera, runtime);
+  PhotographRegistration(camera, runtime, home.path().toStdString());
   window.EnterDebugMode();
   window.ShowPage(Page::kBasic);
   camera.Save(&window, "07_basic_settings_debug");
