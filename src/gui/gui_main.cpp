@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "gui/browser_view.h"
 #include "gui/tray_icon.h"
 #include "gui/window_runtime.h"
 
@@ -51,6 +52,7 @@ std::filesystem::path Executable(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tovi::gui::PrepareBrowserEngine();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tovi"));
   QApplication::setWindowIcon(tovi::gui::ProgramIcon());

@@ -40,7 +40,7 @@ MainWindow::MainWindow(Tovi& tovi, RelayAssembly& relay) : tovi_(tovi), relay_(r
   monitor_ = new MonitorPage(tovi);
   workshop_ = new ScriptWorkshopPage(tovi, relay);
   registration_ = new ScriptRegistrationPage(relay.commands().scripts().registration());
-  web_ = new WebPage;
+  web_ = new WebPage(tovi, relay);
   pages_ = new QStackedWidget;
   for (FramePage* page :
        std::initializer_list<FramePage*>{basic_, mail_, monitor_, workshop_, registration_, web_}) {
@@ -56,7 +56,10 @@ MainWindow::MainWindow(Tovi& tovi, RelayAssembly& relay) : tovi_(tovi), relay_(r
   tray_ = std::make_unique<TrayIcon>(*this, tovi.monitor());
   tray_->on_quit = [this] { close(); };
   basic_->on_show_monitor = [this] { ShowPage(Page::kMonitor); };
-  basic_->on_settings_reset = [this] { mail_->Refresh(); };
+  basic_->on_settings_reset = [this] {
+    mail_->Refresh();
+    web_->Refresh();
+  };
   monitor_->on_about = [this] { ShowAboutBox(this); };
   tovi_.on_close_requested = [this] { close(); };
   tovi_.on_auto_start = [this] { HideForAutoStart(); };
@@ -131,6 +134,7 @@ Page MainWindow::current_page() const { return static_cast<Page>(pages_->current
 void MainWindow::ShowSettings() {
   basic_->Refresh();
   mail_->Refresh();
+  web_->Refresh();
   monitor_->LoadLayout();
   ShowRelayState();
 }

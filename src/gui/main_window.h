@@ -58,6 +58,7 @@ class MainWindow : public QMainWindow {
   MonitorPage& monitor_page() { return *monitor_; }
   ScriptWorkshopPage& workshop_page() { return *workshop_; }
   ScriptRegistrationPage& registration_page() { return *registration_; }
+  WebPage& web_page() { return *web_; }
   TrayIcon& tray() { return *tray_; }
   // True once the window closed for good (the close during a relay waits for the tick).
   bool closed() const { return closed_; }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "gui/about_box.h"
+#include "gui/browser_view.h"
 #include "gui/basic_settings_page.h"
 #include "gui/forced_deletion_dialog.h"
 #include "gui/mail_settings_page.h"
@@ -223,6 +224,7 @@ void PhotographDialogs(Photographer& camera, tovi::gui::WindowRuntime& runtime) 
 }  // namespace
 
 int main(int argc, char** argv) {
+  tovi::gui::PrepareBrowserEngine();
   QApplication app(argc, argv);
   if (argc < 2) {
     std::fprintf(stderr, "usage: tovi-screenshots DIR\n");

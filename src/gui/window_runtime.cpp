@@ -1,5 +1,6 @@
 #include "gui/window_runtime.h"
 
+#include "gui/browser_view.h"
 #include "text/sjis_literal.h"
 
 namespace tovi::gui {
@@ -23,6 +24,7 @@ std::optional<int> WindowRuntime::Start() {
   window_ = std::make_unique<MainWindow>(*tovi_, *relay_);
   ui_.set_parent(window_.get());
   if (tovi_->FirstShow() == FirstShowResult::kSecondInstance) return 1;
+  if (BrowserSandboxDisabled()) tovi_->monitor().AddText(Sjis(kSandboxDisabledNotice));
   window_->ShowSettings();
   window_->ShowPlaced();
   return std::nullopt;

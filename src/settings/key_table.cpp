@@ -190,6 +190,9 @@ constexpr KeyItem kTable[] = {
     {"CommandPasswordRequired", kExtended, "215", kBool, "false"},
     {"CommandAuthServId", kExtended, "216", kText, ""},
     {"AllowLocalAddresses", kExtended, "217", kBool, "false"},
+    // The web page's HOME and 検索: there is no system start or search page to fall back on.
+    {"WebHomePage", kExtended, "230", kText, "about:blank"},
+    {"WebSearchPage", kExtended, "231", kText, "https://duckduckgo.com/"},
 };
 
 }  // namespace
