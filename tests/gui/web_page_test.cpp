@@ -205,7 +205,6 @@ TEST_F(WebPageTest, AFavoriteEditedToAnIntervalReachesTheSinkAtItsRunningMinute)
   settings().SetText("Toviメールアドレス", "tovi@example.jp");
   settings().SetText("メール発信時のメールアドレス", "taro@example.jp");
   settings().SetInt("連続送信時のディレイ", 0);
-  settings().SetBool("メール詳細情報を付け加える", false);
   Type(http.Url("/news.html"));
   ClickOpen();
   Find<QPushButton>("favorite_paste")->click();
@@ -226,8 +225,10 @@ TEST_F(WebPageTest, AFavoriteEditedToAnIntervalReachesTheSinkAtItsRunningMinute)
   // Unchanged since "開く" stored it, the page would be held back; a new line goes out.
   WritePage(site / "news.html", "ニュース", "今日の話題\nlatestheadline");
   tick.OnMinuteTick();
-  ASSERT_TRUE(PumpUntil([&] { return !sink.Received().empty(); }, 20));
-  const std::string relayed = sink.Received().front();
+  // The page and its detail piece.
+  ASSERT_TRUE(PumpUntil([&] { return sink.Received().size() >= 2; }, 20));
+  std::string relayed;
+  for (const std::string& mail : sink.Received()) relayed += mail;
   EXPECT_NE(relayed.find("phone@mobile.example.jp"), std::string::npos);
   EXPECT_NE(relayed.find("latestheadline"), std::string::npos) << relayed;
   EXPECT_EQ(answers.unexpected, 0);
