@@ -6,11 +6,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTabWidget>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <deque>
@@ -20,8 +26,9 @@
 #include <vector>
 
 #include "gui/about_box.h"
-#include "gui/browser_view.h"
 #include "gui/basic_settings_page.h"
+#include "gui/browser_view.h"
+#include "gui/favorite_editor_dialog.h"
 #include "gui/forced_deletion_dialog.h"
 #include "gui/mail_settings_page.h"
 #include "gui/main_window.h"
@@ -30,6 +37,7 @@
 #include "gui/script_workshop_page.h"
 #include "gui/start_condition_dialog.h"
 #include "gui/tray_icon.h"
+#include "gui/web_page.h"
 #include "gui/weekday_dialog.h"
 #include "gui/window_runtime.h"
 #include "text/code_page.h"
@@ -221,6 +229,79 @@ void PhotographDialogs(Photographer& camera, tovi::gui::WindowRuntime& runtime) 
   PhotographScheduleDialogs(camera, runtime);
 }
 
+// A small site on 127.0.0.1 for the web page to show and read.
+class SampleSite {
+ public:
+  explicit SampleSite(const QString& folder) {
+    QDir().mkpath(folder);
+    QFile page(folder + "/index.html");
+    page.open(QIODevice::WriteOnly);
+    page.write(QString::fromUtf8(
+                   "<html><head><meta charset=\"UTF-8\"><title>今日のニュース</title></head>"
+                   "<body><h1>今日のニュース</h1>\n<p>東京は晴れ、最高気温は18度の予報です。</p>\n"
+                   "<p><a href=\"/sports.html\">スポーツ</a> | <a href=\"/weather.html\">天気</a>"
+                   "</p>\n<p>新しい駅が来月開業します。</p>\n</body></html>\n")
+                   .toUtf8());
+    page.close();
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    port_ = probe.serverPort();
+    probe.close();
+    server_.start("python3", {"-m", "http.server", "--bind", "127.0.0.1", QString::number(port_),
+                              "--directory", folder});
+    server_.waitForStarted();
+  }
+  ~SampleSite() {
+    server_.terminate();
+    server_.waitForFinished();
+  }
+  QString Url() const { return QString("http://127.0.0.1:%1/index.html").arg(port_); }
+
+ private:
+  QProcess server_;
+  quint16 port_ = 0;
+};
+
+// Waits up to `seconds` while the window keeps running, until `done`.
+void WaitFor(const std::function<bool()>& done, int seconds) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < seconds * 1000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+}
+
+void PhotographWebPage(Photographer& camera, tovi::gui::WindowRuntime& runtime,
+                       const QString& folder) {
+  tovi::gui::MainWindow& window = runtime.window();
+  tovi::gui::WebPage& page = window.web_page();
+  SampleSite site(folder);
+  WaitFor([] { return false; }, 1);  // the server binds its port
+  window.ShowPage(Page::kWeb);
+  page.address_box()->setEditText(site.Url());
+  page.Open();
+  camera.Save(&window, "30_web_phone_text");
+  auto* tabs = page.findChild<QTabWidget*>("web_tabs");
+  tabs->setCurrentIndex(0);
+  WaitFor([&page] { return page.progress()->value() == 100; }, 20);
+  WaitFor([] { return false; }, 1);  // the view paints
+  page.PasteFromBrowser();
+  page.name_field()->clear();
+  page.url_field()->setText("example.jp/weather");
+  page.Register();
+  camera.Save(&window, "31_web_browser");
+  page.favorites()->setCurrentItem(page.favorites()->topLevelItem(0));
+  camera.ExpectModal("32_favorite_editor", [&camera](QWidget* modal) {
+    auto* editor = dynamic_cast<tovi::gui::FavoriteEditorDialog*>(modal);
+    camera.ExpectModal("33_favorite_start_condition");
+    editor->EditStartCondition();
+    camera.ExpectModal("34_favorite_weekday");
+    editor->EditDays();
+    editor->reject();
+  });
+  page.EditSelected();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -270,6 +351,7 @@ int main(int argc, char** argv) {
   window.ShowPage(Page::kBasic);
   camera.Save(&window, "07_basic_settings_debug");
   PhotographDialogs(camera, runtime);
+  PhotographWebPage(camera, runtime, home.path() + "/site");
   window.ShowPage(Page::kMonitor);
   camera.Save(&window, "08_monitor_after_dialogs");
   return 0;

@@ -85,6 +85,7 @@ QWidget* WebPage::BuildToolbar() {
   address_box_->setEditable(true);
   address_box_->setInsertPolicy(QComboBox::NoInsert);
   address_box_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  address_box_->setMinimumWidth(280);
   connect(address_box_->lineEdit(), &QLineEdit::returnPressed, this, [this] { Open(); });
   auto* open = NamedButton("開く", "open");
   connect(open, &QPushButton::clicked, this, [this] { Open(); });
@@ -120,7 +121,7 @@ QWidget* WebPage::BuildToolbar() {
   progress_->setObjectName("progress");
   progress_->setRange(0, 100);
   progress_->setValue(0);
-  progress_->setMaximumWidth(90);
+  progress_->setFixedWidth(90);
   progress_->setTextVisible(false);
   row->addWidget(new QLabel(Caption("アドレス")));
   row->addWidget(address_box_, 1);
@@ -129,6 +130,8 @@ QWidget* WebPage::BuildToolbar() {
   for (QWidget* widget : {static_cast<QWidget*>(back_), static_cast<QWidget*>(forward_),
                           static_cast<QWidget*>(home), static_cast<QWidget*>(search),
                           static_cast<QWidget*>(stop), static_cast<QWidget*>(progress_)}) {
+    // The address box takes the room; the buttons stay as wide as their captions.
+    widget->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     row->addWidget(widget);
   }
   return bar;
@@ -200,8 +203,10 @@ QWidget* WebPage::BuildFavorites() {
   for (const char* column : kFavoriteColumns) headers << Caption(column);
   favorites_->setHeaderLabels(headers);
   favorites_->header()->resizeSection(0, 36);
-  favorites_->header()->resizeSection(1, 140);
-  favorites_->header()->resizeSection(2, 220);
+  favorites_->header()->resizeSection(1, 110);
+  favorites_->header()->resizeSection(2, 170);
+  favorites_->header()->resizeSection(3, 64);
+  favorites_->header()->resizeSection(4, 48);
   favorites_->setContextMenuPolicy(Qt::CustomContextMenu);
   favorites_->installEventFilter(this);
   connect(favorites_, &QTreeWidget::itemDoubleClicked, this, [this] { EditSelected(); });
