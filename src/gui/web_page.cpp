@@ -67,7 +67,7 @@ WebPage::WebPage(Tovi& tovi, RelayAssembly& relay, QWidget* parent)
   settings_layout->addWidget(BuildFavorites(), 1);
   auto* splitter = new QSplitter(Qt::Vertical);
   splitter->addWidget(tabs);
-  splitter->addWidget(settings);
+  splitter->addWidget(Scrolling(settings));
   splitter->setStretchFactor(0, 3);
   splitter->setStretchFactor(1, 2);
   auto* layout = new QVBoxLayout(this);
@@ -78,14 +78,19 @@ WebPage::WebPage(Tovi& tovi, RelayAssembly& relay, QWidget* parent)
 
 QWidget* WebPage::BuildToolbar() {
   auto* bar = new QWidget;
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(0, 0, 0, 0);
+  // Two rows, so that the page fits a small window.
+  auto* rows = new QVBoxLayout(bar);
+  rows->setContentsMargins(0, 0, 0, 0);
+  auto* row = new QHBoxLayout;
+  auto* buttons = new QHBoxLayout;
+  rows->addLayout(row);
+  rows->addLayout(buttons);
   address_box_ = new QComboBox;
   address_box_->setObjectName("address_box");
   address_box_->setEditable(true);
   address_box_->setInsertPolicy(QComboBox::NoInsert);
   address_box_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  address_box_->setMinimumWidth(280);
+  address_box_->setMinimumWidth(200);
   connect(address_box_->lineEdit(), &QLineEdit::returnPressed, this, [this] { Open(); });
   auto* open = NamedButton("開く", "open");
   connect(open, &QPushButton::clicked, this, [this] { Open(); });
@@ -132,8 +137,9 @@ QWidget* WebPage::BuildToolbar() {
                           static_cast<QWidget*>(stop), static_cast<QWidget*>(progress_)}) {
     // The address box takes the room; the buttons stay as wide as their captions.
     widget->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    row->addWidget(widget);
+    buttons->addWidget(widget);
   }
+  buttons->addStretch(1);
   return bar;
 }
 
