@@ -20,7 +20,7 @@
 #include "gui/browser_view.h"
 #include "gui/favorite_editor_dialog.h"
 #include "gui/start_condition_dialog.h"
-#include "mail/mail_peers.h"
+#include "support/test_peers.h"
 #include "window_fixture.h"
 
 namespace tovi {
