@@ -20,6 +20,8 @@
 #include "gui/browser_view.h"
 #include "gui/favorite_editor_dialog.h"
 #include "gui/start_condition_dialog.h"
+#include "support/dovecot_server.h"
+#include "support/smtp_sink.h"
 #include "support/test_peers.h"
 #include "window_fixture.h"
 
@@ -191,12 +193,17 @@ testing::ModalAnswerer::Answer EditToHalfHourly(testing::ModalAnswerer& answers)
 }
 
 TEST_F(WebPageTest, AFavoriteEditedToAnIntervalReachesTheSinkAtItsRunningMinute) {
-  testing::peers::Dovecot dovecot(dir / "pop");
+  using testing::peers::Dovecot;
+  for (const std::string& why :
+       {Dovecot::Unavailable(), testing::peers::PythonModuleUnavailable("aiosmtpd")}) {
+    if (!why.empty()) GTEST_SKIP() << why;
+  }
+  auto mailbox = Dovecot::Shared().NewMailbox();
   testing::peers::SmtpSink sink(dir / "smtp");
   settings().SetText("POPサーバー", "127.0.0.1");
-  settings().SetText("POP-PORT", std::to_string(dovecot.pop3_port()));
-  settings().SetText("POPアカウント", testing::peers::Dovecot::kUser);
-  settings().SetText("POPパスワード", testing::peers::Dovecot::kPassword);
+  settings().SetText("POP-PORT", std::to_string(Dovecot::Shared().pop3_port()));
+  settings().SetText("POPアカウント", mailbox->user());
+  settings().SetText("POPパスワード", Dovecot::kPassword);
   settings().SetText("SMTPアカウント", "tovi");
   settings().SetText("発信者の名前", "Taro");
   settings().SetText("SMTPサーバー", "127.0.0.1");
