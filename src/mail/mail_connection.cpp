@@ -20,9 +20,8 @@ Pop3Login::Status MailConnection::Open(const MailServer& server, const std::stri
   auto shared = std::make_shared<Shared>();
   auto transport = transport_;
   // A new session gets a thread of its own, so that one left behind by a call that ran out of
-  // time cannot hold it up. Its calls have time to spare (the retrieval ahead and the deletion
-  // run while the relay sends), so the thread sleeps between them rather than watch for more.
-  lane_ = std::make_unique<EventLoop::Lane>(loop_, std::chrono::microseconds::zero());
+  // time cannot hold it up.
+  lane_ = std::make_unique<EventLoop::Lane>(loop_);
   const EventLoop::BackgroundCall call =
       lane_->Start([shared, transport, server, account, password] {
         shared->login = transport->OpenPop3(server, account, password);

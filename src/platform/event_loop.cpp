@@ -2,6 +2,7 @@
 
 #include "platform/serial_worker.h"
 #include "platform/timer_queue.h"
+#include "platform/worker_pool.h"
 
 namespace tovi {
 
@@ -38,8 +39,7 @@ EventLoop::BackgroundCall EventLoop::StartInBackground(std::function<void()> wor
   return finished;
 }
 
-EventLoop::Lane::Lane(EventLoop& loop, std::chrono::microseconds spin)
-    : loop_(loop), worker_(std::make_shared<SerialWorker>(spin)) {}
+EventLoop::Lane::Lane(EventLoop& loop) : loop_(loop), worker_(std::make_shared<SerialWorker>()) {}
 
 EventLoop::Lane::~Lane() { worker_->Close(); }
 

@@ -8,8 +8,6 @@
 #include <functional>
 #include <memory>
 
-#include "platform/spin_wait.h"
-
 namespace tovi {
 
 class PostQueue;
@@ -62,12 +60,11 @@ class EventLoop {
 
   // A worker thread of its own for calls that must run one after another in the order they are
   // started (the calls on one network session). A call started while the one before it is still
-  // running waits for it on the lane's thread, without holding up the state thread.
+  // running waits for it on the lane's thread, without holding up the state thread; the thread
+  // sleeps while it has no call.
   class Lane {
    public:
-    // `spin`: how long the lane's thread stays awake for its next call after one finished; a
-    // lane whose calls have time to spare gives it none, and costs no processor time waiting.
-    explicit Lane(EventLoop& loop, std::chrono::microseconds spin = kWorkerSpin);
+    explicit Lane(EventLoop& loop);
     // The thread ends once what was started has run.
     ~Lane();
     Lane(const Lane&) = delete;

@@ -3,32 +3,28 @@
 #include <thread>
 #include <utility>
 
-#include "platform/spin_wait.h"
-
 namespace tovi {
 
 void SerialWorker::Run(std::function<void()> work, std::function<void()> finished) {
   bool start = false;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     jobs_.push_back({std::move(work), std::move(finished)});
-    queued_.fetch_add(1);
     start = !std::exchange(started_, true);
   }
   if (start) {
     std::thread([self = shared_from_this()] { self->Serve(); }).detach();
-  } else if (!spinning_.load()) {
-    // A spinning thread finds the piece itself, and looks under the lock before it sleeps.
-    wake_.notify_one();
+  } else {
+    wake_.NotifyOne();
   }
 }
 
 void SerialWorker::Close() {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     closed_ = true;
   }
-  wake_.notify_one();
+  wake_.NotifyOne();
 }
 
 void SerialWorker::Serve() {
@@ -42,15 +38,11 @@ void SerialWorker::Serve() {
 }
 
 bool SerialWorker::Take(Job& job) {
-  spinning_.store(true);
-  SpinUntil(std::chrono::steady_clock::now() + spin_, [this] { return queued_.load() > 0; });
-  spinning_.store(false);
-  std::unique_lock lock(mutex_);
-  wake_.wait(lock, [this] { return closed_ || !jobs_.empty(); });
+  MutexLock lock(mutex_);
+  while (jobs_.empty() && !closed_) wake_.Wait(mutex_);
   if (jobs_.empty()) return false;
   job = std::move(jobs_.front());
   jobs_.pop_front();
-  queued_.fetch_sub(1);
   return true;
 }
 

@@ -1,29 +1,25 @@
 #pragma once
 // One thread of its own that runs pieces of work strictly in the order they were handed over:
-// the calls on one network session. A session's calls come a few hundred microseconds apart
-// while a mail is relayed, so the thread waits a moment without sleeping after each piece;
-// waking a sleeping thread would cost more than a near server's answer. The thread starts with
-// the first piece and ends once closed and idle, so a piece that outlives its caller is safe.
+// the calls on one network session, or one background call after another in the worker pool.
+// The thread sleeps on a condition variable while it has nothing to do. It starts with the first
+// piece and ends once closed and idle; it holds the worker while it runs, so a piece that
+// outlives the worker's owner is safe.
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
+
+#include "platform/mutex.h"
 
 namespace tovi {
 
 class SerialWorker : public std::enable_shared_from_this<SerialWorker> {
  public:
-  // `spin`: how long the thread watches for its next piece before it sleeps.
-  explicit SerialWorker(std::chrono::microseconds spin) : spin_(spin) {}
-
-  // Queues `work`; `finished` runs on the worker right after it.
-  void Run(std::function<void()> work, std::function<void()> finished);
+  // Queues `work`; `finished` runs on the worker right after it, once what `work` captured is
+  // gone.
+  void Run(std::function<void()> work, std::function<void()> finished) EXCLUDES(mutex_);
   // Nothing more is taken; what is queued still runs, then the thread ends.
-  void Close();
+  void Close() EXCLUDES(mutex_);
 
  private:
   struct Job {
@@ -32,16 +28,13 @@ class SerialWorker : public std::enable_shared_from_this<SerialWorker> {
   };
   void Serve();
   // The next piece, waiting for one; false once closed and nothing is left.
-  bool Take(Job& job);
+  bool Take(Job& job) EXCLUDES(mutex_);
 
-  const std::chrono::microseconds spin_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<Job> jobs_;
-  std::atomic<int> queued_{0};         // jobs_.size(), read without the lock while spinning
-  std::atomic<bool> spinning_{false};  // the thread watches queued_ before it sleeps
-  bool started_ = false;
-  bool closed_ = false;
+  Mutex mutex_;
+  CondVar wake_;  // a piece was queued, or the worker closed
+  std::deque<Job> jobs_ GUARDED_BY(mutex_);
+  bool started_ GUARDED_BY(mutex_) = false;
+  bool closed_ GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace tovi

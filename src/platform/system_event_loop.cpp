@@ -7,9 +7,6 @@ namespace {
 // A signal handler cannot notify a condition variable, so waits are cut into slices this long
 // to notice an interrupt.
 constexpr Milliseconds kInterruptSlice{100};
-// While a background call is in flight the pump first waits this long without sleeping, so a
-// near server's answer is taken up at once (see PostQueue::WaitUntil).
-constexpr std::chrono::microseconds kBackgroundSpin{2000};
 }  // namespace
 
 EventLoop::TimerId SystemEventLoop::StartTimer(Milliseconds interval, bool repeating,
@@ -36,7 +33,7 @@ bool SystemEventLoop::PumpUntil(const std::function<bool()>& done, Milliseconds 
     if (now >= deadline || interrupted()) return false;
     auto wake = std::min(deadline, now + kInterruptSlice);
     if (auto next = timers_.NextDue()) wake = std::min(wake, *next);
-    posted().WaitUntil(wake, in_flight_ > 0 ? kBackgroundSpin : std::chrono::microseconds::zero());
+    posted().WaitUntil(wake);
   }
 }
 

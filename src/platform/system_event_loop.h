@@ -22,13 +22,8 @@ class SystemEventLoop : public EventLoop {
   void Interrupt() { interrupted_.store(true); }
   bool interrupted() const { return interrupted_.load(); }
 
- protected:
-  void BackgroundWorkStarted() override { ++in_flight_; }
-  void BackgroundWorkFinished() override { --in_flight_; }
-
  private:
   TimerQueue timers_;
-  int in_flight_ = 0;  // background calls not yet finished (state thread only)
   std::atomic<bool> interrupted_{false};
 };
 

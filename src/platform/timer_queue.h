@@ -2,16 +2,13 @@
 // The timer and posted-work bookkeeping shared by the event loops; the loops differ only in how
 // time passes (real or virtual) and how they wait.
 
-#include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
-#include <memory>
-#include <mutex>
 #include <optional>
 
 #include "platform/event_loop.h"
+#include "platform/mutex.h"
 
 namespace tovi {
 
@@ -45,56 +42,22 @@ class TimerQueue {
 class PostQueue {
  public:
   // Dropped once the queue is closed.
-  void Push(std::function<void()> work);
-  void Close();
+  void Push(std::function<void()> work) EXCLUDES(mutex_);
+  void Close() EXCLUDES(mutex_);
   // Called (from the pushing thread, under the queue's lock) after each push: a loop that
   // waits in another library's dispatcher rather than in WaitUntil is woken through it.
-  void SetWakeUp(std::function<void()> wake_up);
+  void SetWakeUp(std::function<void()> wake_up) EXCLUDES(mutex_);
   // Runs what was queued; returns true when something ran.
-  bool RunAll();
-  // Blocks until work is queued or `deadline` passes (real time). For the first `spin` it
-  // watches the queue without sleeping: an answer expected within microseconds then costs no
-  // wake-up of a sleeping thread, which is dearer than a near server's whole round trip.
-  void WaitUntil(std::chrono::steady_clock::time_point deadline,
-                 std::chrono::microseconds spin = std::chrono::microseconds::zero());
+  bool RunAll() EXCLUDES(mutex_);
+  // Blocks until work is queued or `deadline` passes (real time).
+  void WaitUntil(std::chrono::steady_clock::time_point deadline) EXCLUDES(mutex_);
 
  private:
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> work_;
-  std::function<void()> wake_up_;
-  std::atomic<bool> pending_{false};  // work_ is not empty; read without the lock while spinning
-  bool closed_ = false;
-};
-
-// The threads behind EventLoop::RunInBackground. A relay makes a few network calls per mail, and
-// starting a thread for each cost more than the call itself on a near server, so a worker that
-// finishes waits for the next piece of work. A new worker starts only when none is idle (an
-// abandoned call still running, or a call started from inside another's pump), so a slow call
-// never holds up the next one. Workers share the pool, so one outliving its loop is safe.
-class WorkerPool : public std::enable_shared_from_this<WorkerPool> {
- public:
-  // Starts `work` on an idle worker, or on a new one. `finished` runs on the worker after the
-  // worker is counted idle again, so a caller woken by it finds the worker ready for more.
-  void Run(std::function<void()> work, std::function<void()> finished);
-  // Idle workers end now, busy ones when their work is done.
-  void Close();
-
- private:
-  struct Job {
-    std::function<void()> work;
-    std::function<void()> finished;
-  };
-  void Serve(Job job);
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<Job> jobs_;
-  std::atomic<int> queued_{0};    // jobs_.size(), read without the lock while spinning
-  std::atomic<int> spinning_{0};  // workers watching queued_ before they sleep
-  // Workers waiting for work, less those already promised a queued piece.
-  int idle_ = 0;
-  bool closed_ = false;
+  Mutex mutex_;
+  CondVar wake_;  // work was queued
+  std::deque<std::function<void()>> work_ GUARDED_BY(mutex_);
+  std::function<void()> wake_up_ GUARDED_BY(mutex_);
+  bool closed_ GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace tovi

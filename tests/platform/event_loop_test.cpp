@@ -176,9 +176,9 @@ TEST(SystemEventLoopTest, BackgroundCallsReuseAnIdleWorkerButNeverWaitForABusyOn
   release->store(true);
 }
 
-// Calls that wait for one another in the order they were started (as calls on one POP3 session
-// do) only finish if every started call gets a worker, whatever state the idle workers are in:
-// some still spinning after their last piece, some asleep.
+// Calls that wait for one another in the order they were started only finish if every started
+// call gets a worker, whatever state the idle workers are in: some still handing back their
+// last piece, some asleep.
 TEST(SystemEventLoopTest, EveryBurstOfBackgroundCallsGetsWorkersWhateverTheirState) {
   SystemEventLoop loop;
   for (int round = 0; round < 300; ++round) {
@@ -191,7 +191,7 @@ TEST(SystemEventLoopTest, EveryBurstOfBackgroundCallsGetsWorkersWhateverTheirSta
           std::this_thread::yield();
         }
         turn->fetch_add(1);
-        // The workers finish at different times, so that at the next burst some still spin.
+        // The workers finish at different times, so that at the next burst some are still busy.
         std::this_thread::sleep_for(std::chrono::microseconds(i * 400));
       }));
     }
@@ -230,15 +230,45 @@ TEST(SystemEventLoopTest, ALaneRunsItsCallsInTheirOrderOnOneThreadWhileTheLoopPu
   EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
 }
 
-TEST(PostQueueTest, ASpinningWaitEndsAtItsDeadlineAndOnWorkFromAnotherThread) {
+TEST(SystemEventLoopTest, CallsStartedOnALaneStillRunAfterTheLaneIsGone) {
+  SystemEventLoop loop;
+  auto ran = std::make_shared<std::atomic<int>>(0);
+  std::vector<EventLoop::BackgroundCall> calls;
+  {
+    EventLoop::Lane lane(loop);
+    for (int i = 0; i < 5; ++i) {
+      calls.push_back(lane.Start([ran, i] {
+        if (ran->load() == i) ran->fetch_add(1);  // counts only while they run in order
+      }));
+    }
+  }
+  for (const auto& call : calls) ASSERT_TRUE(loop.Await(call, milliseconds(5000)));
+  EXPECT_EQ(ran->load(), 5);
+}
+
+// A call's captures (a session, a connection) are released before the caller hears that it
+// finished, not when the worker's next call comes.
+TEST(SystemEventLoopTest, WhatAFinishedCallCapturedIsGoneWhenItsFlagTurns) {
+  SystemEventLoop loop;
+  EventLoop::Lane lane(loop);
+  auto lane_token = std::make_shared<int>(1);
+  std::weak_ptr<int> lane_watch = lane_token;
+  ASSERT_TRUE(loop.Await(lane.Start([token = std::move(lane_token)] {}), milliseconds(5000)));
+  EXPECT_TRUE(lane_watch.expired());
+  auto pool_token = std::make_shared<int>(2);
+  std::weak_ptr<int> pool_watch = pool_token;
+  ASSERT_TRUE(loop.RunInBackground([token = std::move(pool_token)] {}, milliseconds(5000)));
+  EXPECT_TRUE(pool_watch.expired());
+}
+
+TEST(PostQueueTest, AWaitEndsAtItsDeadlineAndOnWorkFromAnotherThread) {
   PostQueue queue;
-  // A spin longer than the wait must not outlast the deadline.
-  queue.WaitUntil(std::chrono::steady_clock::now() + milliseconds(5), std::chrono::hours(1));
+  queue.WaitUntil(std::chrono::steady_clock::now() + milliseconds(5));
   EXPECT_FALSE(queue.RunAll());
   bool ran = false;
   std::thread worker([&] { queue.Push([&] { ran = true; }); });
   while (!ran) {
-    queue.WaitUntil(std::chrono::steady_clock::now() + milliseconds(5000), milliseconds(5000));
+    queue.WaitUntil(std::chrono::steady_clock::now() + milliseconds(5000));
     queue.RunAll();
   }
   worker.join();
