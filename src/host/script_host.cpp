@@ -1,9 +1,8 @@
 #include "host/script_host.h"
 
-#include <atomic>
 #include <cstdio>
+#include <future>
 #include <memory>
-#include <thread>
 
 #include "text/sjis_literal.h"
 
@@ -210,25 +209,17 @@ bool ScriptHost::ProgramsAllowed() {
 std::int64_t ScriptHost::Exec(const std::string& path, const std::string& command_line,
                               bool wait) {
   if (!ProgramsAllowed()) return 0;
-  struct Outcome {
-    std::atomic<std::int64_t> result{0};
-    std::atomic<bool> done{false};
-  };
-  auto outcome = std::make_shared<Outcome>();
-  // The wait pumps the loop, as every wait of the program does; it has no time limit.
-  parts_.loop.RunInBackground(
-      [outcome, launcher = parts_.launcher, path, command_line, wait] {
-        outcome->result = launcher->Run(path, command_line, wait);
-        outcome->done = true;
-      },
-      Milliseconds(0));
-  while (!outcome->done) {
-    if (!parts_.loop.PumpUntil([&] { return outcome->done.load(); }, Milliseconds(100)) &&
-        !outcome->done) {
-      std::this_thread::sleep_for(Milliseconds(10));  // an interrupted loop returns at once
-    }
-  }
-  return outcome->result;
+  constexpr Milliseconds kUntilTheProgramEnds = std::chrono::hours(24 * 365);
+  auto result = std::make_shared<std::promise<std::int64_t>>();
+  std::future<std::int64_t> exit_code = result->get_future();
+  const EventLoop::BackgroundCall call = parts_.loop.StartInBackground(
+      [result, launcher = parts_.launcher, path, command_line, wait] {
+        result->set_value(launcher->Run(path, command_line, wait));
+      });
+  // The wait pumps the loop, as every wait of the program does. An interrupted loop stops
+  // pumping at once; the program is still waited for then, as a waiting Exec promises.
+  parts_.loop.Await(call, kUntilTheProgramEnds);
+  return exit_code.get();
 }
 
 std::int64_t ScriptHost::Shell(const std::string& path, const std::string& parameters) {
