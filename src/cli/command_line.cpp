@@ -3,6 +3,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -33,11 +34,36 @@ CommandLine::CommandLine(int argc, char** argv) : executable_(argc > 0 ? argv[0]
   }
 }
 
-void CommandLine::Parse(const OptionSpec& spec) {
+namespace {
+
+const OptionInfo* FindOption(OptionTable options, std::string_view name) {
+  for (const OptionInfo& option : options) {
+    if (option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+const OptionInfo* FindShortOption(OptionTable options, char name) {
+  for (const OptionInfo& option : options) {
+    if (option.short_name != 0 && option.short_name == name) return &option;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void CommandLine::Parse(OptionTable options) {
   std::vector<std::string> positional;
   bool only_positional = false;
   for (std::size_t i = 0; i < words_.size(); ++i) {
     const std::string& word = words_[i];
+    if (!only_positional && word.size() == 2 && word[0] == '-' &&
+        std::isalpha(static_cast<unsigned char>(word[1]))) {
+      const OptionInfo* option = FindShortOption(options, word[1]);
+      if (!option || !option->value_name.empty()) throw UsageError("unknown option " + word);
+      flags_.insert(std::string(option->name));
+      continue;
+    }
     if (only_positional || word.size() < 3 || word.compare(0, 2, "--") != 0) {
       positional.push_back(word);
       continue;
@@ -52,9 +78,10 @@ void CommandLine::Parse(const OptionSpec& spec) {
       inline_value = name.substr(eq + 1);
       name.resize(eq);
     }
-    if (spec.flags.count(name) && !inline_value) {
+    const OptionInfo* option = FindOption(options, name);
+    if (option && option->value_name.empty() && !inline_value) {
       flags_.insert(name);
-    } else if (spec.with_value.count(name)) {
+    } else if (option && !option->value_name.empty()) {
       if (!inline_value && i + 1 >= words_.size()) throw UsageError("--" + name + " needs a value");
       options_[name] = inline_value ? *inline_value : words_[++i];
     } else {

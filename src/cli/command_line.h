@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -23,20 +24,24 @@ struct WorkError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// What a subcommand accepts besides its positional words.
-struct OptionSpec {
-  std::set<std::string> with_value{};  // "--url" → "url"
-  std::set<std::string> flags{};       // "--once" → "once"
+// One option a subcommand accepts besides its positional words. The parser and the help read
+// the same table, so the help names exactly what is accepted.
+struct OptionInfo {
+  std::string_view name{};        // "url" for --url
+  std::string_view value_name{};  // "URL"; empty for a flag
+  std::string_view help{};        // one line, UTF-8
+  char short_name{};              // 'q' for -q; 0 when there is none
 };
+using OptionTable = std::span<const OptionInfo>;
 
 class CommandLine {
  public:
   // Takes the global options (--home DIR, --sjis) from anywhere in argv.
   CommandLine(int argc, char** argv);
 
-  // Splits the words after the global options by `spec`; throws UsageError for an unknown
+  // Splits the words after the global options by `options`; throws UsageError for an unknown
   // option or a missing value.
-  void Parse(const OptionSpec& spec);
+  void Parse(OptionTable options);
 
   const std::filesystem::path& executable() const { return executable_; }
   const std::optional<std::filesystem::path>& home() const { return home_; }

@@ -1,19 +1,25 @@
 #pragma once
 // The subcommands of `tovi`. Each takes the command line (global options already taken off,
-// its own words starting at words()[0], the command's name) and returns the exit code.
+// its own words starting at words()[0], the command's name) and returns the exit code. Each
+// area's option table is the one its parser reads; the help prints the same table.
 
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "cli/command_line.h"
 
 namespace tovi::cli {
 
 using CommandHandler = int (*)(CommandLine& command_line);
+using OptionTableSource = OptionTable (*)();
 
 struct Command {
-  std::string_view name;
-  std::string_view usage;
-  CommandHandler run;
+  std::string_view name{};
+  std::string_view usage{};  // the forms after "tovi ", one per line
+  std::string_view summary{};
+  CommandHandler run{};
+  OptionTableSource options{};
 };
 
 int RunConfigCommand(CommandLine& command_line);
@@ -25,5 +31,29 @@ int RunWebCommand(CommandLine& command_line);
 int RunFavoritesCommand(CommandLine& command_line);
 int RunScriptsCommand(CommandLine& command_line);
 int RunDistributionCommand(CommandLine& command_line);
+int RunHelpCommand(CommandLine& command_line);
+
+OptionTable ConfigOptions();
+OptionTable ScriptOptions();
+OptionTable RelayOptions();
+OptionTable SendTestOptions();
+OptionTable TextOptions();
+OptionTable WebOptions();
+OptionTable FavoritesOptions();
+OptionTable ScriptsOptions();
+OptionTable DistributionOptions();
+OptionTable NoOptions();
+
+// Every command, in the order the help lists them.
+std::span<const Command> Commands();
+// The command whose name covers the most leading words; nullptr when none does.
+const Command* FindCommand(const std::vector<std::string>& words);
+// The options every command takes (--home, --sjis, --help).
+OptionTable GlobalOptions();
+
+// The help texts, written to stdout.
+void PrintOverview(const CommandLine& command_line);
+void PrintCommandHelp(const CommandLine& command_line, const Command& command);
+void PrintVersion(const CommandLine& command_line);
 
 }  // namespace tovi::cli

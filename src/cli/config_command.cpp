@@ -1,10 +1,13 @@
-// `tovi config list|get|set`: the settings by key name, as the window's pages would show them.
+// `tovi config list|get|set|describe`: the settings by key name, as the window's pages would show
+// them.
 
 #include <algorithm>
 
 #include "cli/commands.h"
 #include "cli/headless_runtime.h"
 #include "settings/key_table.h"
+#include "settings/setting_change.h"
+#include "settings/setting_rules.h"
 #include "text/code_page.h"
 #include "text/lenient_number.h"
 #include "text/sjis.h"
@@ -13,31 +16,14 @@
 namespace tovi::cli {
 namespace {
 
+constexpr const char* kUsage =
+    "usage: tovi config list [--changed]|get KEY|set KEY VALUE|describe KEY";
+
 bool Listed(const KeyItem& item) {
   return item.storage == Storage::kStored || item.storage == Storage::kSessionOnly;
 }
 
 std::string BoolWord(bool value) { return value ? "true" : "false"; }
-
-std::optional<bool> ParseBoolWord(std::string_view text) {
-  for (const char* yes : {"true", "1", "yes", "on"}) {
-    if (SjisEqualsNoCase(text, yes)) return true;
-  }
-  for (const char* no : {"false", "0", "no", "off"}) {
-    if (SjisEqualsNoCase(text, no)) return false;
-  }
-  return std::nullopt;
-}
-
-std::vector<std::string> SplitOnTabs(const std::string& line) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  for (std::size_t tab; (tab = SjisFind(line, "\t", start)) != std::string::npos; start = tab + 1) {
-    fields.push_back(line.substr(start, tab - start));
-  }
-  fields.push_back(line.substr(start));
-  return fields;
-}
 
 std::string RowText(const ListRow& row) {
   std::string line = row.caption;
@@ -77,53 +63,63 @@ const KeyItem& RequireKey(const CommandLine& command_line, const std::string& ke
   std::string key = command_line.sjis() ? SjisToUtf8(key_words) : key_words;
   const KeyItem* item = FindKey(key);
   if (!item || !Listed(*item)) {
+    std::vector<std::string_view> near = NearestKeyNames(key, 3);
+    if (!near.empty()) {
+      std::string hint = "did you mean:";
+      for (std::string_view name : near) hint += " " + Utf8ToSjis(name);
+      command_line.PrintError(hint);
+    }
     throw UsageError(Sjis("[' ") + command_line.Internal(key_words) + Sjis(" '] is invalid."));
   }
   return *item;
 }
 
-void SetValue(SettingsStore& settings, const KeyItem& item, const std::string& value) {
-  switch (item.type) {
-    case ValueType::kBool: {
-      auto flag = ParseBoolWord(value);
-      if (!flag) throw UsageError("expected true or false");
-      settings.SetBool(item.key_name, *flag);
-      return;
-    }
-    case ValueType::kInt: {
-      auto number = ParseInt(value);
-      if (!number) throw UsageError("expected an integer");
-      settings.SetInt(item.key_name, *number);
-      return;
-    }
+int List(CommandLine& command_line, HeadlessRuntime& runtime) {
+  if (command_line.words().size() != 2) throw UsageError(kUsage);
+  runtime.tovi().OpenSettingsForTool(false);
+  SettingsStore& settings = runtime.tovi().settings();
+  const bool only_changed = command_line.flag("changed");
+  SettingsStore factory = settings;
+  factory.ResetToFactorySettings();
+  for (const KeyItem& item : KeyTable()) {
+    if (!Listed(item)) continue;
+    if (only_changed && ValueLines(settings, item) == ValueLines(factory, item)) continue;
+    command_line.PrintLine(Sjis(item.key_name) + " = " + ListValue(settings, item));
+  }
+  return 0;
+}
+
+std::string TypeName(ValueType type) {
+  switch (type) {
+    case ValueType::kProtectedText:
+      return "password (read from stdin, stored sealed)";
+    case ValueType::kBool:
+      return "true or false";
+    case ValueType::kInt:
+      return "whole number";
     case ValueType::kLines:
-      settings.SetLines(item.key_name, SplitLines(value));
-      return;
-    case ValueType::kListControl: {
-      ListControlData list = settings.GetList(item.key_name);
-      list.rows.clear();
-      for (const std::string& line : SplitLines(value)) {
-        std::vector<std::string> fields = SplitOnTabs(line);
-        ListRow row;
-        row.caption = fields[0];
-        row.texts.assign(fields.begin() + 1, fields.end());
-        list.rows.push_back(std::move(row));
-      }
-      settings.SetList(item.key_name, std::move(list));
-      return;
-    }
+      return "lines (one entry a line)";
+    case ValueType::kListControl:
+      return "list of rows";
     default:
-      settings.SetText(item.key_name, value);
+      return "text";
   }
 }
 
-int List(CommandLine& command_line, HeadlessRuntime& runtime) {
+int Describe(CommandLine& command_line, HeadlessRuntime& runtime) {
+  if (command_line.words().size() != 3) throw UsageError("usage: tovi config describe KEY");
+  const KeyItem& item = RequireKey(command_line, command_line.words()[2]);
+  const SettingRule* rule = FindSettingRule(item.key_name);
   runtime.tovi().OpenSettingsForTool(false);
-  SettingsStore& settings = runtime.tovi().settings();
-  for (const KeyItem& item : KeyTable()) {
-    if (!Listed(item)) continue;
-    command_line.PrintLine(Sjis(item.key_name) + " = " + ListValue(settings, item));
-  }
+  SettingsStore factory = runtime.tovi().settings();
+  factory.ResetToFactorySettings();
+  command_line.PrintLine("key:      " + Sjis(item.key_name));
+  if (rule && !rule->caption.empty()) command_line.PrintLine("caption:  " + Sjis(rule->caption));
+  if (rule && !rule->meaning.empty()) command_line.PrintLine("meaning:  " + Sjis(rule->meaning));
+  command_line.PrintLine("type:     " + TypeName(item.type));
+  if (rule && !rule->unit.empty()) command_line.PrintLine("unit:     " + Sjis(rule->unit));
+  command_line.PrintLine("allowed:  " + AllowedValuesText(item));
+  command_line.PrintLine("factory:  " + ListValue(factory, item));
   return 0;
 }
 
@@ -153,25 +149,34 @@ int Set(CommandLine& command_line, HeadlessRuntime& runtime) {
   if (!runtime.tovi().OpenSettingsForTool(true)) {
     throw WorkError("Tovi is running on this program folder; stop it before changing settings");
   }
-  SetValue(runtime.tovi().settings(), item, value);
+  if (auto refusal = ChangeSetting(runtime.tovi().settings(), item, value)) {
+    throw WorkError(*refusal);
+  }
   if (!runtime.tovi().settings().SaveSettings(runtime.tovi().folder())) {
     throw WorkError("the settings file could not be written");
   }
   return 0;
 }
 
+constexpr OptionInfo kConfigOptions[] = {
+    {.name = "changed", .help = "list: only the settings that differ from the factory settings"},
+};
+
 }  // namespace
 
+OptionTable ConfigOptions() { return kConfigOptions; }
+
 int RunConfigCommand(CommandLine& command_line) {
-  command_line.Parse({});
+  command_line.Parse(ConfigOptions());
   const auto& words = command_line.words();
-  if (words.size() < 2) throw UsageError("usage: tovi config list|get KEY|set KEY VALUE");
+  if (words.size() < 2) throw UsageError(kUsage);
   HeadlessRuntime runtime(command_line);
   runtime.Create();
   if (words[1] == "list") return List(command_line, runtime);
   if (words[1] == "get") return Get(command_line, runtime);
   if (words[1] == "set") return Set(command_line, runtime);
-  throw UsageError("usage: tovi config list|get KEY|set KEY VALUE");
+  if (words[1] == "describe") return Describe(command_line, runtime);
+  throw UsageError(kUsage);
 }
 
 }  // namespace tovi::cli

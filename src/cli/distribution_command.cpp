@@ -116,10 +116,19 @@ int Upload(CommandLine& command_line, HeadlessRuntime& runtime) {
   throw WorkError("the upload failed");
 }
 
+constexpr OptionInfo kDistributionOptions[] = {
+    {.name = "author",
+     .value_name = "NAME",
+     .help = "upload: the author name (default: KPX作者名)"},
+    {.name = "yes", .help = "answer Yes: update every script, replace a script on the server"},
+};
+
 }  // namespace
 
+OptionTable DistributionOptions() { return kDistributionOptions; }
+
 int RunDistributionCommand(CommandLine& command_line) {
-  command_line.Parse({{"author"}, {"yes"}});
+  command_line.Parse(DistributionOptions());
   HeadlessRuntime runtime(command_line);
   runtime.Create();
   const std::string& action = command_line.words()[1];

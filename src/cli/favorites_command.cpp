@@ -60,10 +60,18 @@ int Remove(CommandLine& command_line, Tovi& tovi) {
   return 0;
 }
 
+constexpr OptionInfo kFavoritesOptions[] = {
+    {.name = "name",
+     .value_name = "NAME",
+     .help = "add: the favorite's name (default: the address)"},
+};
+
 }  // namespace
 
+OptionTable FavoritesOptions() { return kFavoritesOptions; }
+
 int RunFavoritesCommand(CommandLine& command_line) {
-  command_line.Parse({{"name"}, {}});
+  command_line.Parse(FavoritesOptions());
   const auto& words = command_line.words();
   if (words.size() < 2) throw UsageError(kUsage);
   HeadlessRuntime runtime(command_line);

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,64 +20,30 @@ namespace {
 
 using tovi::cli::Command;
 
-constexpr std::array kCommands = {
-    Command{"run", "run [--once] [--yes] [--mailbox DIR --outbox DIR]",
-            tovi::cli::RunRelayCommand},
-    Command{"send-test", "send-test [--outbox DIR]", tovi::cli::RunSendTestCommand},
-    Command{"config", "config list | config get KEY | config set KEY VALUE",
-            tovi::cli::RunConfigCommand},
-    Command{"script", "script run FILE [--document FILE] [--workshop] [--no-web] ...",
-            tovi::cli::RunScriptCommand},
-    Command{"text", "text detect [FILE] | text convert --to jis|euc|sjis [FILE] | text filter [FILE]",
-            tovi::cli::RunTextCommand},
-    Command{"web", "web convert FILE --url URL [--links] [--fields] | web fetch URL",
-            tovi::cli::RunWebCommand},
-    Command{"favorites", "favorites list | favorites add URL [--name NAME] | favorites remove N",
-            tovi::cli::RunFavoritesCommand},
-    Command{"scripts",
-            "scripts list | scripts register FILE... [--yes] | scripts setup | "
-            "scripts enable|disable|remove NAME",
-            tovi::cli::RunScriptsCommand},
-    Command{"scripts update", "scripts update [--yes]", tovi::cli::RunDistributionCommand},
-    Command{"scripts upload", "scripts upload FILE [--author NAME] [--yes]",
-            tovi::cli::RunDistributionCommand},
-};
-
-// How many leading words of the command line the command's name covers; 0 when it does not
-// match. A name may be two words ("scripts update"), so one area can own part of another's
-// command word.
-std::size_t MatchedWords(const Command& command, const std::vector<std::string>& words) {
-  std::size_t matched = 0;
-  std::string_view name = command.name;
-  while (!name.empty()) {
-    std::size_t space = name.find(' ');
-    std::string_view word = name.substr(0, space);
-    if (matched >= words.size() || words[matched] != word) return 0;
-    ++matched;
-    name = space == std::string_view::npos ? "" : name.substr(space + 1);
-  }
-  return matched;
-}
-
-const Command* FindCommand(const std::vector<std::string>& words) {
-  const Command* best = nullptr;
-  std::size_t best_words = 0;
-  for (const Command& command : kCommands) {
-    std::size_t matched = MatchedWords(command, words);
-    if (matched > best_words) {
-      best = &command;
-      best_words = matched;
-    }
-  }
-  return best;
-}
-
-int PrintUsage(const tovi::cli::CommandLine& command_line) {
+void PrintUsage(const tovi::cli::CommandLine& command_line) {
   command_line.PrintError("usage: tovi [--home DIR] [--sjis] COMMAND ...");
-  for (const Command& command : kCommands) {
-    command_line.PrintError("  tovi " + std::string(command.usage));
+  command_line.PrintError("\"tovi --help\" lists the commands and their options");
+}
+
+bool IsHelpWord(std::string_view word) { return word == "--help" || word == "-h"; }
+
+// --help anywhere before "--" asks for help instead of running the command.
+bool HelpAsked(const std::vector<std::string>& words) {
+  auto end = std::find(words.begin(), words.end(), "--");
+  return std::any_of(words.begin(), end, IsHelpWord);
+}
+
+int PrintHelp(const tovi::cli::CommandLine& command_line) {
+  std::vector<std::string> words;
+  for (const std::string& word : command_line.words()) {
+    if (!IsHelpWord(word)) words.push_back(word);
   }
-  return 2;
+  if (const Command* command = tovi::cli::FindCommand(words)) {
+    tovi::cli::PrintCommandHelp(command_line, *command);
+  } else {
+    tovi::cli::PrintOverview(command_line);
+  }
+  return 0;
 }
 
 // `tovi` without a command opens the window: it hands over to tovi-gui beside it, which alone
@@ -101,25 +67,32 @@ std::string OpenWindow(const tovi::cli::CommandLine& command_line, char** argv) 
   return std::string("error: the window could not be started: ") + std::strerror(errno);
 }
 
+int Dispatch(tovi::cli::CommandLine& command_line, char** argv) {
+  const auto& words = command_line.words();
+  if (words.empty()) {
+    std::string reason = OpenWindow(command_line, argv);
+    PrintUsage(command_line);
+    command_line.PrintError(reason);
+    return 2;
+  }
+  if (HelpAsked(words)) return PrintHelp(command_line);
+  if (words[0] == "--version" && words.size() == 1) {
+    tovi::cli::PrintVersion(command_line);
+    return 0;
+  }
+  if (const Command* command = tovi::cli::FindCommand(words)) return command->run(command_line);
+  PrintUsage(command_line);
+  command_line.PrintError("error: unknown command " + command_line.Internal(words[0]));
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::optional<tovi::cli::CommandLine> command_line;
   try {
     command_line.emplace(argc, argv);
-    if (command_line->words().empty()) {
-      std::string reason = OpenWindow(*command_line, argv);
-      PrintUsage(*command_line);
-      command_line->PrintError(reason);
-      return 2;
-    }
-    if (const Command* command = FindCommand(command_line->words())) {
-      return command->run(*command_line);
-    }
-    PrintUsage(*command_line);
-    command_line->PrintError("error: unknown command " +
-                             command_line->Internal(command_line->words()[0]));
-    return 2;
+    return Dispatch(*command_line, argv);
   } catch (const tovi::cli::UsageError& error) {
     if (command_line)
       command_line->PrintError(std::string("error: ") + error.what());

@@ -126,10 +126,30 @@ int SendTest(CommandLine& command_line) {
   return 0;
 }
 
+constexpr OptionInfo kRelayOptions[] = {
+    {.name = "once", .help = "exit after the first receive tick has finished"},
+    {.name = "yes", .help = "relay even when the mailbox holds very many messages"},
+    {.name = "mailbox",
+     .value_name = "DIR",
+     .help = "read .eml files of DIR instead of the POP3 mailbox (a relayed file is removed)"},
+    {.name = "outbox",
+     .value_name = "DIR",
+     .help = "write each sent mail into DIR as NNNNNN.eml instead of sending it by SMTP"},
+};
+
+constexpr OptionInfo kSendTestOptions[] = {
+    {.name = "outbox",
+     .value_name = "DIR",
+     .help = "write the test mail into DIR instead of sending it"},
+};
+
 }  // namespace
 
+OptionTable RelayOptions() { return kRelayOptions; }
+OptionTable SendTestOptions() { return kSendTestOptions; }
+
 int RunRelayCommand(CommandLine& command_line) {
-  command_line.Parse({.with_value = {"mailbox", "outbox"}, .flags = {"once", "yes"}});
+  command_line.Parse(RelayOptions());
   if (command_line.words().size() != 1) {
     throw UsageError("usage: tovi run [--once] [--yes] [--mailbox DIR --outbox DIR]");
   }
@@ -137,7 +157,7 @@ int RunRelayCommand(CommandLine& command_line) {
 }
 
 int RunSendTestCommand(CommandLine& command_line) {
-  command_line.Parse({.with_value = {"outbox"}});
+  command_line.Parse(SendTestOptions());
   if (command_line.words().size() != 1) throw UsageError("usage: tovi send-test [--outbox DIR]");
   return SendTest(command_line);
 }

@@ -95,9 +95,9 @@ int RunScript(CommandLine& command_line) {
   PlatformParts platform = RealPlatformParts();
   std::unique_ptr<web::WebReader> web_reader;
   if (!command_line.flag("no-web")) {
-    web_reader = std::make_unique<web::WebReader>(tovi.settings(), tovi.monitor(), tovi.loop(),
-                                                  tovi.state(), tovi.current(), tovi.folder(),
-                                                  platform.page_fetcher);
+    web_reader =
+        std::make_unique<web::WebReader>(tovi.settings(), tovi.monitor(), tovi.loop(), tovi.state(),
+                                         tovi.current(), tovi.folder(), platform.page_fetcher);
   }
 
   script::TPoorPascal interpreter;
@@ -127,12 +127,27 @@ int RunScript(CommandLine& command_line) {
   return exit_code;
 }
 
+constexpr OptionInfo kScriptOptions[] = {
+    {.name = "document",
+     .value_name = "FILE",
+     .help = "the initial text of Document (default empty)"},
+    {.name = "mail-address", .value_name = "S", .help = "the current mail's sender address"},
+    {.name = "person-name", .value_name = "S", .help = "the current mail's sender name"},
+    {.name = "subject", .value_name = "S", .help = "the current mail's subject"},
+    {.name = "url", .value_name = "S", .help = "the current page address"},
+    {.name = "title", .value_name = "S", .help = "the current page title"},
+    {.name = "menu", .value_name = "TEXT", .help = "a menu call: command word and option"},
+    {.name = "option", .value_name = "S", .help = "the script option (KPXOption)"},
+    {.name = "workshop", .help = "a workshop run: debug inputs, host error messages, traces"},
+    {.name = "no-web", .help = "Navigate and Navigate2 do nothing"},
+};
+
 }  // namespace
 
+OptionTable ScriptOptions() { return kScriptOptions; }
+
 int RunScriptCommand(CommandLine& command_line) {
-  command_line.Parse({.with_value = {"document", "mail-address", "person-name", "subject", "url",
-                                     "title", "menu", "option"},
-                      .flags = {"workshop", "no-web"}});
+  command_line.Parse(ScriptOptions());
   if (command_line.words().size() >= 2 && command_line.words()[1] == "run")
     return RunScript(command_line);
   throw UsageError("usage: tovi script run FILE [options]");

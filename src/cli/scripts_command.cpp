@@ -120,10 +120,16 @@ int ChangeRow(CommandLine& command_line, Tovi& tovi, const std::string& action) 
   return 0;
 }
 
+constexpr OptionInfo kScriptsOptions[] = {
+    {.name = "yes", .help = "register: answer Yes to the questions the window would ask"},
+};
+
 }  // namespace
 
+OptionTable ScriptsOptions() { return kScriptsOptions; }
+
 int RunScriptsCommand(CommandLine& command_line) {
-  command_line.Parse({{}, {"yes"}});
+  command_line.Parse(ScriptsOptions());
   const auto& words = command_line.words();
   if (words.size() < 2) throw UsageError(kUsage);
   HeadlessRuntime runtime(command_line);

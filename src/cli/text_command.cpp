@@ -55,10 +55,16 @@ int Filter(CommandLine& command_line) {
   return 0;
 }
 
+constexpr OptionInfo kTextOptions[] = {
+    {.name = "to", .value_name = "CODE", .help = "convert: the code to write, jis, euc or sjis"},
+};
+
 }  // namespace
 
+OptionTable TextOptions() { return kTextOptions; }
+
 int RunTextCommand(CommandLine& command_line) {
-  command_line.Parse({.with_value = {"to"}, .flags = {}});
+  command_line.Parse(TextOptions());
   const auto& words = command_line.words();
   if (words.size() < 2) throw UsageError(kUsage);
   if (words[1] == "detect") return Detect(command_line);

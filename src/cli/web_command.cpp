@@ -61,10 +61,18 @@ int Fetch(CommandLine& command_line, HeadlessRuntime& runtime) {
   return 0;
 }
 
+constexpr OptionInfo kWebOptions[] = {
+    {.name = "url", .value_name = "URL", .help = "convert: the page's own address, for its links"},
+    {.name = "links", .help = "convert: then one line per link: number, tab, absolute address"},
+    {.name = "fields", .help = "convert: then the form fields: letter, type, name, value"},
+};
+
 }  // namespace
 
+OptionTable WebOptions() { return kWebOptions; }
+
 int RunWebCommand(CommandLine& command_line) {
-  command_line.Parse({{"url"}, {"links", "fields"}});
+  command_line.Parse(WebOptions());
   const auto& words = command_line.words();
   if (words.size() < 2) throw UsageError(kUsage);
   HeadlessRuntime runtime(command_line);

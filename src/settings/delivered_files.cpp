@@ -14,8 +14,7 @@ bool WriteFactorySettings(const ProgramFolder& folder, Ui& ui, SecretStore& secr
                           const EventLoop& clock) {
   MonitorLog quiet(ui, clock);
   SettingsStore factory(ui, secrets, quiet);
-  factory.ResetForUpload();
-  factory.SetLines("繰り返し文字列の削除リスト", FactoryRepeatedStrings());
+  factory.ResetToFactorySettings();
   return factory.SaveSettings(folder);
 }
 

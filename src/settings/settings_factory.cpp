@@ -133,4 +133,10 @@ void SettingsStore::ResetForUpload() {
   for (auto& text : editor_texts_) text.clear();
 }
 
+void SettingsStore::ResetToFactorySettings() {
+  ResetToDefaults();
+  ResetForUpload();
+  SetLines("繰り返し文字列の削除リスト", FactoryRepeatedStrings());
+}
+
 }  // namespace tovi

@@ -320,6 +320,7 @@ bool SettingsStore::LoadSettings(const ProgramFolder& folder) {
   for (const KeyItem& item : KeyTable()) {
     if (item.storage == Storage::kStored) ReadItem(item, ini);
   }
+  ReplaceBadLoadedValues(ini);
   if (!EnsureFolder(folder.form_dir())) return false;
   LoadFormFiles(folder);
   ApplyLoadSpecialCases();

@@ -67,6 +67,10 @@ class SettingsStore {
   // Every value back to the key table's defaults (the state before any load).
   void ResetToDefaults();
 
+  // The values of the settings file the program is delivered with: the table's defaults, then
+  // what "設定ｸﾘｱ" sets, and the factory repeated-string list.
+  void ResetToFactorySettings();
+
  private:
   using Value = std::variant<std::string, bool, int, std::vector<std::string>, ListControlData>;
 
@@ -78,6 +82,9 @@ class SettingsStore {
   void LoadFormFiles(const ProgramFolder& folder);
   bool SaveFormFiles(const ProgramFolder& folder);
   void ApplyLoadSpecialCases();
+  // A stored value outside its setting's type, range or choices is reported by key and the
+  // factory value is used instead, rather than being read as something else.
+  void ReplaceBadLoadedValues(const class IniDocument& ini);
 
   Ui& ui_;
   SecretStore& secrets_;

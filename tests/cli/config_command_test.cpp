@@ -24,9 +24,8 @@ TEST_F(ConfigCommandTest, EveryValueTypeRoundTripsWithJapaneseNamesAndValues) {
       {"携帯電話のメールアドレス", "携帯＠例.jp", "携帯＠例.jp"},
       {"メールの削除", "off", "false"},
       {"重要なメールとして送信する", "TRUE", "true"},
-      {"連続送信時のディレイ", "-7", "-7"},
+      {"連続送信時のディレイ", "7", "7"},
       {"繰り返し文字列の削除リスト", "■■\n表示\n", "■■\n表示"},
-      {"お気に入り", "ニュース\thttp://example.jp/\t通常", "ニュース\thttp://example.jp/\t通常"},
   };
   for (const auto& c : cases) {
     auto set = Tovi({"config", "set", c.key, c.value});
@@ -62,9 +61,8 @@ TEST_F(ConfigCommandTest, BadInputIsAUsageErrorNamingIt) {
     std::string message;
   } cases[] = {
       {{"config", "get", "存在しないキー"}, "error: [' 存在しないキー '] is invalid.\n"},
-      {{"config", "set", "メールの削除", "perhaps"}, "error: expected true or false\n"},
-      {{"config", "set", "連続送信時のディレイ", "ten"}, "error: expected an integer\n"},
-      {{"config", "frobnicate"}, "error: usage: tovi config list|get KEY|set KEY VALUE\n"},
+      {{"config", "frobnicate"},
+       "error: usage: tovi config list [--changed]|get KEY|set KEY VALUE|describe KEY\n"},
       {{"nonsense"}, "error: unknown command nonsense\n"},
   };
   for (const auto& c : cases) {
@@ -73,6 +71,142 @@ TEST_F(ConfigCommandTest, BadInputIsAUsageErrorNamingIt) {
     ASSERT_GE(result.err.size(), c.message.size());
     EXPECT_EQ(result.err.substr(result.err.size() - c.message.size()), c.message);
   }
+}
+
+TEST_F(ConfigCommandTest, AValueOutsideItsTypeRangeOrChoicesIsRefusedAndNothingChanges) {
+  ASSERT_EQ(Tovi({"config", "list"}).exit_code, 0);
+  const std::string before = testing::ReadFile(home() / "tovi.ini");
+  const std::string port = "give a port from 1 to 65535, or 標準";
+  const std::string security = "give one of \"none\", \"starttls\", \"tls\"";
+  struct Case {
+    std::string key, value, allowed;
+  } cases[] = {
+      {"POP-PORT", "abc", port},
+      {"POP-PORT", "0", port},
+      {"SMTP-PORT", "65536", port},
+      {"SendBeforeReadPort", "-1", port},
+      {"最大分割数", "0", "give a whole number from 1 to 50"},
+      {"最大分割数", "51", "give a whole number from 1 to 50"},
+      {"最大分割数", "500", "give a whole number from 1 to 50"},
+      {"最大分割数", "-5", "give a whole number from 1 to 50"},
+      {"最大分割数", "2.5", "give a whole number from 1 to 50"},
+      {"動作間隔", "0", "give a number from 0.1 to 60"},
+      {"動作間隔", "0.09", "give a number from 0.1 to 60"},
+      {"動作間隔", "60.5", "give a number from 0.1 to 60"},
+      {"動作間隔", "ten", "give a number from 0.1 to 60"},
+      {"連続送信時のディレイ", "-7", "give a whole number from 0 to 60"},
+      {"連続送信時のディレイ", "ten", "give a whole number from 0 to 60"},
+      {"携帯電話の会社", "SoftBank",
+       "give one of \"J-PHONE\", \"TUKA\", \"i-mode\", \"ASTEL\", \"AU\", \"Docomo PHS\", "
+       "\"H''\", \"その他\""},
+      {"改行文字", "消す",
+       "give one of \"削除する\", \"■に置換え\", \"|に置換え\", \".に置換え\", "
+       "\"◆に置換え\""},
+      {"POP-Security", "ssl", security},
+      {"SMTP-Security", "TLS", security},
+      {"メールの削除", "perhaps", "give true or false"},
+      {"FormTop", "top", "give a whole number"},
+  };
+  for (const auto& c : cases) {
+    auto result = Tovi({"config", "set", c.key, c.value});
+    EXPECT_EQ(result.exit_code, 1) << c.key << " " << c.value;
+    EXPECT_EQ(result.err,
+              "error: " + c.key + ": \"" + c.value + "\" is not allowed; " + c.allowed + "\n");
+  }
+  EXPECT_EQ(testing::ReadFile(home() / "tovi.ini"), before);
+}
+
+TEST_F(ConfigCommandTest, EveryLimitAndChoiceIsAccepted) {
+  struct Case {
+    std::string key, value;
+  } cases[] = {
+      {"POP-PORT", "1"},         {"POP-PORT", "65535"},   {"POP-PORT", "標準"},
+      {"最大分割数", "1"},       {"最大分割数", "50"},    {"動作間隔", "0.1"},
+      {"動作間隔", "60"},        {"POP-Security", "tls"}, {"SMTP-Security", "starttls"},
+      {"改行文字", "◆に置換え"}, {"メールの削除", "no"},  {"携帯電話の会社", "その他"},
+  };
+  for (const auto& c : cases) {
+    auto set = Tovi({"config", "set", c.key, c.value});
+    EXPECT_EQ(set.exit_code, 0) << c.key << " " << c.value << ": " << set.err;
+  }
+  EXPECT_EQ(Tovi({"config", "get", "POP-PORT"}).out, "標準\n");
+}
+
+TEST_F(ConfigCommandTest, ChoosingACarrierSetsItsMailSize) {
+  for (const auto& [carrier, size] : std::vector<std::pair<std::string, std::string>>{
+           {"AU", "1840"}, {"H''", "4840"}, {"Docomo PHS", "3000"}, {"J-PHONE", "384"}}) {
+    ASSERT_EQ(Tovi({"config", "set", "携帯電話の会社", carrier}).exit_code, 0);
+    EXPECT_EQ(Tovi({"config", "get", "最大文字数"}).out, size + "\n") << carrier;
+  }
+  // The size may then be edited by hand, as on the settings page.
+  ASSERT_EQ(Tovi({"config", "set", "最大文字数", "300"}).exit_code, 0);
+  EXPECT_EQ(Tovi({"config", "get", "携帯電話の会社"}).out, "J-PHONE\n");
+  EXPECT_EQ(Tovi({"config", "get", "最大文字数"}).out, "300\n");
+}
+
+TEST_F(ConfigCommandTest, AListOfRowsIsNotSetAsText) {
+  auto result = Tovi({"config", "set", "お気に入り", "x"});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(result.err.find("お気に入り is a list of rows"), std::string::npos);
+  EXPECT_EQ(Tovi({"favorites", "list"}).out, "");
+}
+
+TEST_F(ConfigCommandTest, AnUnknownKeySuggestsTheNearestNames) {
+  struct Case {
+    std::string typed, suggested;
+  } cases[] = {
+      {"最大分割", "最大分割数"},
+      {"POP-PROT", "POP-PORT"},
+      {"pop-security", "POP-Security"},
+      {"CAfile", "CAFile"},
+  };
+  for (const auto& c : cases) {
+    auto result = Tovi({"config", "set", c.typed, "1"});
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_NE(result.err.find("did you mean: " + c.suggested), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("error: [' " + c.typed + " '] is invalid.\n"), std::string::npos);
+  }
+}
+
+TEST_F(ConfigCommandTest, DescribeGivesMeaningUnitAllowedValuesAndFactoryValue) {
+  auto described = Tovi({"config", "describe", "動作間隔"});
+  ASSERT_EQ(described.exit_code, 0) << described.err;
+  EXPECT_NE(described.out.find("unit:     minutes\n"), std::string::npos);
+  EXPECT_NE(described.out.find("allowed:  a number from 0.1 to 60\n"), std::string::npos);
+  EXPECT_NE(described.out.find("factory:  10\n"), std::string::npos);
+  auto caption = Tovi({"config", "describe", "メールの削除"});
+  EXPECT_NE(caption.out.find("caption:  処理したメールは削除\n"), std::string::npos);
+  EXPECT_NE(caption.out.find("factory:  true\n"), std::string::npos);
+}
+
+TEST_F(ConfigCommandTest, ListChangedShowsOnlyWhatDiffersFromTheFactorySettings) {
+  ASSERT_EQ(Tovi({"config", "set", "最大分割数", "5"}).exit_code, 0);
+  ASSERT_EQ(Tovi({"config", "set", "POP-Security", "tls"}).exit_code, 0);
+  auto listed = Tovi({"config", "list", "--changed"});
+  ASSERT_EQ(listed.exit_code, 0) << listed.err;
+  EXPECT_NE(listed.out.find("最大分割数 = 5\n"), std::string::npos);
+  EXPECT_NE(listed.out.find("POP-Security = tls\n"), std::string::npos);
+  EXPECT_EQ(listed.out.find("最大文字数"), std::string::npos);
+  EXPECT_EQ(listed.out.find("繰り返し文字列の削除リスト"), std::string::npos);
+}
+
+TEST_F(ConfigCommandTest, AHandEditedBadValueIsReportedByKeyAndTheFactoryValueIsUsed) {
+  ASSERT_EQ(Tovi({"config", "list"}).exit_code, 0);
+  std::string file = testing::ReadFile(home() / "tovi.ini");
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {"\n3=10", "\n3=500"}, {Utf8ToSjis("\n85=標準"), "\n85=abc"}, {"\n84=10", "\n84=0"}}) {
+    auto at = file.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    file.replace(at, from.size(), to);
+  }
+  testing::WriteFile(home() / "tovi.ini", file);
+  std::filesystem::create_directories(dir / "mailbox");
+  auto got = Tovi({"run", "--once", "--mailbox", (dir / "mailbox").string(), "--outbox",
+                   (dir / "outbox").string()});
+  EXPECT_NE(got.err.find("最大分割数 = \"500\" は使えない値です"), std::string::npos) << got.err;
+  EXPECT_NE(got.err.find("POP-PORT = \"abc\""), std::string::npos);
+  EXPECT_NE(got.err.find("動作間隔 = \"0\""), std::string::npos);
+  EXPECT_NE(got.err.find("工場出荷時の値 \"10\" を使います"), std::string::npos);
 }
 
 TEST_F(ConfigCommandTest, SjisOptionTakesAndGivesRawShiftJis) {
