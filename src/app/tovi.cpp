@@ -212,11 +212,19 @@ bool Tovi::ValidateSettings() {
         true, NaviColour::kSys);
     return false;
   }
-  struct Required {
-    const char* key;
-    const char* label;
-  };
-  static constexpr Required kRequired[] = {
+  bool complete = true;
+  for (const RequiredSetting& required : MissingRequiredSettings()) {
+    // The key is what `config set` and the settings file call it.
+    monitor_.AddText(
+        Sjis(required.label) + Sjis("が記入されていません（") + Sjis(required.key) + Sjis("）"),
+        false, NaviColour::kErr);
+    complete = false;
+  }
+  return complete;
+}
+
+std::vector<Tovi::RequiredSetting> Tovi::MissingRequiredSettings() const {
+  static constexpr RequiredSetting kRequired[] = {
       {"POPアカウント", "受信用のメールアカウント"},
       {"POP-PORT", "受信用メールサーバーのポート"},
       {"POPサーバー", "受信用メールサーバー名"},
@@ -229,13 +237,11 @@ bool Tovi::ValidateSettings() {
       {"メール発信時のメールアドレス", "PCのメールアドレス"},
       {"発信者の名前", "送信者の名前"},
   };
-  bool complete = true;
-  for (const auto& [key, label] : kRequired) {
-    if (!settings_.GetText(key).empty()) continue;
-    monitor_.AddText(Sjis(label) + Sjis("が記入されていません"), false, NaviColour::kErr);
-    complete = false;
+  std::vector<RequiredSetting> missing;
+  for (const RequiredSetting& required : kRequired) {
+    if (settings_.GetText(required.key).empty()) missing.push_back(required);
   }
-  return complete;
+  return missing;
 }
 
 bool Tovi::RefuseManyPieces() {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "model/current_item.h"
 #include "model/relay_parts.h"
@@ -61,6 +63,12 @@ class Tovi {
   // its connection stops retrying. Unlike the stop button it never closes the program itself.
   void StopForShutdown();
   bool ValidateSettings();
+  // The settings a relay start needs that are empty, in the order the start reports them.
+  struct RequiredSetting {
+    std::string_view key;    // the key name (UTF-8)
+    std::string_view label;  // what the start's message calls it (UTF-8)
+  };
+  std::vector<RequiredSetting> MissingRequiredSettings() const;
   void ApplyReceiveInterval();
   void ResetReadPosition() { state_.next_message_no = 1; }
   void EndReceive();

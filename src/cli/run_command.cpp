@@ -9,6 +9,7 @@
 #include "cli/headless_runtime.h"
 #include "platform/folder_transport.h"
 #include "platform/mail_transport.h"
+#include "text/code_page.h"
 #include "text/sjis_literal.h"
 
 namespace tovi::cli {
@@ -105,6 +106,14 @@ int Run(CommandLine& command_line) {
         "again with --yes to relay them");
   }
   if (!started && (once || !retrying)) {
+    std::string keys;
+    for (const Tovi::RequiredSetting& missing : tovi.MissingRequiredSettings()) {
+      keys += (keys.empty() ? "" : ", ") + Utf8ToSjis(missing.key);
+    }
+    if (!keys.empty()) {
+      throw WorkError("the relay did not start: these settings are empty: " + keys +
+                      " (tovi config set KEY VALUE)");
+    }
     throw WorkError("the relay did not start; the monitor above says why");
   }
   return 0;

@@ -5,6 +5,7 @@
 #include "mail/mail_connection.h"
 #include "mail/mail_servers.h"
 #include "mail/message_parser.h"
+#include "mail/network_error_text.h"
 #include "text/lenient_number.h"
 #include "text/sjis_literal.h"
 
@@ -72,7 +73,8 @@ SendOutcome MailSender::Send(const OutgoingMail& mail) {
   if (sent) {
     monitor_.AddRow("SMTP", Sjis("メール送信 ") + std::to_string(mail.body.size()) + " bytes");
   } else {
-    monitor_.AddText(Sjis("メールを送信できませんでした") + error, false, NaviColour::kErr);
+    monitor_.AddText(NetworkErrorText(Sjis("メールを送信できませんでした"), error, kSendServerKeys),
+                     false, NaviColour::kErr);
     monitor_.AddRow("SMTP", Sjis("メール送信失敗"));
   }
   ++state_.mail_count_send;
@@ -101,8 +103,10 @@ void MailSender::PopBeforeSmtp() {
                                  : Pop3Login::Status::kConnectFailed;
   if (status == Pop3Login::Status::kConnectFailed) {
     monitor_.AddRow("PBS", "POP Before SMTP Error");
-    monitor_.AddText(server ? connection.LastError() : UnknownSecurityText("POP-Security"), false,
-                     NaviColour::kErr);
+    monitor_.AddText(server ? NetworkErrorText(Sjis("POPサーバーに接続できません"),
+                                               connection.LastError(), kReceiveServerKeys)
+                            : UnknownSecurityText("POP-Security"),
+                     false, NaviColour::kErr);
     return;
   }
   // The login's result is not examined: the send goes ahead either way.

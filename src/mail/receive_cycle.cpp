@@ -6,6 +6,7 @@
 #include "mail/mail_sender.h"
 #include "mail/mail_servers.h"
 #include "mail/message_parser.h"
+#include "mail/network_error_text.h"
 #include "text/detail_info.h"
 #include "text/lenient_number.h"
 #include "text/sjis.h"
@@ -83,13 +84,17 @@ int Relay::Connect() {
   }
   if (status == Pop3Login::Status::kConnectFailed) {
     monitor.AddRow("POP", Sjis("POPサーバーに接続できません"));
-    monitor.AddText(server ? connection_.LastError() : UnknownSecurityText("POP-Security"), false,
-                    NaviColour::kErr);
+    monitor.AddText(server ? NetworkErrorText(Sjis("POPサーバーに接続できません"),
+                                              connection_.LastError(), kReceiveServerKeys)
+                           : UnknownSecurityText("POP-Security"),
+                    false, NaviColour::kErr);
     return -1;
   }
   monitor.AddRow("POP", "Connect");
   if (status == Pop3Login::Status::kLoginFailed) {
-    monitor.AddText(connection_.LastError(), false, NaviColour::kErr);
+    monitor.AddText(NetworkErrorText(Sjis("POPサーバーがログインを拒否しました"),
+                                     connection_.LastError(), kReceiveServerKeys, true),
+                    false, NaviColour::kErr);
     return -1;
   }
   return count;

@@ -53,6 +53,18 @@ size_t AppendToString(char* data, size_t size, size_t count, void* target) {
   return size * count;
 }
 
+// Keeps the server's last refusal ("-ERR ..." or a 4xx/5xx line). Only what the server sent
+// is looked at, never what was sent to it, so the password cannot end up in a message.
+int KeepServerRefusal(CURL*, curl_infotype type, char* data, size_t size, void* target) {
+  if (type != CURLINFO_HEADER_IN) return 0;
+  std::string line(data, size);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  if (line.rfind("-ERR", 0) == 0 || (!line.empty() && (line[0] == '4' || line[0] == '5'))) {
+    *static_cast<std::string*>(target) = line;
+  }
+  return 0;
+}
+
 // One easy handle with what every request of a session shares: time limits, TLS and the CA.
 class Easy {
  public:
@@ -74,6 +86,9 @@ class Easy {
   bool Configure(const MailServer& server, std::string& error) {
     curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, error_);
     curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl_, CURLOPT_DEBUGFUNCTION, &KeepServerRefusal);
+    curl_easy_setopt(curl_, CURLOPT_DEBUGDATA, &server_refusal_);
+    curl_easy_setopt(curl_, CURLOPT_VERBOSE, 1L);
     const long limit = static_cast<long>(server.time_limit.count());
     curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, limit);
     curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -86,8 +101,12 @@ class Easy {
         server.ca_file, ca_bundle_, error);
   }
 
+  // The server's own answer to the last refused command; empty when it refused nothing.
+  const std::string& server_refusal() const { return server_refusal_; }
+
   CURLcode Perform(std::string& error) {
     error_[0] = '\0';
+    server_refusal_.clear();
     CURLcode code = curl_easy_perform(curl_);
     if (code != CURLE_OK) error = error_[0] ? error_ : curl_easy_strerror(code);
     return code;
@@ -97,6 +116,7 @@ class Easy {
   CURL* curl_;
   char error_[CURL_ERROR_SIZE];
   std::string ca_bundle_;
+  std::string server_refusal_;
 };
 
 class CurlPop3Session : public Pop3Session {
@@ -234,6 +254,7 @@ class CurlMailTransport : public MailTransport {
     CURLcode code = easy->Perform(result.error);
     if (code == CURLE_LOGIN_DENIED) {
       result.status = Pop3Login::Status::kLoginFailed;
+      if (!easy->server_refusal().empty()) result.error = easy->server_refusal();
       return result;
     }
     if (code != CURLE_OK) return result;

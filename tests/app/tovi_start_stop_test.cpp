@@ -49,9 +49,9 @@ TEST_F(ToviStartStopTest, StartRunsOneTickAndArmsBothTimers) {
 }
 
 TEST_F(ToviStartStopTest, MaximumPiecesAboveFiftyIsRefused) {
-  std::string settings = kCompleteSettings;
-  settings.replace(settings.find("3=10"), 4, "3=51");
-  Start(settings);
+  // A settings file with 51 is corrected at load; a value set while running is checked here.
+  Start();
+  tovi->settings().SetText("最大分割数", "51");
   tovi->StartRelay();
   EXPECT_FALSE(tovi->state().running);
   EXPECT_EQ(cycle.connects, 0);
@@ -116,16 +116,16 @@ TEST_F(ToviStartStopTest, MissingSettingsAreAllReportedInOrder) {
     if (line.colour == NaviColour::kErr) reported.push_back(SjisToUtf8(line.text));
   }
   const std::vector<std::string> expected = {
-      "受信用メールサーバーのポートが記入されていません",
-      "受信用メールサーバー名が記入されていません",
-      "受信用メールパスワードが記入されていません",
-      "送信用のメールアカウントが記入されていません",
-      "送信用メールサーバーのポートが記入されていません",
-      "送信用メールサーバー名が記入されていません",
-      "携帯電話のメールアドレスが記入されていません",
-      "Toviのメールアドレスが記入されていません",
-      "PCのメールアドレスが記入されていません",
-      "送信者の名前が記入されていません",
+      "受信用メールサーバーのポートが記入されていません（POP-PORT）",
+      "受信用メールサーバー名が記入されていません（POPサーバー）",
+      "受信用メールパスワードが記入されていません（POPパスワード）",
+      "送信用のメールアカウントが記入されていません（SMTPアカウント）",
+      "送信用メールサーバーのポートが記入されていません（SMTP-PORT）",
+      "送信用メールサーバー名が記入されていません（SMTPサーバー）",
+      "携帯電話のメールアドレスが記入されていません（携帯電話のメールアドレス）",
+      "Toviのメールアドレスが記入されていません（Toviメールアドレス）",
+      "PCのメールアドレスが記入されていません（メール発信時のメールアドレス）",
+      "送信者の名前が記入されていません（発信者の名前）",
       "Toviの動作に必要な設定が記入されていません。",
       "",  // the message's "\n\r" makes two breaks in the pane
       "動作モニターを参考にして必要な設定をしてください",
