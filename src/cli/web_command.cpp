@@ -58,6 +58,9 @@ int Fetch(CommandLine& command_line, HeadlessRuntime& runtime) {
     throw WorkError(tovi.current().web_title);
   }
   PrintText(command_line, reader.source_text());
+  if (reader.last_status() >= 400) {
+    throw WorkError("the server answered HTTP " + std::to_string(reader.last_status()));
+  }
   return 0;
 }
 

@@ -54,6 +54,7 @@ bool WebReader::Load(const std::string& given, const std::string& post_body, Mil
   // A second load from inside the wait would tear the first one's page apart.
   if (loading_) return false;
   last_error_.clear();
+  last_status_ = 0;
   if (!web_page_showing_) {
     monitor_.AddText(settings_.GetBool("WebNoDownLoad") ? Sjis("画像読み込みなし")
                                                         : Sjis("画像読み込みあり"));
@@ -89,6 +90,7 @@ bool WebReader::Load(const std::string& given, const std::string& post_body, Mil
     return false;
   }
   current_.web_url = result->address;
+  last_status_ = result->status;
   const std::string title = PageToShiftJis(result->title, result->charset);
   current_.web_title = title.empty() ? result->address : title;
   DelayWait(kCompleteWait);

@@ -52,6 +52,9 @@ class WebReader : public PageLoader {
   // The phone text of the last page (the workshop's source pane).
   const std::string& source_text() const;
   bool loading() const { return loading_; }
+  // The HTTP status of the last page that arrived (0 before one did): an error page such as a
+  // 404 arrives and is converted like any page, as a browser shows it.
+  long last_status() const { return last_status_; }
   bool diff_switch() const { return diff_switch_; }
   void set_diff_switch(bool on) { diff_switch_ = on; }
   // While the window's "WEB" page is showing, pages load with images and say nothing of it.
@@ -80,6 +83,7 @@ class WebReader : public PageLoader {
   PageText page_;
   std::string last_error_;
   bool loading_ = false;
+  long last_status_ = 0;
   bool diff_switch_ = true;
   bool web_page_showing_ = false;
 };

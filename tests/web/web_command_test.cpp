@@ -42,6 +42,15 @@ TEST_F(WebCommandTest, RepeatedFetchesGiveOnlyChanges) {
             std::string::npos);
 }
 
+TEST_F(WebCommandTest, APageThatAnswersAnErrorStatusIsPrintedAndFails) {
+  std::filesystem::create_directories(dir / "www");
+  HttpTestServer server(dir / "www");
+  const ProcessResult missing = Tovi({"web", "fetch", server.Url("/missing.html")});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_NE(missing.err.find("error: the server answered HTTP 404\n"), std::string::npos)
+      << missing.err;
+}
+
 TEST_F(WebCommandTest, FavoritesAddListRemove) {
   ASSERT_EQ(Tovi({"favorites", "add", "www.a.jp", "--name", "エー"}).exit_code, 0);
   ASSERT_EQ(Tovi({"favorites", "add", "http://b.jp/"}).exit_code, 0);
