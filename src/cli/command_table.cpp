@@ -72,6 +72,13 @@ constexpr std::array kCommands = {
             .summary = "the upload of a script to the distribution server",
             .run = RunDistributionCommand,
             .options = DistributionOptions},
+    Command{.name = "rules",
+            .usage =
+                "rules list\nrules add --address TEXT|--subject TEXT|--sender TEXT [--memo MEMO]\n"
+                "rules remove N...",
+            .summary = "the forced-deletion rules",
+            .run = RunRulesCommand,
+            .options = RulesOptions},
     Command{.name = "help",
             .usage = "help [COMMAND]",
             .summary = "this overview, or one command's options",

@@ -32,6 +32,7 @@ int RunFavoritesCommand(CommandLine& command_line);
 int RunScriptsCommand(CommandLine& command_line);
 int RunDistributionCommand(CommandLine& command_line);
 int RunHelpCommand(CommandLine& command_line);
+int RunRulesCommand(CommandLine& command_line);
 
 OptionTable ConfigOptions();
 OptionTable ScriptOptions();
@@ -42,6 +43,7 @@ OptionTable WebOptions();
 OptionTable FavoritesOptions();
 OptionTable ScriptsOptions();
 OptionTable DistributionOptions();
+OptionTable RulesOptions();
 OptionTable NoOptions();
 
 // Every command, in the order the help lists them.

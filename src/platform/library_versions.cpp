@@ -1,7 +1,6 @@
 #include "platform/library_versions.h"
 
 #include <curl/curl.h>
-#include <gmime/gmime.h>
 #include <gnu/libc-version.h>
 #include <sodium.h>
 
@@ -13,8 +12,6 @@ std::vector<std::string> LibraryVersions() {
   if (curl->ssl_version) curl_text += std::string(" (") + curl->ssl_version + ")";
   return {
       curl_text,
-      "GMime " + std::to_string(gmime_major_version) + "." + std::to_string(gmime_minor_version) +
-          "." + std::to_string(gmime_micro_version),
       std::string("libsodium ") + sodium_version_string(),
       std::string("glibc ") + gnu_get_libc_version(),
   };
