@@ -269,32 +269,29 @@ INSTANTIATE_TEST_SUITE_P(Modes, RelaySecurityTest,
                                            SecurityCase{"tls", true, "none"}));
 
 TEST_F(RelayServersTest, ConnectionFailuresKeepTheMessageThenTheCauseThenAHint) {
-  Certificate certificate(dir.path());
-  Dovecot dovecot(dir / "pop", &certificate);
-  SmtpSink sink(dir / "smtp");
   struct Case {
     const char* security;
     bool tls_port;
     const char* password;
     std::string expected;
   } cases[] = {
-      {"tls", true, "secret",
+      {"tls", true, nullptr,
        "POPサーバーに接続できません: SSL certificate problem: self-signed certificate (hint: the "
        "server's certificate is not trusted here; give the certificate of its authority (PEM) "
        "with: tovi config set CAFile FILE)"},
-      {"tls", false, "secret",
+      {"tls", false, nullptr,
        "(hint: TLS was spoken to a port that does not speak it; check "
        "POP-Security and POP-PORT)"},
       {"none", false, "wrong-password-1234",
        "POPサーバーがログインを拒否しました: -ERR [AUTH] Authentication failed. (hint: check "
        "POPアカウント and POPパスワード)"},
   };
-  OpenOn(dovecot.pop3_port(), sink.port());
+  OpenOn(Pop3Port(), SharedSink().port());
   for (const Case& c : cases) {
     tovi->monitor().Clear();
-    Set("POP-PORT", std::to_string(c.tls_port ? dovecot.pop3s_port() : dovecot.pop3_port()));
+    Set("POP-PORT", std::to_string(c.tls_port ? Dovecot::Shared().pop3s_port() : Pop3Port()));
     Set("POP-Security", c.security);
-    Set("POPパスワード", c.password);
+    Set("POPパスワード", c.password ? c.password : Dovecot::kPassword);
     tovi->StartRelay();
     const std::string monitor = MonitorText();
     EXPECT_NE(monitor.find(c.expected), std::string::npos) << monitor;
