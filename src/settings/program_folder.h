@@ -26,6 +26,8 @@ class ProgramFolder {
   std::filesystem::path template_file() const { return root_ / "Template.Txt"; }
   std::filesystem::path development_key() const { return root_ / "development.key"; }
   std::filesystem::path lock_file() const { return root_ / ".tovi.lock"; }
+  // What the relay did with each message of the mailbox (see mail/delivery_record.h).
+  std::filesystem::path delivery_record() const { return root_ / "Delivery.txt"; }
 
  private:
   std::filesystem::path root_;

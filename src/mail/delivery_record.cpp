@@ -1,0 +1,223 @@
+#include "mail/delivery_record.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <set>
+
+#include "platform/files.h"
+
+namespace tovi {
+namespace {
+
+constexpr std::size_t kLongestKey = 70;
+constexpr std::size_t kLongestReason = 200;
+constexpr std::string_view kHeader =
+    "# Tovi delivery record: one line per message on the server, fields separated by tabs:\n"
+    "# key, state, pieces accepted/pieces, temporary failures in a row, settings mark, last "
+    "failure\n";
+
+struct StateName {
+  DeliveryState state;
+  std::string_view name;
+};
+constexpr std::array kStateNames = {
+    StateName{DeliveryState::kSending, "sending"},
+    StateName{DeliveryState::kDeferred, "deferred"},
+    StateName{DeliveryState::kRefused, "refused"},
+    StateName{DeliveryState::kRelayed, "relayed"},
+};
+
+std::optional<DeliveryState> StateNamed(std::string_view name) {
+  for (const StateName& entry : kStateNames) {
+    if (entry.name == name) return entry.state;
+  }
+  return std::nullopt;
+}
+
+// A server's text kept to one short line of printable ASCII, so the file stays one line per
+// message and readable whatever the server sent.
+std::string OneLine(std::string_view text) {
+  std::string line;
+  for (char c : text.substr(0, kLongestReason)) {
+    const auto byte = static_cast<unsigned char>(c);
+    line += byte >= 0x20 && byte < 0x7F ? c : (byte == '\t' || byte < 0x20 ? ' ' : '?');
+  }
+  return line;
+}
+
+std::optional<int> Count(std::string_view text) {
+  int value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
+  return value;
+}
+
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (;;) {
+    const std::size_t tab = line.find('\t');
+    fields.push_back(line.substr(0, tab));
+    if (tab == std::string_view::npos) return fields;
+    line.remove_prefix(tab + 1);
+  }
+}
+
+std::optional<DeliveryEntry> ParseEntry(const std::vector<std::string_view>& fields) {
+  if (fields.size() < 3) return std::nullopt;
+  const std::optional<DeliveryState> state = StateNamed(fields[1]);
+  const std::size_t slash = fields[2].find('/');
+  if (!state || slash == std::string_view::npos) return std::nullopt;
+  const std::optional<int> accepted = Count(fields[2].substr(0, slash));
+  const std::optional<int> pieces = Count(fields[2].substr(slash + 1));
+  if (!accepted || !pieces) return std::nullopt;
+  DeliveryEntry entry;
+  entry.state = *state;
+  entry.accepted = *accepted;
+  entry.pieces = *pieces;
+  if (fields.size() > 3) entry.failures = Count(fields[3]).value_or(0);
+  if (fields.size() > 4) entry.settings_mark = std::string(fields[4]);
+  if (fields.size() > 5) entry.reason = std::string(fields[5]);
+  return entry;
+}
+
+}  // namespace
+
+std::string_view DeliveryStateName(DeliveryState state) {
+  for (const StateName& entry : kStateNames) {
+    if (entry.state == state) return entry.name;
+  }
+  return "sending";
+}
+
+bool DeliveryRecord::IsValidKey(std::string_view key) {
+  if (key.empty() || key.size() > kLongestKey) return false;
+  return std::all_of(key.begin(), key.end(), [](char c) { return c > 0x20 && c < 0x7F; });
+}
+
+bool DeliveryRecord::Load() {
+  entries_.clear();
+  error_.clear();
+  std::error_code missing;
+  if (!std::filesystem::exists(file_, missing)) return true;
+  std::optional<std::string> text = ReadWholeFile(file_);
+  if (!text) {
+    error_ = "cannot read " + file_.string();
+    return false;
+  }
+  entries_ = Parse(*text);
+  return true;
+}
+
+std::map<std::string, DeliveryEntry, std::less<>> DeliveryRecord::Parse(std::string_view text) {
+  std::map<std::string, DeliveryEntry, std::less<>> entries;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+    const std::vector<std::string_view> fields = Fields(line);
+    if (!IsValidKey(fields[0])) continue;
+    if (std::optional<DeliveryEntry> entry = ParseEntry(fields)) {
+      entries[std::string(fields[0])] = std::move(*entry);
+    }
+  }
+  return entries;
+}
+
+std::string DeliveryRecord::Serialize() const {
+  std::string text(kHeader);
+  for (const auto& [key, entry] : entries_) {
+    text += key + "\t" + std::string(DeliveryStateName(entry.state)) + "\t" +
+            std::to_string(entry.accepted) + "/" + std::to_string(entry.pieces) + "\t" +
+            std::to_string(entry.failures) + "\t" + entry.settings_mark + "\t" + entry.reason +
+            "\n";
+  }
+  return text;
+}
+
+bool DeliveryRecord::Save() {
+  if (WriteWholeFile(file_, Serialize())) {
+    error_.clear();
+    return true;
+  }
+  error_ = "cannot write " + file_.string();
+  return false;
+}
+
+const DeliveryEntry* DeliveryRecord::Find(std::string_view key) const {
+  auto it = entries_.find(key);
+  return it == entries_.end() ? nullptr : &it->second;
+}
+
+bool DeliveryRecord::IsRelayed(std::string_view key) const {
+  const DeliveryEntry* entry = Find(key);
+  return entry && entry->state == DeliveryState::kRelayed;
+}
+
+int DeliveryRecord::AcceptedPieces(std::string_view key) const {
+  const DeliveryEntry* entry = Find(key);
+  return entry ? entry->accepted : 0;
+}
+
+DeliveryEntry& DeliveryRecord::EntryFor(const std::string& key) { return entries_[key]; }
+
+bool DeliveryRecord::RecordAccepted(const std::string& key, int accepted, int pieces) {
+  DeliveryEntry& entry = EntryFor(key);
+  if (entry.state != DeliveryState::kRelayed) entry.state = DeliveryState::kSending;
+  entry.accepted = accepted;
+  entry.pieces = pieces;
+  return Save();
+}
+
+bool DeliveryRecord::MarkRelayed(const std::string& key) {
+  DeliveryEntry& entry = EntryFor(key);
+  entry.state = DeliveryState::kRelayed;
+  entry.accepted = std::max(entry.accepted, entry.pieces);
+  entry.failures = 0;
+  entry.settings_mark.clear();
+  entry.reason.clear();
+  return Save();
+}
+
+bool DeliveryRecord::MarkDeferred(const std::string& key, std::string_view reason) {
+  DeliveryEntry& entry = EntryFor(key);
+  entry.state = DeliveryState::kDeferred;
+  ++entry.failures;
+  entry.settings_mark.clear();
+  entry.reason = OneLine(reason);
+  return Save();
+}
+
+bool DeliveryRecord::MarkRefused(const std::string& key, std::string_view settings_mark,
+                                 std::string_view reason) {
+  DeliveryEntry& entry = EntryFor(key);
+  entry.state = DeliveryState::kRefused;
+  entry.failures = 0;
+  entry.settings_mark = OneLine(settings_mark);
+  entry.reason = OneLine(reason);
+  return Save();
+}
+
+bool DeliveryRecord::ReleaseRefused(const std::string& key) {
+  auto it = entries_.find(key);
+  if (it == entries_.end() || it->second.state != DeliveryState::kRefused) return true;
+  it->second.state = DeliveryState::kSending;
+  it->second.settings_mark.clear();
+  return Save();
+}
+
+bool DeliveryRecord::Forget(const std::string& key) {
+  if (entries_.erase(key) == 0) return true;
+  return Save();
+}
+
+bool DeliveryRecord::KeepOnly(const std::vector<std::string>& keys_on_server) {
+  const std::set<std::string_view> on_server(keys_on_server.begin(), keys_on_server.end());
+  const std::size_t before = entries_.size();
+  std::erase_if(entries_, [&](const auto& entry) { return !on_server.contains(entry.first); });
+  return entries_.size() == before || Save();
+}
+
+}  // namespace tovi
