@@ -250,24 +250,25 @@ bool Tovi::RefuseManyPieces() {
   return true;
 }
 
-void Tovi::StartRelay() {
+StartOutcome Tovi::StartRelay() {
   state_.stop_requested = false;
+  state_.cancel_requested = false;
   monitor_.AddText(Sjis("初期化中"));
   if (!ValidateSettings()) {
     monitor_.AddText(Sjis("Toviの動作に必要な設定が記入されていません。\n\r動作モニターを参考にして"
                           "必要な設定をしてください"),
                      true, NaviColour::kErr);
-    return;
+    return StartOutcome::kSettingsInvalid;
   }
-  if (RefuseManyPieces()) return;
+  if (RefuseManyPieces()) return StartOutcome::kSettingsInvalid;
   if (state_.receiving) {
     ui_.ShowMessage(Sjis("すでに動作中です"));
-    return;
+    return StartOutcome::kNotStarted;
   }
   if (!parts_.receive_cycle) {
     monitor_.AddText(Sjis("受信処理が組み込まれていないため開始できません"), true,
                      NaviColour::kErr);
-    return;
+    return StartOutcome::kNotStarted;
   }
   if (parts_.start_check) {
     StartScriptCheck::Outcome outcome = parts_.start_check->RunAtStart();
@@ -278,7 +279,7 @@ void Tovi::StartRelay() {
                            outcome.unconditional_address + Sjis("へ変更しています"),
                        true, NaviColour::kErr);
       monitor_.AddText(Sjis("Toviの動作開始はキャンセルされました"), false, NaviColour::kErr);
-      return;
+      return StartOutcome::kNotStarted;
     }
   }
   int count = parts_.receive_cycle->Connect();
@@ -286,14 +287,14 @@ void Tovi::StartRelay() {
     state_.receiving = false;
     receive_timer_.SetEnabled(true);
     state_.idle = true;
-    return;
+    return StartOutcome::kConnectFailed;
   }
   const int pieces = ParseIntOr(settings_.GetText("最大分割数"), kFallbackPieces);
   if (static_cast<long long>(count) * pieces >= 100 &&
       !parts_.receive_cycle->ConfirmManyMessages(count)) {
     state_.receiving = false;
     state_.idle = true;
-    return;
+    return StartOutcome::kNotStarted;
   }
   parts_.receive_cycle->HandToFirstTick();
   ApplyReceiveInterval();
@@ -302,13 +303,25 @@ void Tovi::StartRelay() {
   ResetReadPosition();
   parts_.receive_cycle->ReceiveTick();
   // Stop pressed during the first tick (a send delay pumps) has the last word.
-  if (state_.stop_requested) return;
+  if (state_.stop_requested) return StartOutcome::kStarted;
   receive_timer_.SetEnabled(true);
   minute_timer_.SetEnabled(true);
   start_time_ = loop_.WallNow();
+  return StartOutcome::kStarted;
 }
 
 void Tovi::StopRelay() {
+  // Pressed again while the tick still finishes its mail: the rest of that mail is cancelled,
+  // and the delivery record keeps it to resume at the next start.
+  if (state_.stop_requested && !state_.idle) {
+    if (!state_.cancel_requested) {
+      state_.cancel_requested = true;
+      monitor_.AddText(
+          Sjis("送信中のメールを中止しました。送っていない部分は次回の開始で転送します"), false,
+          NaviColour::kSys);
+    }
+    return;
+  }
   minute_timer_.SetEnabled(false);
   state_.receiving = false;
   if (!state_.running) {
@@ -319,9 +332,19 @@ void Tovi::StopRelay() {
   state_.running = false;
   state_.stop_requested = true;
   fast_poll_end_timer_.SetEnabled(false);
+  if (!state_.idle) {
+    monitor_.AddText(Sjis("停止します。処理中のメールを送り終えてから止まります（もう一度押すと"
+                          "すぐに中止します）"),
+                     false, NaviColour::kSys);
+  }
 }
 
 void Tovi::StopForShutdown() {
+  // Asked again while the tick still finishes its mail: the rest of that mail is cancelled.
+  if (state_.stop_requested) {
+    if (!state_.idle) StopRelay();
+    return;
+  }
   if (state_.running) {
     StopRelay();
     return;

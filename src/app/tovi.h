@@ -32,6 +32,14 @@ enum class FirstShowResult {
   kUpdaterGuard,    // the updater-folder guard ended the first show (the program still runs)
 };
 
+// How StartRelay ended, for the command line's exit code.
+enum class StartOutcome {
+  kStarted,          // the first tick ran
+  kSettingsInvalid,  // the settings are not complete or not usable
+  kConnectFailed,    // the receive server could not be used; the receive timer tries again
+  kNotStarted,       // refused otherwise: already running, a start check, too many messages
+};
+
 class Tovi {
  public:
   Tovi(ProgramFolder folder, EventLoop& loop, Ui& ui, SecretStore& secrets);
@@ -54,13 +62,14 @@ class Tovi {
   // Window close: saves everything unless this is a second instance. False when saving failed.
   bool Shutdown();
 
-  void StartRelay();
+  StartOutcome StartRelay();
   // The stop button: stops a running relay; when the relay is not running it closes the
   // program (on_close_requested).
   void StopRelay();
   // Closing the program (the window's close, Ctrl-C, SIGTERM) stops as the stop button does:
-  // the current message is finished, waits and further sends end, and a relay that retries
-  // its connection stops retrying. Unlike the stop button it never closes the program itself.
+  // the current mail is finished and a relay that retries its connection stops retrying; asked
+  // again during that mail, it cancels the rest. Unlike the stop button it never closes the
+  // program itself.
   void StopForShutdown();
   bool ValidateSettings();
   // The settings a relay start needs that are empty, in the order the start reports them.

@@ -1,5 +1,7 @@
 #include "assembly/relay_assembly.h"
 
+#include "text/sjis_literal.h"
+
 namespace tovi {
 
 ScriptResources ScriptResourcesOf(const Tovi& tovi) {
@@ -9,6 +11,7 @@ ScriptResources ScriptResourcesOf(const Tovi& tovi) {
 RelayAssembly::RelayAssembly(Tovi& tovi, PlatformParts platform)
     : tovi_(tovi),
       platform_(std::move(platform)),
+      delivery_record_(tovi.folder().delivery_record()),
       sender_(tovi.settings(), tovi.monitor(), tovi.state(), tovi.loop(), tovi.ui(),
               platform_.transport),
       forced_deletion_(tovi.settings(), tovi.current(), tovi.monitor(), tovi.state()),
@@ -26,12 +29,18 @@ RelayAssembly::RelayAssembly(Tovi& tovi, PlatformParts platform)
                 relay_, pipeline_, sender_, web_reader_) {
   tovi.on_fast_poll_end = [this] { relay_.OnFastPollEnd(); };
   relay_.set_html_step(&html_mail_);
+  if (!delivery_record_.Load()) {
+    tovi.monitor().AddText(Sjis("転送の記録を読めません: ") + delivery_record_.error(), false,
+                           NaviColour::kErr);
+  }
+  relay_.set_delivery_record(&delivery_record_);
   tovi.AttachParts(commands_.Parts(&relay_));
 }
 
 RelayAssembly::~RelayAssembly() {
   tovi_.on_fast_poll_end = nullptr;
   relay_.set_html_step(nullptr);
+  relay_.set_delivery_record(nullptr);
   tovi_.AttachParts({});
 }
 

@@ -9,6 +9,7 @@
 #include "assembly/html_mail_conversion.h"
 #include "assembly/platform_parts.h"
 #include "commands/relay_commands.h"
+#include "mail/delivery_record.h"
 #include "mail/mail_pipeline.h"
 #include "mail/mail_sender.h"
 #include "mail/receive_cycle.h"
@@ -36,12 +37,14 @@ class RelayAssembly {
   Splitter& splitter() { return splitter_; }
   MailPipeline& pipeline() { return pipeline_; }
   Relay& relay() { return relay_; }
+  DeliveryRecord& delivery_record() { return delivery_record_; }
   web::WebReader& web_reader() { return web_reader_; }
   RelayCommands& commands() { return commands_; }
 
  private:
   Tovi& tovi_;
   PlatformParts platform_;
+  DeliveryRecord delivery_record_;
   MailSender sender_;
   ForcedDeletion forced_deletion_;
   Splitter splitter_;

@@ -24,6 +24,14 @@ struct WorkError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// An exit code of its own for a failure the caller may want to tell apart (the relay's codes:
+// 3 receive server, 4 TLS or certificate, 5 a send failed, 6 settings). The message is
+// Shift_JIS.
+struct ExitError : std::runtime_error {
+  ExitError(int code, const std::string& message) : std::runtime_error(message), code(code) {}
+  int code;
+};
+
 // One option a subcommand accepts besides its positional words. The parser and the help read
 // the same table, so the help names exactly what is accepted.
 struct OptionInfo {

@@ -20,7 +20,7 @@ constexpr OptionInfo kGlobalOptions[] = {
 
 constexpr std::array kCommands = {
     Command{.name = "run",
-            .usage = "run [--once] [--yes] [--mailbox DIR --outbox DIR]",
+            .usage = "run [--once] [--yes] [--retry] [--mailbox DIR --outbox DIR]",
             .summary = "the relay without a window, until SIGINT or SIGTERM",
             .run = RunRelayCommand,
             .options = RelayOptions},
@@ -29,6 +29,11 @@ constexpr std::array kCommands = {
             .summary = "the send settings' test mail to the phone",
             .run = RunSendTestCommand,
             .options = SendTestOptions},
+    Command{.name = "status",
+            .usage = "status",
+            .summary = "the delivery record: each message the relay knows, its state and pieces",
+            .run = RunStatusCommand,
+            .options = NoOptions},
     Command{.name = "config",
             .usage = "config list [--changed]\nconfig get KEY\nconfig set KEY [VALUE]\n"
                      "config describe KEY",

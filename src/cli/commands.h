@@ -26,6 +26,13 @@ int RunConfigCommand(CommandLine& command_line);
 int RunScriptCommand(CommandLine& command_line);
 int RunRelayCommand(CommandLine& command_line);
 int RunSendTestCommand(CommandLine& command_line);
+int RunStatusCommand(CommandLine& command_line);
+
+// The exit codes of `tovi run` and `tovi send-test`, as the usage text lists them.
+inline constexpr std::string_view kRelayExitCodes =
+    "exit codes of run and send-test: 0 everything due went out; 1 any other error; 2 usage;\n"
+    "  3 the receive server could not be reached or refused the login; 4 a TLS or certificate\n"
+    "  failure; 5 a send failed and the mail was kept to retry; 6 the settings are not valid";
 int RunTextCommand(CommandLine& command_line);
 int RunWebCommand(CommandLine& command_line);
 int RunFavoritesCommand(CommandLine& command_line);

@@ -75,6 +75,10 @@ void PrintCommandHelp(const CommandLine& command_line, const Command& command) {
   PrintUtf8(command_line, "");
   PrintOptions(command_line, "Options:", command.options());
   PrintOptions(command_line, "Options of every command:", GlobalOptions());
+  if (command.name == "run" || command.name == "send-test") {
+    PrintUtf8(command_line, "");
+    PrintUtf8(command_line, std::string(kRelayExitCodes));
+  }
 }
 
 void PrintVersion(const CommandLine& command_line) {

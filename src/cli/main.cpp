@@ -102,6 +102,9 @@ int main(int argc, char** argv) {
   } catch (const tovi::cli::WorkError& error) {
     command_line->PrintError(std::string("error: ") + error.what());
     return 1;
+  } catch (const tovi::cli::ExitError& error) {
+    command_line->PrintError(std::string("error: ") + error.what());
+    return error.code;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "error: %s\n", tovi::SjisToUtf8(error.what()).c_str());
     return 1;

@@ -7,6 +7,7 @@
 #include "assembly/relay_assembly.h"
 #include "cli/commands.h"
 #include "cli/headless_runtime.h"
+#include "mail/mail_servers.h"
 #include "platform/folder_transport.h"
 #include "platform/mail_transport.h"
 #include "text/code_page.h"
@@ -15,9 +16,11 @@
 namespace tovi::cli {
 namespace {
 
-std::atomic<bool> g_stop_signalled{false};
+// How many times SIGINT or SIGTERM came: the first lets the current mail finish, the second
+// cancels it.
+std::atomic<int> g_stop_signals{0};
 
-extern "C" void OnStopSignal(int) { g_stop_signalled.store(true); }
+extern "C" void OnStopSignal(int) { g_stop_signals.fetch_add(1); }
 
 void InstallStopSignals() {
   struct sigaction action = {};
@@ -65,6 +68,34 @@ void ShowProgram(Tovi& tovi) {
   }
 }
 
+// The first stop signal lets the current mail finish, the second cancels the rest of it.
+void WatchStopSignals(Tovi& tovi) {
+  const int signals = g_stop_signals.load();
+  if (signals >= 1 && !tovi.state().stop_requested) tovi.StopForShutdown();
+  if (signals >= 2 && !tovi.state().cancel_requested && !tovi.state().idle) {
+    tovi.StopForShutdown();
+  }
+}
+
+bool StopSignalled() { return g_stop_signals.load() > 0; }
+
+// The exit code of the run, from how its start and its last tick went: 0 when everything due
+// went out.
+void ThrowForOutcome(StartOutcome start, const TickReport& report) {
+  if (start == StartOutcome::kSettingsInvalid || report.settings_invalid) {
+    throw ExitError(6, "the settings are not valid; the monitor above says which");
+  }
+  if (report.receive == MailFailure::kSecurity || report.send == MailFailure::kSecurity) {
+    throw ExitError(4, "a TLS or certificate check failed; the monitor above says where");
+  }
+  if (report.receive != MailFailure::kNone) {
+    throw ExitError(3, "the receive server could not be reached or refused the login");
+  }
+  if (report.send != MailFailure::kNone) {
+    throw ExitError(5, "a mail could not be sent and was kept on the server to retry");
+  }
+}
+
 int Run(CommandLine& command_line) {
   HeadlessRuntime runtime(command_line);
   if (command_line.flag("yes")) runtime.ui().set_affirmative(true);
@@ -76,26 +107,22 @@ int Run(CommandLine& command_line) {
   ShowProgram(tovi);
 
   InstallStopSignals();
-  Timer signal_watch(runtime.loop(), [&tovi] {
-    if (g_stop_signalled.load() && !tovi.state().stop_requested) tovi.StopForShutdown();
-  });
+  Timer signal_watch(runtime.loop(), [&tovi] { WatchStopSignals(tovi); });
   signal_watch.SetInterval(kSignalPoll);
   signal_watch.SetEnabled(true);
 
+  if (command_line.flag("retry")) assembly.relay().RetryRefused();
   const bool once = command_line.flag("once");
   // The auto-start setting starts the relay itself at its first tick; a second start would
   // run the start-up checks twice.
   const bool auto_start = !once && tovi.settings().GetBool("起動と同時に動作を開始する");
-  if (!auto_start) tovi.StartRelay();
-  // A start that ran its first tick leaves the minute tick on; one whose connection failed
-  // leaves the receive timer on to try again; one refused by its checks leaves neither.
-  const bool started = auto_start || tovi.minute_timer().enabled();
-  const bool retrying = tovi.receive_timer().enabled();
+  const StartOutcome start = auto_start ? StartOutcome::kStarted : tovi.StartRelay();
+  // A start whose connection failed leaves the receive timer on to try again.
+  const bool retrying = start == StartOutcome::kConnectFailed;
 
-  if (!once && (started || retrying)) {
-    while (!(g_stop_signalled.load() && tovi.state().idle)) {
-      runtime.loop().PumpUntil([&] { return g_stop_signalled.load() && tovi.state().idle; },
-                               kIdleSlice);
+  if (!once && !StopSignalled() && (start == StartOutcome::kStarted || retrying)) {
+    while (!(StopSignalled() && tovi.state().idle)) {
+      runtime.loop().PumpUntil([&] { return StopSignalled() && tovi.state().idle; }, kIdleSlice);
     }
   }
   signal_watch.SetEnabled(false);
@@ -105,15 +132,16 @@ int Run(CommandLine& command_line) {
         "too many messages on the server for the phone: nothing was relayed or deleted; run "
         "again with --yes to relay them");
   }
-  if (!started && (once || !retrying)) {
-    std::string keys;
-    for (const Tovi::RequiredSetting& missing : tovi.MissingRequiredSettings()) {
-      keys += (keys.empty() ? "" : ", ") + Utf8ToSjis(missing.key);
-    }
-    if (!keys.empty()) {
-      throw WorkError("the relay did not start: these settings are empty: " + keys +
-                      " (tovi config set KEY VALUE)");
-    }
+  std::string keys;
+  for (const Tovi::RequiredSetting& missing : tovi.MissingRequiredSettings()) {
+    keys += (keys.empty() ? "" : ", ") + Utf8ToSjis(missing.key);
+  }
+  if (start == StartOutcome::kSettingsInvalid && !keys.empty()) {
+    throw ExitError(6, "the relay did not start: these settings are empty: " + keys +
+                           " (tovi config set KEY VALUE)");
+  }
+  ThrowForOutcome(start, assembly.relay().last_report());
+  if (start == StartOutcome::kNotStarted) {
     throw WorkError("the relay did not start; the monitor above says why");
   }
   return 0;
@@ -131,13 +159,24 @@ int SendTest(CommandLine& command_line) {
   runtime.ShowMonitor();
   runtime.tovi().OpenSettingsForTool(false);
   RelayAssembly assembly(runtime.tovi(), std::move(platform));
-  if (!assembly.sender().SendTest()) throw WorkError("the test mail could not be sent");
+  const SettingsStore& settings = runtime.tovi().settings();
+  if (settings.GetText("携帯電話のメールアドレス").empty() ||
+      settings.GetText("SMTPサーバー").empty() || !SendServer(settings)) {
+    throw ExitError(6,
+                    "the send settings are not complete: the SMTP server, its security and "
+                    "the phone's address are needed");
+  }
+  if (!assembly.sender().SendTest()) {
+    const bool security = assembly.sender().last_error().kind == MailFailure::kSecurity;
+    throw ExitError(security ? 4 : 5, "the test mail could not be sent");
+  }
   return 0;
 }
 
 constexpr OptionInfo kRelayOptions[] = {
     {.name = "once", .help = "exit after the first receive tick has finished"},
     {.name = "yes", .help = "relay even when the mailbox holds very many messages"},
+    {.name = "retry", .help = "try again the mails kept after a permanent refusal"},
     {.name = "mailbox",
      .value_name = "DIR",
      .help = "read .eml files of DIR instead of the POP3 mailbox (a relayed file is removed)"},
@@ -160,7 +199,8 @@ OptionTable SendTestOptions() { return kSendTestOptions; }
 int RunRelayCommand(CommandLine& command_line) {
   command_line.Parse(RelayOptions());
   if (command_line.words().size() != 1) {
-    throw UsageError("usage: tovi run [--once] [--yes] [--mailbox DIR --outbox DIR]");
+    throw UsageError("usage: tovi run [--once] [--yes] [--retry] [--mailbox DIR --outbox DIR]\n" +
+                     std::string(kRelayExitCodes));
   }
   return Run(command_line);
 }

@@ -27,13 +27,17 @@ Pop3Login::Status MailConnection::Open(const MailServer& server, const std::stri
         shared->login = transport->OpenPop3(server, account, password);
       });
   const bool finished = loop_.Await(call, time_limit_ + kBackgroundSlack);
+  uidls_.reset();
   if (!finished) {
     error_ = kNoAnswer;
+    open_failure_ = MailFailure::kTemporary;
     return Pop3Login::Status::kConnectFailed;
   }
   error_ = shared->login.error;
+  open_failure_ = shared->login.failure;
   count = shared->login.count;
   count_ = count;
+  uidls_ = std::move(shared->login.uidls);
   session_ = std::move(shared->login.session);
   return shared->login.status;
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/event_loop.h"
 #include "platform/mail_transport.h"
@@ -34,6 +35,11 @@ class MailConnection {
   bool is_open() const { return session_ != nullptr; }
   // Messages in the mailbox at the login.
   int count() const { return count_; }
+  // The unique id of each message of the login, message 1 first; nullopt when the server
+  // offers none.
+  const std::optional<std::vector<std::string>>& uidls() const { return uidls_; }
+  // What the last failed open met.
+  MailFailure open_failure() const { return open_failure_; }
 
   long Size(int number);
   bool Fetch(int number, FetchedMail& mail);
@@ -78,6 +84,8 @@ class MailConnection {
   std::unique_ptr<EventLoop::Lane> lane_;  // the session's calls, in order
   std::chrono::seconds time_limit_{30};
   int count_ = 0;  // messages in the mailbox at the login
+  std::optional<std::vector<std::string>> uidls_;
+  MailFailure open_failure_ = MailFailure::kNone;
   struct Ahead {
     int number = 0;
     Queued queued;

@@ -1,5 +1,6 @@
 #include "mail/mail_pipeline.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "settings/filter_settings.h"
@@ -14,13 +15,14 @@ std::string PieceNumberLine(int k, int n) {
   return line;
 }
 
-bool MailPipeline::Run(std::string_view input) {
+DeliveryResult MailPipeline::Deliver(std::string_view input, const DeliveryResume& resume) {
   std::string text(input);
   if (script_step_) text = script_step_->RunMailScripts(text, document_, applied_scripts_);
 
+  DeliveryResult result;
   if (applied_scripts_.empty() && forced_deletion_.IsForcedDeletion()) {
     forced_deletion_.ReportDropped();
-    return true;
+    return result;
   }
   current_.switches.menu_command.clear();
 
@@ -32,16 +34,28 @@ bool MailPipeline::Run(std::string_view input) {
   splitter_.SplitText(text);
   if (current_.switches.detail_flag) splitter_.AddDetailInfo(applied_scripts_);
 
-  const int count = splitter_.PieceCount();
-  bool delivered = true;
-  for (int k = 1; k <= count; ++k) {
-    // Every piece is walked even after a failure: the sender logs each cancelled one.
-    if (!SendPiece(k, count)) delivered = false;
+  result.pieces = splitter_.PieceCount();
+  result.accepted = std::min(resume.accepted, result.pieces);
+  for (int k = 1; k <= result.pieces; ++k) {
+    const bool sent_before = k <= result.accepted;
+    const SendOutcome outcome = SendPiece(k, result.pieces, sent_before);
+    if (outcome == SendOutcome::kSent) {
+      if (sent_before) continue;
+      result.accepted = k;
+      if (resume.on_accepted) resume.on_accepted(k, result.pieces);
+      continue;
+    }
+    if (outcome == SendOutcome::kNotSent) continue;
+    // The rest of the mail waits: sent now, it would reach the phone with a gap before it.
+    result.delivered = false;
+    result.cancelled = outcome == SendOutcome::kCancelled;
+    if (outcome == SendOutcome::kFailed) result.error = sender_.last_error();
+    break;
   }
-  return delivered;
+  return result;
 }
 
-bool MailPipeline::SendPiece(int k, int n) {
+SendOutcome MailPipeline::SendPiece(int k, int n, bool sent_before) {
   const bool detail = current_.switches.detail_flag;
   out_text_.clear();
   if (detail && settings_.GetBool("通し番号")) out_text_.push_back(PieceNumberLine(k, n));
@@ -56,20 +70,24 @@ bool MailPipeline::SendPiece(int k, int n) {
                      std::to_string(k) + "/" + std::to_string(n) + Sjis("】") + "---");
   }
   const std::string body = JoinLines(out_text_);
-  if (settings_.GetBool("送信したメールの内容も表示する")) monitor_.AddText(body);
   if (mail.relay_from.empty()) mail.relay_from = mail.sender_address;
+  if (sent_before) {
+    monitor_.AddText(Sjis("（前回送信済みのため送りません）"));
+    return SendOutcome::kSent;
+  }
+  if (settings_.GetBool("送信したメールの内容も表示する")) monitor_.AddText(body);
 
   if (settings_.GetBool("メールを送信しない")) {
     monitor_.AddText(Sjis("【送信処理中】メールは送信しない設定になっています"), false,
                      NaviColour::kSys);
-    return true;
+    return SendOutcome::kNotSent;
   }
-  const SendOutcome outcome = sender_.Send({.to = settings_.GetText("携帯電話のメールアドレス"),
-                                            .from = mail.relay_from,
-                                            .subject = mail.subject,
-                                            .body = body,
-                                            .important = true});
-  return outcome == SendOutcome::kSent || outcome == SendOutcome::kNotSent;
+  return sender_.Send({.to = settings_.GetText("携帯電話のメールアドレス"),
+                       .from = mail.relay_from,
+                       .subject = mail.subject,
+                       .body = body,
+                       .important = true,
+                       .more_follow = k < n});
 }
 
 }  // namespace tovi

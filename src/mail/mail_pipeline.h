@@ -4,6 +4,7 @@
 // runs the filter scripts, drops unchanged mail that a forced-deletion rule matches, runs the
 // built-in filter, adds the detail information, splits, and sends every piece.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,21 @@
 #include "settings/splitter_settings.h"
 
 namespace tovi {
+
+// Where an earlier attempt at the same mail left off, and who hears of each accepted piece.
+struct DeliveryResume {
+  int accepted = 0;  // pieces the server accepted before: they are not sent again
+  std::function<void(int accepted, int pieces)> on_accepted;
+};
+
+// How one attempt at a text went.
+struct DeliveryResult {
+  bool delivered = true;   // every piece accepted, or deliberately not sent
+  bool cancelled = false;  // a second stop cancelled the rest
+  int accepted = 0;        // pieces accepted, the earlier attempts' included
+  int pieces = 0;
+  SendError error;  // when a piece failed
+};
 
 class MailPipeline {
  public:
@@ -36,8 +52,12 @@ class MailPipeline {
   // MailPipeline. True when every piece was handed to the server or the text was deliberately
   // not sent (dropped by a rule, "メールを送信しない", nothing left to send); false when a piece
   // failed or was cancelled by stop, so that the caller keeps the mail.
-  bool Run(std::string_view text);
+  bool Run(std::string_view text) { return Deliver(text, {}).delivered; }
+  // The same, resuming after the pieces an earlier attempt had sent. After a piece fails, the
+  // rest of the text waits for a later attempt.
+  DeliveryResult Deliver(std::string_view text, const DeliveryResume& resume);
 
+  MailSender& sender() { return sender_; }
   Document& document() { return document_; }
   // AppliedScripts: emptied by the caller before each item.
   std::vector<std::string>& applied_scripts() { return applied_scripts_; }
@@ -45,8 +65,8 @@ class MailPipeline {
   const std::vector<std::string>& out_text() const { return out_text_; }
 
  private:
-  // Sends piece k of n; false when it was not handed over.
-  bool SendPiece(int k, int n);
+  // Builds piece k of n and, unless an earlier attempt sent it already, sends it.
+  SendOutcome SendPiece(int k, int n, bool sent_before);
 
   SettingsStore& settings_;
   MonitorLog& monitor_;

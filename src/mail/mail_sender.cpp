@@ -7,6 +7,7 @@
 #include "mail/message_parser.h"
 #include "mail/network_error_text.h"
 #include "text/lenient_number.h"
+#include "text/sjis.h"
 #include "text/sjis_literal.h"
 
 namespace tovi {
@@ -28,6 +29,25 @@ std::string SenderIdentity(const SettingsStore& settings, int identity) {
                       settings.GetText("メール発信時のメールアドレス" + suffix));
 }
 
+std::string EnvelopeSender(const SettingsStore& settings) {
+  for (const char* key : {"Errors-To", "Toviメールアドレス"}) {
+    const std::string address = WithoutControlCharacters(settings.GetText(key));
+    if (!TrimBlanks(address).empty()) return address;
+  }
+  return "";
+}
+
+std::string WithoutControlCharacters(std::string_view address) {
+  std::string clean;
+  clean.reserve(address.size());
+  // Shift_JIS trail bytes are never below 0x40, so these bytes are never part of a character.
+  for (char c : address) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) clean += c;
+  }
+  return clean;
+}
+
 std::string MailSender::HeaderLines(bool important) const {
   std::string lines = "X-Mailer: Tovi " + std::string(kVersionText) + " ";
   lines += "\r\nErrors-To: " + settings_.GetText("Errors-To");
@@ -37,24 +57,25 @@ std::string MailSender::HeaderLines(bool important) const {
 
 SendOutcome MailSender::Send(const OutgoingMail& mail) {
   if (settings_.GetBool("メールを送信しない")) return SendOutcome::kNotSent;
-  if (state_.stop_requested) {
+  if (state_.cancel_requested) {
     monitor_.AddText(Sjis("終了処理中につきメール送信をキャンセルしました"), false,
                      NaviColour::kSys);
     return SendOutcome::kCancelled;
   }
   if (settings_.GetBool("SendBeforeRead")) PopBeforeSmtp();
 
-  WireMail wire{.to = mail.to,
-                .from = mail.from,
+  WireMail wire{.to = WithoutControlCharacters(mail.to),
+                .from = WithoutControlCharacters(mail.from),
+                .envelope_from = EnvelopeSender(settings_),
                 .subject = mail.subject,
                 .body = mail.body,
                 .header_lines = HeaderLines(mail.important)};
-  std::string error;
+  SendError error;
   bool sent = false;
   if (auto server = SendServer(settings_)) {
     struct Shared {
       bool sent = false;
-      std::string error;
+      SendError error;
     };
     auto shared = std::make_shared<Shared>();
     auto transport = transport_;
@@ -65,29 +86,38 @@ SendOutcome MailSender::Send(const OutgoingMail& mail) {
         });
     const bool finished = loop_.Await(call, server->time_limit + kBackgroundSlack);
     sent = finished && shared->sent;
-    error = finished ? shared->error : "the SMTP server did not answer in time";
+    error = finished ? shared->error
+                     : SendError{.kind = MailFailure::kTemporary,
+                                 .text = "the SMTP server did not answer in time"};
   } else {
-    error = UnknownSecurityText("SMTP-Security");
+    // Not a fault of the mail: it waits until the setting is mended.
+    error = {.kind = MailFailure::kTemporary, .text = UnknownSecurityText("SMTP-Security")};
   }
 
   if (sent) {
     monitor_.AddRow("SMTP", Sjis("メール送信 ") + std::to_string(mail.body.size()) + " bytes");
   } else {
-    monitor_.AddText(NetworkErrorText(Sjis("メールを送信できませんでした"), error, kSendServerKeys),
+    last_error_ = error;
+    monitor_.AddText(NetworkErrorText(Sjis("メールを送信できませんでした"), error.text,
+                                      kSendServerKeys),
                      false, NaviColour::kErr);
     monitor_.AddRow("SMTP", Sjis("メール送信失敗"));
   }
   ++state_.mail_count_send;
   const int seconds = SendDelaySeconds(settings_);
-  if (!state_.no_send_delay && seconds > 0) SendDelay(Milliseconds(seconds * 1000LL));
+  if (!state_.no_send_delay && seconds > 0) {
+    SendDelay(Milliseconds(seconds * 1000LL), sent && mail.more_follow);
+  }
   return sent ? SendOutcome::kSent : SendOutcome::kFailed;
 }
 
-void MailSender::SendDelay(Milliseconds ms) {
+void MailSender::SendDelay(Milliseconds ms, bool more_follow) {
   monitor_.AddRow("Delay", std::to_string(ms.count()) + Sjis("ms 待ち"));
   bool fired = false;
   EventLoop::TimerId timer = loop_.StartTimer(ms, false, [&fired] { fired = true; });
-  loop_.PumpUntil([&] { return fired || state_.stop_requested; }, ms + Milliseconds(1000));
+  loop_.PumpUntil(
+      [&] { return fired || state_.cancel_requested || (state_.stop_requested && !more_follow); },
+      ms + Milliseconds(1000));
   loop_.StopTimer(timer);
 }
 
@@ -118,8 +148,10 @@ void MailSender::PopBeforeSmtp() {
 bool MailSender::SendTest() {
   const bool no_send = settings_.GetBool("メールを送信しない");
   const bool stop_requested = state_.stop_requested;
+  const bool cancel_requested = state_.cancel_requested;
   settings_.SetBool("メールを送信しない", false);
   state_.stop_requested = false;
+  state_.cancel_requested = false;
   state_.no_send_delay = true;
   const bool sent = SendMail({.to = settings_.GetText("携帯電話のメールアドレス"),
                               .from = "tovi <" + settings_.GetText("Toviメールアドレス") + ">",
@@ -131,6 +163,7 @@ bool MailSender::SendTest() {
   if (sent) ui_.ShowMessage(Sjis("送信しました\n\r携帯電話にメールが届いているか確認してください"));
   settings_.SetBool("メールを送信しない", no_send);
   state_.stop_requested = stop_requested;
+  state_.cancel_requested = cancel_requested;
   return sent;
 }
 

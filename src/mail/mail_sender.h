@@ -26,14 +26,23 @@ struct OutgoingMail {
   std::string subject{};
   std::string body{};        // Shift_JIS, lines separated by CR LF
   bool important = false;  // the caller allows the priority header
+  // Further pieces of the same mail follow: a stop lets them go out after their delay.
+  bool more_follow = false;
 };
 
 enum class SendOutcome {
   kSent,       // handed to the server
   kFailed,     // the transport reported failure
   kNotSent,    // "メールを送信しない" is on
-  kCancelled,  // the relay is being stopped
+  kCancelled,  // the relay is being stopped at once
 };
+
+// The SMTP envelope sender: Errors-To when set, else Tovi's own address; empty (the header
+// From's address then) when neither is. Submission servers want the account's own address.
+std::string EnvelopeSender(const SettingsStore& settings);
+
+// An address text with its control characters removed, as a mail program would write it.
+std::string WithoutControlCharacters(std::string_view address);
 
 // 連続送信時のディレイ in seconds, within 0 (no wait) to 60.
 int SendDelaySeconds(const SettingsStore& settings);
@@ -57,8 +66,11 @@ class MailSender {
   bool SendMail(const OutgoingMail& mail) { return Send(mail) != SendOutcome::kFailed; }
   // The same, telling the four outcomes apart (the pipeline keeps a mail that was not sent).
   SendOutcome Send(const OutgoingMail& mail);
-  // Waits `ms` while pumping the loop; stop ends the wait at once.
-  void SendDelay(Milliseconds ms);
+  // Why the last send that failed was not accepted.
+  const SendError& last_error() const { return last_error_; }
+  // Waits `ms` while pumping the loop; a second stop ends the wait at once, and so does a first
+  // one when nothing follows.
+  void SendDelay(Milliseconds ms, bool more_follow = false);
   void PopBeforeSmtp();
   // The send settings' "送信" button. True when the test mail was handed over.
   bool SendTest();
@@ -75,6 +87,7 @@ class MailSender {
   EventLoop& loop_;
   Ui& ui_;
   std::shared_ptr<MailTransport> transport_;
+  SendError last_error_;
   // The sends share one SMTP connection, so they run one after another on a thread of their own.
   EventLoop::Lane smtp_lane_;
 };

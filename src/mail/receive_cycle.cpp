@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "mail/command_authentication.h"
+#include "mail/delivery_policy.h"
 #include "mail/mail_sender.h"
 #include "mail/mail_servers.h"
 #include "mail/message_parser.h"
@@ -16,6 +17,7 @@ namespace tovi {
 namespace {
 
 constexpr int kExtraSecondsForReceive = 10;
+constexpr std::size_t kNoticeFieldBytes = 80;
 // How long after the start check its session may still be taken over by the first tick.
 constexpr Milliseconds kHandOverWindow{2000};
 
@@ -88,6 +90,10 @@ int Relay::Connect() {
                                               connection_.LastError(), kReceiveServerKeys)
                            : UnknownSecurityText("POP-Security"),
                     false, NaviColour::kErr);
+    report_.settings_invalid = !server;
+    report_.receive = server && connection_.open_failure() == MailFailure::kSecurity
+                          ? MailFailure::kSecurity
+                          : MailFailure::kTemporary;
     return -1;
   }
   monitor.AddRow("POP", "Connect");
@@ -95,9 +101,40 @@ int Relay::Connect() {
     monitor.AddText(NetworkErrorText(Sjis("POPサーバーがログインを拒否しました"),
                                      connection_.LastError(), kReceiveServerKeys, true),
                     false, NaviColour::kErr);
+    report_.receive = MailFailure::kTemporary;
     return -1;
   }
+  MatchRecordToMailbox();
   return count;
+}
+
+void Relay::MatchRecordToMailbox() {
+  if (!record_) return;
+  if (connection_.uidls()) {
+    CheckRecordWritten(record_->KeepOnly(*connection_.uidls()));
+    return;
+  }
+  if (uidl_absence_said_) return;
+  uidl_absence_said_ = true;
+  frame_.monitor.AddText(Sjis("受信サーバーがUIDLに対応していないため、転送の記録は使いません。"
+                              "メールを残す設定では読んだ位置だけで続きを判断します"),
+                         false, NaviColour::kSys);
+}
+
+void Relay::CheckRecordWritten(bool written) {
+  if (written || record_failure_said_) return;
+  record_failure_said_ = true;
+  frame_.monitor.AddText(Sjis("転送の記録を書き込めません: ") + record_->error(), false,
+                         NaviColour::kErr);
+}
+
+void Relay::RetryRefused() {
+  if (!record_) return;
+  std::vector<std::string> refused;
+  for (const auto& [key, entry] : record_->entries()) {
+    if (entry.state == DeliveryState::kRefused) refused.push_back(key);
+  }
+  for (const std::string& key : refused) CheckRecordWritten(record_->ReleaseRefused(key));
 }
 
 void Relay::Disconnect() {
@@ -170,6 +207,8 @@ void Relay::ReceiveTick() {
   frame_.receive_timer.SetEnabled(false);
   monitor.AddText(Sjis("受信タイマー開始"), false, NaviColour::kServerAction);
   monitor.AddRow("Timer", "--- Start ---");
+  report_ = {};
+  tick_settings_mark_ = SendSettingsMark(frame_.settings);
 
   const int count = Connect();
   if (count == 0) {
@@ -193,7 +232,9 @@ void Relay::ReceiveTick() {
     return;
   }
 
-  int number = std::max(1, state.next_message_no);
+  // With the record every message is looked at: those relayed are passed over unread, and one
+  // kept by a failure is found again wherever it now stands.
+  int number = record_ && connection_.uidls() ? 1 : std::max(1, state.next_message_no);
   if (count > 0) {
     if (!delete_mode() && count < state.next_message_no - 1) {
       state.next_message_no = 1;
@@ -217,6 +258,16 @@ Relay::Next Relay::ProcessMessage(int number, const std::string& start_character
   RelayState& state = frame_.state;
   MonitorLog& monitor = frame_.monitor;
   CurrentItem& current = frame_.current;
+  const std::string key = KeyOf(number);
+  if (!key.empty()) {
+    const Known known = LookUp(number, key);
+    if (known == Known::kPassedOver) return Next::kContinue;
+    // Relayed before; in delete mode its deletion did not complete then.
+    if (known == Known::kRelayed) {
+      if (delete_mode()) DeleteMessage(number);
+      return Next::kContinue;
+    }
+  }
   ++state.mail_count_recv;
   monitor.AddRow(Sjis("処理"), Number(number) + Sjis("通目のメールの処理を開始"));
   monitor.AddText(Number(number) + Sjis("通目のメールを処理しています"));
@@ -224,6 +275,7 @@ Relay::Next Relay::ProcessMessage(int number, const std::string& start_character
 
   std::string text = Retrieve(connection_, number, current, monitor);
   if (text == kRetrieveError) {
+    report_.receive = MailFailure::kTemporary;
     state.receiving = false;
     if (!delete_mode()) state.next_message_no = number;
     Disconnect();
@@ -238,23 +290,14 @@ Relay::Next Relay::ProcessMessage(int number, const std::string& start_character
   text = PrepareText(std::move(text), start_character);
 
   pipeline_.applied_scripts().clear();
-  bool delivered = true;
-  if (text != kNotSend) delivered = pipeline_.Run(text);
+  DeliveryResult result;
+  if (text != kNotSend) result = pipeline_.Deliver(text, ResumeFor(key));
   monitor.AddRow(Sjis("処理"), Number(number) + Sjis("通目のメールの処理を終了"));
   // A command whose reply could not be sent is not kept: carried out again, it would act twice.
-  if (!delivered && !command_ran_) {
-    monitor.AddText(Number(number) + Sjis("通目のメールは送信できなかったためサーバーに残しました。"
-                                          "次回の受信で改めて転送します"),
-                    false, NaviColour::kErr);
-    return Next::kKeep;
-  }
+  if (!result.delivered && !command_ran_) return Settle(number, key, result);
 
-  if (delete_mode()) {
-    monitor.AddText(Sjis("サーバー上の#") + Number(number) + Sjis("のメッセージを削除しました"),
-                    false, NaviColour::kServerAction);
-    monitor.AddRow(Sjis("削除"), Sjis("メッセージ#") + Number(number));
-    if (!connection_.Delete(number)) ReportRefusedDeletion(number, connection_.LastError());
-  }
+  if (!key.empty()) CheckRecordWritten(record_->MarkRelayed(key));
+  if (delete_mode()) DeleteMessage(number);
   if (state.command_stopped) {
     if (!delete_mode()) {
       state.resume_scan_from = number;
@@ -270,6 +313,119 @@ Relay::Next Relay::ProcessMessage(int number, const std::string& start_character
     monitor.AddText(Sjis("Toviは停止モードへ移行しました"));
   }
   return Next::kContinue;
+}
+
+void Relay::DeleteMessage(int number) {
+  frame_.monitor.AddText(
+      Sjis("サーバー上の#") + Number(number) + Sjis("のメッセージを削除しました"), false,
+      NaviColour::kServerAction);
+  frame_.monitor.AddRow(Sjis("削除"), Sjis("メッセージ#") + Number(number));
+  if (!connection_.Delete(number)) ReportRefusedDeletion(number, connection_.LastError());
+}
+
+std::string Relay::KeyOf(int number) const {
+  const auto& uidls = connection_.uidls();
+  if (!record_ || !uidls || number < 1 || number > static_cast<int>(uidls->size())) return "";
+  const std::string& uid = (*uidls)[number - 1];
+  return DeliveryRecord::IsValidKey(uid) ? uid : "";
+}
+
+Relay::Known Relay::LookUp(int number, const std::string& key) {
+  const DeliveryEntry* entry = record_->Find(key);
+  if (!entry) return Known::kNew;
+  switch (entry->state) {
+    case DeliveryState::kRelayed:
+      return Known::kRelayed;
+    case DeliveryState::kSending:
+      return Known::kNew;
+    case DeliveryState::kRefused:
+      if (entry->settings_mark != tick_settings_mark_) {
+        CheckRecordWritten(record_->ReleaseRefused(key));
+        return Known::kNew;
+      }
+      NoteSendFailure(MailFailure::kPermanent);
+      if (named_refusals_.insert(key).second) {
+        frame_.monitor.AddText(Number(number) +
+                                   Sjis("通目のメールは送信を拒否されたため、サーバーに"
+                                        "残して転送しません: ") +
+                                   entry->reason,
+                               false, NaviColour::kErr);
+      }
+      return Known::kPassedOver;
+    case DeliveryState::kDeferred: {
+      // The first look in a run tries at once; after that the pause grows with each failure.
+      auto waited = ticks_waited_.find(key);
+      if (waited == ticks_waited_.end() ||
+          ++waited->second >= RetryPauseTicks(entry->failures, frame_.receive_timer.interval())) {
+        return Known::kNew;
+      }
+      NoteSendFailure(MailFailure::kTemporary);
+      return Known::kPassedOver;
+    }
+  }
+  return Known::kNew;
+}
+
+DeliveryResume Relay::ResumeFor(const std::string& key) {
+  if (key.empty()) return {};
+  return {.accepted = record_->AcceptedPieces(key),
+          .on_accepted = [this, key](int accepted, int pieces) {
+            CheckRecordWritten(record_->RecordAccepted(key, accepted, pieces));
+          }};
+}
+
+void Relay::NoteSendFailure(MailFailure kind) {
+  if (report_.send != MailFailure::kSecurity) report_.send = kind;
+}
+
+Relay::Next Relay::Settle(int number, const std::string& key, const DeliveryResult& result) {
+  MonitorLog& monitor = frame_.monitor;
+  if (result.cancelled) {
+    NoteSendFailure(MailFailure::kTemporary);
+    monitor.AddText(Number(number) + Sjis("通目のメールは送信を中止したためサーバーに残しました。"
+                                          "次回は送っていない部分から転送します"),
+                    false, NaviColour::kErr);
+    return Next::kKeep;
+  }
+  const SendError& error = result.error;
+  NoteSendFailure(error.kind);
+  if (error.kind == MailFailure::kPermanent) {
+    if (!key.empty()) {
+      CheckRecordWritten(record_->MarkRefused(key, tick_settings_mark_, error.text));
+      named_refusals_.insert(key);
+    }
+    monitor.AddText(Number(number) + Sjis("通目のメールは送信を拒否されたためサーバーに残しました。"
+                                          "設定を変えるか「tovi run --retry」で改めて転送します"),
+                    false, NaviColour::kErr);
+    if (!key.empty() && !error.recipient_refused) NotifyPhoneOfRefusal(error);
+    // A mail refused for reasons of its own never holds up the mails behind it.
+    return Next::kContinue;
+  }
+  if (!key.empty()) {
+    CheckRecordWritten(record_->MarkDeferred(key, error.text));
+    ticks_waited_[key] = 0;
+  }
+  monitor.AddText(Number(number) + Sjis("通目のメールは送信できなかったためサーバーに残しました。"
+                                        "次回の受信で改めて転送します"),
+                  false, NaviColour::kErr);
+  // A temporary failure is the server's: the mails behind it would meet it too.
+  return Next::kKeep;
+}
+
+void Relay::NotifyPhoneOfRefusal(const SendError& error) {
+  SettingsStore& settings = frame_.settings;
+  const MailMessage& mail = frame_.current.mail;
+  const std::string body = Sjis(
+                               "次のメールは送信を拒否されたため転送できませんでした。メールはサー"
+                               "バーに残してあります") +
+                           "\r\n" + Sjis("差出人: ") +
+                           SjisSafeCut(mail.sender_address, kNoticeFieldBytes) + "\r\n" +
+                           Sjis("件名: ") + SjisSafeCut(mail.subject, kNoticeFieldBytes) + "\r\n" +
+                           SjisSafeCut(error.text, 2 * kNoticeFieldBytes) + "\r\n";
+  pipeline_.sender().Send({.to = settings.GetText("携帯電話のメールアドレス"),
+                           .from = "tovi <" + settings.GetText("Toviメールアドレス") + ">",
+                           .subject = Sjis("転送できなかったメール"),
+                           .body = body});
 }
 
 std::string Relay::PrepareText(std::string text, const std::string& start_character) {

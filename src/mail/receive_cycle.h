@@ -9,10 +9,13 @@
 // the server or it was deliberately not sent; otherwise it stays and the next tick relays it.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
+#include "mail/delivery_record.h"
 #include "mail/mail_connection.h"
 #include "mail/mail_pipeline.h"
 #include "mail/relay_steps.h"
@@ -27,6 +30,13 @@
 #include "settings/settings_store.h"
 
 namespace tovi {
+
+// What the last receive tick (or the start's login) met, for the command line's exit code.
+struct TickReport {
+  MailFailure receive = MailFailure::kNone;  // the receive server was not reached or logged in
+  MailFailure send = MailFailure::kNone;     // the worst failure of a mail kept on the server
+  bool settings_invalid = false;             // a server setting could not be used at all
+};
 
 // The text that marks a message as not to be relayed.
 inline constexpr std::string_view kNotSend = "%%NOTSEND%%";
@@ -56,6 +66,14 @@ class Relay : public ReceiveCycle {
   // The fast-poll end timer's event.
   void OnFastPollEnd();
 
+  // With a record, messages are known by their server's unique ids: none is relayed twice and
+  // a retried one resumes where it stopped. Without one (or without ids) the read position
+  // alone says where to go on.
+  void set_delivery_record(DeliveryRecord* record) { record_ = record; }
+  // `tovi run --retry`: the mails refused for good are tried again.
+  void RetryRefused();
+  const TickReport& last_report() const { return report_; }
+
   void set_command_step(PhoneCommandStep* step) { command_step_ = step; }
   void set_html_step(HtmlMailStep* step) { html_step_ = step; }
 
@@ -65,8 +83,23 @@ class Relay : public ReceiveCycle {
 
  private:
   enum class Next { kContinue, kKeep, kTickEnded };
+  // What the record says of a message before it is retrieved.
+  enum class Known { kNew, kPassedOver, kRelayed };
 
   Next ProcessMessage(int number, const std::string& start_character);
+  // The record's key of message `number`; empty when the message goes unrecorded.
+  std::string KeyOf(int number) const;
+  Known LookUp(int number, const std::string& key);
+  DeliveryResume ResumeFor(const std::string& key);
+  // The mail was not delivered: kept on the server, recorded, and named in red.
+  Next Settle(int number, const std::string& key, const DeliveryResult& result);
+  void NoteSendFailure(MailFailure kind);
+  void NotifyPhoneOfRefusal(const SendError& error);
+  void DeleteMessage(int number);
+  // After a login: the record forgets messages no longer on the server.
+  void MatchRecordToMailbox();
+  // Says once when the record could not be written.
+  void CheckRecordWritten(bool written);
   // The text to relay for a fetched body: HTML converted, an empty body turned into ",H", a
   // command answered.
   std::string PrepareText(std::string text, const std::string& start_character);
@@ -91,6 +124,13 @@ class Relay : public ReceiveCycle {
   };
   std::optional<HandedSession> handed_;
   bool command_ran_ = false;  // the message being processed was a phone command
+  DeliveryRecord* record_ = nullptr;
+  TickReport report_;
+  std::string tick_settings_mark_;           // SendSettingsMark at the start of the tick
+  std::map<std::string, int> ticks_waited_;  // deferred mails: ticks since their last failure
+  std::set<std::string> named_refusals_;     // refused mails already named in this run
+  bool uidl_absence_said_ = false;
+  bool record_failure_said_ = false;
 };
 
 }  // namespace tovi

@@ -27,6 +27,27 @@ std::vector<fs::path> MessageFiles(const fs::path& folder, std::error_code& erro
   return files;
 }
 
+// A file's name is its message's unique id, as a server's UIDL would be: printable ASCII, any
+// other byte written as %XX.
+std::vector<std::string> FileIds(const std::vector<fs::path>& files) {
+  std::vector<std::string> ids;
+  for (const fs::path& file : files) {
+    std::string id;
+    for (char c : file.filename().string()) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte > 0x20 && byte < 0x7F && byte != '%') {
+        id += c;
+      } else {
+        char escaped[4];
+        std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
+        id += escaped;
+      }
+    }
+    ids.push_back(id.substr(0, 70));
+  }
+  return ids;
+}
+
 class FolderPop3Session : public Pop3Session {
  public:
   explicit FolderPop3Session(std::vector<fs::path> files) : files_(std::move(files)) {}
@@ -102,12 +123,12 @@ class FolderMailTransport : public MailTransport {
     }
     result.status = Pop3Login::Status::kLoggedIn;
     result.count = static_cast<int>(files.size());
+    result.uidls = FileIds(files);
     result.session = std::make_unique<FolderPop3Session>(std::move(files));
     return result;
   }
 
-  bool Send(const MailServer&, const SmtpLogin&, const WireMail& mail,
-            std::string& error) override {
+  bool Send(const MailServer&, const SmtpLogin&, const WireMail& mail, SendError& error) override {
     std::error_code fs_error;
     fs::create_directories(outbox_, fs_error);
     // The outbox is read once; later mails take the numbers after the highest one found.
@@ -120,7 +141,8 @@ class FolderMailTransport : public MailTransport {
     char name[16];
     std::snprintf(name, sizeof name, "%06d.eml", next_);
     if (!WriteWholeFile(outbox_ / name, ComposeWireMail(mail, std::chrono::system_clock::now()))) {
-      error = "cannot write " + (outbox_ / name).string();
+      error = {.kind = MailFailure::kTemporary,
+               .text = "cannot write " + (outbox_ / name).string()};
       next_ = 0;
       return false;
     }

@@ -7,8 +7,10 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mailformat/fetched_mail.h"
 #include "mailformat/wire_mail.h"
@@ -38,6 +40,22 @@ struct MailServer {
   std::chrono::seconds time_limit{30};
 };
 
+// What kind of failure a call met: whether the same call may succeed later, and which exit code
+// the command line gives for it.
+enum class MailFailure {
+  kNone,
+  kTemporary,  // the connection failed or timed out, or the server answered 4xx
+  kPermanent,  // the server refused this mail for good (5xx), or it has no usable address
+  kSecurity,   // the TLS handshake or the server's certificate failed
+};
+
+// Why a mail was not accepted.
+struct SendError {
+  MailFailure kind = MailFailure::kNone;
+  bool recipient_refused = false;  // the server refused the recipient's address itself
+  std::string text{};
+};
+
 struct SmtpLogin {
   std::string user;  // empty: no SMTP AUTH
   std::string password;
@@ -63,7 +81,10 @@ struct Pop3Login {
   Status status = Status::kConnectFailed;
   int count = 0;                         // messages in the mailbox when logged in
   std::unique_ptr<Pop3Session> session;  // set when logged in
-  std::string error;                     // the failure's text
+  // The unique id (UIDL) of each message, message 1 first; nullopt when the server has none.
+  std::optional<std::vector<std::string>> uidls;
+  std::string error;                         // the failure's text
+  MailFailure failure = MailFailure::kNone;  // set when the login did not succeed
 };
 
 class MailTransport {
@@ -71,9 +92,9 @@ class MailTransport {
   virtual ~MailTransport() = default;
   virtual Pop3Login OpenPop3(const MailServer& server, const std::string& account,
                              const std::string& password) = 0;
-  // True when the server accepted the mail; otherwise `error` holds the reason.
+  // True when the server accepted the mail; otherwise `error` says why.
   virtual bool Send(const MailServer& server, const SmtpLogin& login, const WireMail& mail,
-                    std::string& error) = 0;
+                    SendError& error) = 0;
 };
 
 // The transport over real servers (libcurl).

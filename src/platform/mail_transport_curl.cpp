@@ -43,6 +43,36 @@ bool IsEnvelopeAddress(std::string_view address) {
   return true;
 }
 
+// A failure of the TLS handshake, of the server's certificate or of the CA file.
+bool IsSecurityFailure(CURLcode code) {
+  switch (code) {
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+      return true;
+    default:
+      return false;
+  }
+}
+
+MailFailure FailureOf(CURLcode code) {
+  return IsSecurityFailure(code) ? MailFailure::kSecurity : MailFailure::kTemporary;
+}
+
+// Failures that a second connection straight after would meet the same way.
+bool IsConnectionFailure(CURLcode code) {
+  return code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT ||
+         code == CURLE_OPERATION_TIMEDOUT || IsSecurityFailure(code);
+}
+
 std::string ServerUrl(const MailServer& server, const char* plain, const char* tls) {
   return std::string(server.security == MailSecurity::kTls ? tls : plain) + "://" +
          UrlHost(server.host) + ":" + std::to_string(server.port);
@@ -230,6 +260,34 @@ std::map<int, long> ParseListing(const std::string& listing) {
   return sizes;
 }
 
+// The UIDL answer "n id" per line, as ids by message number for messages 1 to `count`; nullopt
+// when a message lacks its id, so that no message is ever taken for another.
+std::optional<std::vector<std::string>> ParseUidls(const std::string& listing, int count) {
+  std::vector<std::string> ids(static_cast<std::size_t>(count));
+  for (const std::string& line : SplitLines(listing)) {
+    std::size_t blank = line.find(' ');
+    if (blank == std::string::npos) continue;
+    auto number = ParseInt(line.substr(0, blank));
+    if (!number || *number < 1 || *number > count) continue;
+    ids[*number - 1] = std::string(TrimBlanks(std::string_view(line).substr(blank + 1)));
+  }
+  for (const std::string& id : ids) {
+    if (id.empty()) return std::nullopt;
+  }
+  return ids;
+}
+
+// A command on the mailbox as a whole (the listing, or `command` such as UIDL), its answer in
+// `answer`; logs in first when the handle has no connection yet.
+CURLcode Request(Easy& easy, const std::string& base_url, const char* command, std::string& answer,
+                 std::string& error) {
+  CURL* curl = easy.get();
+  curl_easy_setopt(curl, CURLOPT_URL, (base_url + "/").c_str());
+  curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, command);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
+  return easy.Perform(error);
+}
+
 class CurlMailTransport : public MailTransport {
  public:
   CurlMailTransport() { InitCurl(); }
@@ -239,45 +297,63 @@ class CurlMailTransport : public MailTransport {
     Pop3Login result;
     if (!IsPlainHost(server.host)) {
       result.error = "not a host name: " + server.host;
+      result.failure = MailFailure::kTemporary;
       return result;
     }
     auto easy = std::make_unique<Easy>();
-    if (!easy->Configure(server, result.error)) return result;
+    if (!easy->Configure(server, result.error)) {
+      result.failure = MailFailure::kSecurity;
+      return result;
+    }
     const std::string base_url = ServerUrl(server, "pop3", "pop3s");
-    std::string listing;
     CURL* curl = easy->get();
-    curl_easy_setopt(curl, CURLOPT_URL, (base_url + "/").c_str());
     curl_easy_setopt(curl, CURLOPT_USERNAME, account.c_str());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendToString);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &listing);
-    CURLcode code = easy->Perform(result.error);
+    // The unique ids first: a server without UIDL answers an error, on which libcurl drops the
+    // connection, and the listing then takes a connection of its own.
+    std::string uidl_listing;
+    CURLcode code = Request(*easy, base_url, "UIDL", uidl_listing, result.error);
+    const bool has_uidl = code == CURLE_OK;
     if (code == CURLE_LOGIN_DENIED) {
       result.status = Pop3Login::Status::kLoginFailed;
       if (!easy->server_refusal().empty()) result.error = easy->server_refusal();
+      result.failure = MailFailure::kTemporary;
       return result;
     }
-    if (code != CURLE_OK) return result;
+    std::string listing;
+    if (!IsConnectionFailure(code)) code = Request(*easy, base_url, nullptr, listing, result.error);
+    if (code != CURLE_OK) {
+      if (code == CURLE_LOGIN_DENIED) result.status = Pop3Login::Status::kLoginFailed;
+      result.failure = FailureOf(code);
+      return result;
+    }
+    result.error.clear();
     long local_port = 0;
     curl_easy_getinfo(curl, CURLINFO_LOCAL_PORT, &local_port);
     std::map<int, long> sizes = ParseListing(listing);
     result.status = Pop3Login::Status::kLoggedIn;
     result.count = static_cast<int>(sizes.size());
+    if (has_uidl) result.uidls = ParseUidls(uidl_listing, result.count);
     result.session =
         std::make_unique<CurlPop3Session>(std::move(easy), base_url, std::move(sizes), local_port);
     return result;
   }
 
   bool Send(const MailServer& server, const SmtpLogin& login, const WireMail& mail,
-            std::string& error) override {
+            SendError& error) override {
+    error = SendError{};
     if (!IsPlainHost(server.host)) {
-      error = "not a host name: " + server.host;
+      error = {.kind = MailFailure::kTemporary, .text = "not a host name: " + server.host};
       return false;
     }
-    const std::string from = EnvelopeAddress(mail.from);
+    const std::string from =
+        EnvelopeAddress(mail.envelope_from.empty() ? mail.from : mail.envelope_from);
     const std::string to = EnvelopeAddress(mail.to);
     if (!IsEnvelopeAddress(from) || to.empty() || !IsEnvelopeAddress(to)) {
-      error = "not a mail address: " + (IsEnvelopeAddress(from) ? to : from);
+      error = {.kind = MailFailure::kPermanent,
+               .recipient_refused = IsEnvelopeAddress(from),
+               .text = "not a mail address: " + (IsEnvelopeAddress(from) ? to : from)};
       return false;
     }
     const std::string message = ComposeWireMail(mail, std::chrono::system_clock::now());
@@ -292,8 +368,11 @@ class CurlMailTransport : public MailTransport {
       // server took any part of the mail.
       const bool kept = smtp_ && key == smtp_key_ && smtp_dialogue_->LooksAlive();
       if (!kept && !OpenSmtp(server, login, key, error)) return false;
-      const SmtpDialogue::Outcome outcome = smtp_dialogue_->SendMail(from, to, message, error);
+      const SmtpDialogue::Outcome outcome = smtp_dialogue_->SendMail(from, to, message, error.text);
       if (outcome == SmtpDialogue::Outcome::kAccepted) return true;
+      error.kind = outcome == SmtpDialogue::Outcome::kRefused ? MailFailure::kPermanent
+                                                              : MailFailure::kTemporary;
+      error.recipient_refused = smtp_dialogue_->refused_step() == "RCPT TO";
       // A refused mail may leave the session in any state: start afresh next time.
       CloseSmtp();
       if (!kept || outcome != SmtpDialogue::Outcome::kConnectionLost) return false;
@@ -302,10 +381,13 @@ class CurlMailTransport : public MailTransport {
 
  private:
   bool OpenSmtp(const MailServer& server, const SmtpLogin& login, const std::string& key,
-                std::string& error) {
+                SendError& error) {
     CloseSmtp();
     auto easy = std::make_unique<Easy>();
-    if (!easy->Configure(server, error)) return false;
+    if (!easy->Configure(server, error.text)) {
+      error.kind = MailFailure::kSecurity;
+      return false;
+    }
     CURL* curl = easy->get();
     curl_easy_setopt(curl, CURLOPT_URL, ServerUrl(server, "smtp", "smtps").c_str());
     // libcurl greets, secures and logs in; the mail transaction is the dialogue's.
@@ -314,7 +396,11 @@ class CurlMailTransport : public MailTransport {
       curl_easy_setopt(curl, CURLOPT_USERNAME, login.user.c_str());
       curl_easy_setopt(curl, CURLOPT_PASSWORD, login.password.c_str());
     }
-    if (easy->Perform(error) != CURLE_OK) return false;
+    // A refused login is the settings' fault, not the mail's: it is tried again later.
+    if (const CURLcode code = easy->Perform(error.text); code != CURLE_OK) {
+      error.kind = FailureOf(code);
+      return false;
+    }
     smtp_dialogue_ = std::make_unique<SmtpDialogue>(curl, server.time_limit);
     smtp_ = std::move(easy);
     smtp_key_ = key;

@@ -103,9 +103,11 @@ SmtpDialogue::Outcome SmtpDialogue::SendMail(const std::string& from, const std:
     error = mail ? FirstLine(reply) : "the SMTP connection was closed";
     return Outcome::kConnectionLost;
   }
-  auto refused = [&](const char* step) {
+  refused_step_ = {};
+  auto refused = [&](std::string_view step) {
+    refused_step_ = step;
     error = std::string(step) + " refused: " + FirstLine(reply);
-    return Outcome::kRefused;
+    return reply.front() == '4' ? Outcome::kDeferred : Outcome::kRefused;
   };
   auto failed = [&] {
     error = "the SMTP connection failed during the mail";

@@ -16,7 +16,8 @@ class SmtpDialogue {
  public:
   enum class Outcome {
     kAccepted,
-    kRefused,         // the server answered with an error; the reply is the error text
+    kRefused,         // the server answered 5xx; the reply is the error text
+    kDeferred,        // the server answered 4xx (try again later); the reply is the error text
     kConnectionLost,  // before the server took any part of this mail: safe to try afresh
     kFailed,          // the connection failed midway; the mail may or may not have been taken
   };
@@ -30,6 +31,9 @@ class SmtpDialogue {
 
   Outcome SendMail(const std::string& from, const std::string& to, std::string_view message,
                    std::string& error);
+  // The SMTP command whose answer ended the last mail ("MAIL FROM", "RCPT TO", "DATA" or the
+  // message itself), when the server refused or deferred it.
+  std::string_view refused_step() const { return refused_step_; }
 
  private:
   // Sends `line` and reads the reply; its code, or 0 when the connection failed.
@@ -45,6 +49,7 @@ class SmtpDialogue {
   CURL* curl_;
   std::chrono::seconds time_limit_;
   std::string pending_;  // received bytes past the last reply
+  std::string_view refused_step_;
 };
 
 // The message with every line that begins with "." doubled and the end-of-data mark after it.

@@ -8,16 +8,18 @@
 namespace tovi {
 
 struct RelayState {
-  bool running = false;          // the start button reads "動作中"
-  bool receiving = false;        // a receive tick is between its start and its end
-  bool idle = true;              // no receive tick is active; the minute tick runs only then
-  bool receive_allowed = true;   // cleared by the minute tick while it runs schedules
-  bool command_stopped = false;  // paused by the phone's stop command
-  bool stop_requested = false;   // stop pressed while running: ends loops, waits and sends
-  bool no_send_delay = false;    // set only while the send test runs
-  int next_message_no = 1;       // next POP3 message to read in keep-on-server mode
-  int resume_scan_from = 1;      // first message scanned for the resume command
-  bool first_run = false;        // the "Web" folder had to be created
+  bool running = false;           // the start button reads "動作中"
+  bool receiving = false;         // a receive tick is between its start and its end
+  bool idle = true;               // no receive tick is active; the minute tick runs only then
+  bool receive_allowed = true;    // cleared by the minute tick while it runs schedules
+  bool command_stopped = false;   // paused by the phone's stop command
+  bool stop_requested = false;    // stop pressed while running: the current mail is finished,
+                                  // then loops end
+  bool cancel_requested = false;  // stop pressed again: waits end and sends are cancelled
+  bool no_send_delay = false;     // set only while the send test runs
+  int next_message_no = 1;        // next POP3 message to read in keep-on-server mode
+  int resume_scan_from = 1;       // first message scanned for the resume command
+  bool first_run = false;         // the "Web" folder had to be created
 
   // Never persisted; 32-bit signed as scripts see them.
   std::int32_t mail_count_recv = 0;

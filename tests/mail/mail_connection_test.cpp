@@ -89,7 +89,7 @@ class OneSessionTransport : public MailTransport {
     login.session = std::make_unique<Forward>(session_);
     return login;
   }
-  bool Send(const MailServer&, const SmtpLogin&, const WireMail&, std::string&) override {
+  bool Send(const MailServer&, const SmtpLogin&, const WireMail&, SendError&) override {
     return false;
   }
   static constexpr int kCount = 3;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <iostream>
+#include <set>
 
 #include "mail/relay_fixture.h"
 #include "mail/relay_steps.h"
@@ -43,7 +44,7 @@ struct CountingLogins : MailTransport {
     return inner->OpenPop3(server, account, password);
   }
   bool Send(const MailServer& server, const SmtpLogin& login, const WireMail& mail,
-            std::string& error) override {
+            SendError& error) override {
     return inner->Send(server, login, mail, error);
   }
   std::unique_ptr<MailTransport> inner;
@@ -232,20 +233,47 @@ TEST_F(ReceiveCycleTest, HtmlOnlyMailIsRelayedAsPhoneText) {
   EXPECT_FALSE(Monitor("HTMLを変換する部分が組み込まれていない"));
 }
 
-TEST_F(ReceiveCycleTest, StopDuringTheSendDelayCancelsTheRestAndKeepsTheMail) {
+struct StopCase {
+  int stops;        // stop presses during the first piece's send delay
+  bool whole_mail;  // every piece was at the phone when the relay had stopped, else only one
+  const char* notice;
+};
+
+class ReceiveCycleStopTest : public ReceiveCycleTest,
+                             public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(ReceiveCycleStopTest, StopFinishesTheMailAndASecondStopCancelsItUntilTheNextStart) {
   tovi->settings().SetBool("メールの削除", false);
   Set("最大文字数", "20");
   AddMail("a@example.jp", "あいうえおかきくけこさしすせそたちつてとなにぬねの\n");
-  loop.StartTimer(Milliseconds(5000), false, [&] { tovi->StopRelay(); });
+  for (int i = 0; i < GetParam().stops; ++i) {
+    loop.StartTimer(Milliseconds(5000 + 1000 * i), false, [&] { tovi->StopRelay(); });
+  }
 
   tovi->StartRelay();
-
-  EXPECT_EQ(Sent().size(), 1u);
-  EXPECT_TRUE(Monitor("終了処理中につきメール送信をキャンセルしました"));
-  EXPECT_EQ(tovi->state().next_message_no, 1);  // the mail is relayed again next time
-  EXPECT_EQ(MailboxCount(), 1u);
+  const DeliveryEntry* entry = assembly->delivery_record().Find("0001.eml");
+  ASSERT_NE(entry, nullptr);
+  const std::size_t pieces = static_cast<std::size_t>(entry->pieces);
+  ASSERT_GT(pieces, 2u);
+  EXPECT_EQ(Sent().size(), GetParam().whole_mail ? pieces : 1u);
+  EXPECT_EQ(entry->state,
+            GetParam().whole_mail ? DeliveryState::kRelayed : DeliveryState::kSending);
+  EXPECT_TRUE(Monitor(GetParam().notice));
   EXPECT_FALSE(tovi->receive_timer().enabled());
+  EXPECT_EQ(MailboxCount(), 1u);  // keep mode: the mail stays either way
+
+  // The next start sends what is missing, and nothing twice.
+  tovi->StartRelay();
+  const auto sent = Sent();
+  ASSERT_EQ(sent.size(), pieces);
+  EXPECT_EQ(std::set<std::string>(sent.begin(), sent.end()).size(), pieces);
+  EXPECT_TRUE(assembly->delivery_record().IsRelayed("0001.eml"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, ReceiveCycleStopTest,
+    ::testing::Values(StopCase{1, true, "処理中のメールを送り終えてから止まります"},
+                      StopCase{2, false, "終了処理中につきメール送信をキャンセルしました"}));
 
 TEST_F(ReceiveCycleTest, DroppedAndNotSentMailIsStillDeleted) {
   StoreRules(tovi->settings().deletion_rules(),

@@ -127,8 +127,9 @@ TEST_F(RelayServersTest, KeepModeRelaysOnlyNewMailAndNoticesAnotherProgramsDelet
   Tick();
   EXPECT_TRUE(Monitor("メールボックスが変更されていることを検出しました"));
   EXPECT_TRUE(Row("検出", "Tovi以外からのメールボックスへのアクセス"));
-  EXPECT_EQ(sink.Received().size(), 5u);
-  EXPECT_EQ(tovi->state().next_message_no, 2);
+  // The one left was relayed already: the delivery record knows it by its UIDL.
+  EXPECT_EQ(sink.Received().size(), 4u);
+  EXPECT_EQ(assembly->delivery_record().entries().size(), 1u);
   ExpectStillPolling();
 }
 
@@ -196,7 +197,7 @@ TEST_F(RelayServersTest, RefusedRecipientKeepsTheMailUntilASendSucceeds) {
   tovi->StartRelay();
   EXPECT_TRUE(MonitorRed("メールを送信できませんでした"));
   EXPECT_TRUE(Row("SMTP", "メール送信失敗"));
-  EXPECT_TRUE(MonitorRed("1通目のメールは送信できなかったためサーバーに残しました"));
+  EXPECT_TRUE(MonitorRed("1通目のメールは送信を拒否されたためサーバーに残しました"));
   EXPECT_TRUE(sink.Received().empty());
   EXPECT_EQ(mailbox->Messages().size(), 1u);
   ExpectStillPolling();

@@ -51,12 +51,12 @@ TEST_F(RunCommandTest, RefusesHalfAFolderPairAndAMissingMailbox) {
   EXPECT_EQ(missing.exit_code, 2);
 }
 
-TEST_F(RunCommandTest, SettingsMissingMeanTheRelayDidNotStart) {
+TEST_F(RunCommandTest, SettingsMissingAreSettingsNotValid) {
   WriteFile(home() / "tovi.ini", "");
   ProcessResult result = Tovi({"run", "--once", "--mailbox", (dir / "mailbox").string(), "--outbox",
                                (dir / "outbox").string()});
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_NE(result.err.find("error: the relay did not start"), std::string::npos);
+  EXPECT_EQ(result.exit_code, 6);
+  EXPECT_NE(result.err.find("error: the settings are not valid"), std::string::npos);
   EXPECT_EQ(Count(dir / "mailbox"), 3u);
 }
 

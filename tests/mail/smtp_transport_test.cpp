@@ -49,12 +49,12 @@ TEST_F(SmtpTransportTest, AKeptConnectionTheServerHasClosedIsReplacedForTheNextM
   short_idle.idle_timeout_seconds = 0.5;
   SmtpSink sink(dir / "sink", short_idle);
   auto transport = MakeCurlMailTransport();
-  std::string error;
-  ASSERT_TRUE(transport->Send(SinkServer(sink.port()), {}, Mail("one\r\n"), error)) << error;
-  ASSERT_TRUE(transport->Send(SinkServer(sink.port()), {}, Mail("two\r\n"), error)) << error;
+  SendError error;
+  ASSERT_TRUE(transport->Send(SinkServer(sink.port()), {}, Mail("one\r\n"), error)) << error.text;
+  ASSERT_TRUE(transport->Send(SinkServer(sink.port()), {}, Mail("two\r\n"), error)) << error.text;
   // Idle between two ticks, the kept connection is closed by the server.
   ASSERT_TRUE(sink.WaitForClosedConnection());
-  ASSERT_TRUE(transport->Send(SinkServer(sink.port()), {}, Mail("three\r\n"), error)) << error;
+  ASSERT_TRUE(transport->Send(SinkServer(sink.port()), {}, Mail("three\r\n"), error)) << error.text;
   ASSERT_EQ(sink.Received().size(), 3u);
   EXPECT_EQ(ReceivedBodyUtf8(sink.Received()[2]), "three\r\n");
 }
@@ -78,9 +78,9 @@ TEST_F(SmtpTransportTest, ConsecutiveMailsShareOneConnection) {
       login = {"sender", "pass word"};
     }
     auto transport = MakeCurlMailTransport();
-    std::string error;
+    SendError error;
     for (const char* body : {"1/3\r\n", "2/3\r\n", "3/3\r\n"}) {
-      ASSERT_TRUE(transport->Send(server, login, Mail(body), error)) << error;
+      ASSERT_TRUE(transport->Send(server, login, Mail(body), error)) << error.text;
     }
     EXPECT_EQ(sink.Received().size(), 3u);
     EXPECT_EQ(sink.Connections(), 1u) << (secured ? "STARTTLS" : "plain");
@@ -89,10 +89,10 @@ TEST_F(SmtpTransportTest, ConsecutiveMailsShareOneConnection) {
 
 TEST_F(SmtpTransportTest, LinesBeginningWithADotArriveAsTheyWere) {
   SmtpSink sink(dir / "sink");
-  std::string error;
+  SendError error;
   const std::string body = ".\r\n..two dots\r\n.one dot\r\nlast line";
   ASSERT_TRUE(MakeCurlMailTransport()->Send(SinkServer(sink.port()), {}, Mail(body), error))
-      << error;
+      << error.text;
   ASSERT_EQ(sink.Received().size(), 1u);
   EXPECT_EQ(ReceivedBodyUtf8(sink.Received()[0]), body + "\r\n");
 }
@@ -100,12 +100,12 @@ TEST_F(SmtpTransportTest, LinesBeginningWithADotArriveAsTheyWere) {
 TEST_F(SmtpTransportTest, AnAddressThatWouldAddCommandsIsRefusedBeforeAnythingIsSent) {
   SmtpSink sink(dir / "sink");
   auto transport = MakeCurlMailTransport();
-  std::string error;
+  SendError error;
   EXPECT_FALSE(transport->Send(SinkServer(sink.port()), {},
                                Mail("x\r\n", "a@example.jp\r\nRCPT TO:victim@example.jp"), error));
-  EXPECT_NE(error.find("not a mail address"), std::string::npos) << error;
+  EXPECT_NE(error.text.find("not a mail address"), std::string::npos) << error.text;
   // A mail without a sender goes out with the null sender.
-  EXPECT_TRUE(transport->Send(SinkServer(sink.port()), {}, Mail("y\r\n", ""), error)) << error;
+  EXPECT_TRUE(transport->Send(SinkServer(sink.port()), {}, Mail("y\r\n", ""), error)) << error.text;
   ASSERT_EQ(sink.Received().size(), 1u);
   EXPECT_EQ(ReceivedBodyUtf8(sink.Received()[0]), "y\r\n");
 }
