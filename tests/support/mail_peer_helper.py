@@ -4,6 +4,13 @@ cuts the connection after a number of bytes from the server.
   mail_peer_helper.py sink FOLDER [--tls CERT KEY] [--auth USER PASS] [--quickack]
                            [--idle-timeout SECONDS]
   mail_peer_helper.py cut TARGET_PORT BYTES
+  mail_peer_helper.py pop3 FOLDER
+
+The sink's --fail STAGE:N:CODE answers CODE, once, to the Nth mail that reaches STAGE (rcpt or
+data, counted from 1 over the sink's life); --cut STAGE:N drops the connection there instead.
+Each accepted mail also adds "MAIL FROM<TAB>RCPT TO" to FOLDER/envelopes. The pop3 server serves
+FOLDER's *.eml files in name order to any user with the password "secret", without UIDL (it
+answers -ERR), and removes the deleted ones at QUIT.
 
 Both listen on a port of 127.0.0.1 that the system chooses, and write it to stdout as the first
 line once they listen. Each mail the sink accepts is written as FOLDER/NNNNNN.eml (written to a
@@ -46,6 +53,25 @@ def run_sink(argv):
         auth = (options[i + 1].encode(), options[i + 2].encode())
     os.makedirs(folder, exist_ok=True)
     counter = [0]
+    faults = {}  # stage -> (the Nth mail, code or None to cut)
+    if "--fail" in options:
+        stage, nth, code = options[options.index("--fail") + 1].split(":")
+        faults[stage] = (int(nth), code)
+    if "--cut" in options:
+        stage, nth = options[options.index("--cut") + 1].split(":")
+        faults[stage] = (int(nth), None)
+    reached = {"rcpt": 0, "data": 0}
+
+    def fault(stage, server):
+        """The answer of an injected fault at this stage, or None to go on."""
+        reached[stage] += 1
+        nth, code = faults.get(stage, (0, None))
+        if reached[stage] != nth:
+            return None
+        if code is None:
+            server.transport.abort()
+            return "421 4.4.2 cut"
+        return "%s %s.0.0 refused by the test" % (code, code[0])
 
     class Handler:
         async def handle_EHLO(self, server, session, envelope, hostname, responses):
@@ -57,12 +83,20 @@ def run_sink(argv):
         async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
             if address.split("@")[0] == "refused":
                 return "550 5.1.1 recipient refused"
+            injected = fault("rcpt", server)
+            if injected:
+                return injected
             envelope.rcpt_tos.append(address)
             return "250 OK"
 
         async def handle_DATA(self, server, session, envelope):
+            injected = fault("data", server)
+            if injected:
+                return injected
             counter[0] += 1
             name = os.path.join(folder, "%06d.eml" % counter[0])
+            with open(os.path.join(folder, "envelopes"), "a") as log:
+                log.write("%s\t%s\n" % (envelope.mail_from, ",".join(envelope.rcpt_tos)))
             with open(name + ".tmp", "wb") as out:
                 out.write(envelope.original_content)
             os.rename(name + ".tmp", name)
@@ -158,10 +192,86 @@ def run_cut(argv):
     asyncio.run(main())
 
 
+def run_pop3(argv):
+    folder = argv[0]
+
+    async def serve(reader, writer):
+        def send(line):
+            writer.write(line.encode("latin-1") + b"\r\n")
+
+        files = sorted(f for f in os.listdir(folder) if f.endswith(".eml"))
+        deleted = set()
+        logged_in = False
+        send("+OK test POP3 server ready")
+        while True:
+            line = await reader.readline()
+            if not line:
+                break
+            words = line.decode("latin-1").strip().split(" ")
+            command, args = words[0].upper(), words[1:]
+            live = [i for i in range(1, len(files) + 1) if i not in deleted]
+            number = int(args[0]) if args and args[0].isdigit() else 0
+            path = os.path.join(folder, files[number - 1]) if number in live else None
+            if command == "CAPA":
+                send("+OK")
+                send("USER")
+                send(".")
+            elif command == "USER":
+                send("+OK")
+            elif command == "PASS":
+                logged_in = args == ["secret"]
+                send("+OK" if logged_in else "-ERR login refused")
+            elif command == "QUIT":
+                for i in deleted:
+                    os.remove(os.path.join(folder, files[i - 1]))
+                send("+OK bye")
+                await writer.drain()
+                break
+            elif not logged_in:
+                send("-ERR log in first")
+            elif command == "STAT":
+                size = sum(os.path.getsize(os.path.join(folder, files[i - 1])) for i in live)
+                send("+OK %d %d" % (len(live), size))
+            elif command == "LIST" and not args:
+                send("+OK")
+                for i in live:
+                    send("%d %d" % (i, os.path.getsize(os.path.join(folder, files[i - 1]))))
+                send(".")
+            elif command == "LIST" and path:
+                send("+OK %d %d" % (number, os.path.getsize(path)))
+            elif command == "RETR" and path:
+                send("+OK")
+                with open(path, "rb") as message:
+                    for raw in message.read().split(b"\r\n"):
+                        writer.write((b"." if raw.startswith(b".") else b"") + raw + b"\r\n")
+                send(".")
+            elif command == "DELE" and path:
+                deleted.add(number)
+                send("+OK")
+            elif command in ("NOOP", "RSET"):
+                if command == "RSET":
+                    deleted.clear()
+                send("+OK")
+            else:
+                send("-ERR not supported")
+            await writer.drain()
+        writer.close()
+
+    async def main():
+        server = await asyncio.start_server(serve, "127.0.0.1", 0)
+        print(server.sockets[0].getsockname()[1], flush=True)
+        async with server:
+            await server.serve_forever()
+
+    asyncio.run(main())
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "sink":
         run_sink(sys.argv[2:])
     elif sys.argv[1] == "cut":
         run_cut(sys.argv[2:])
+    elif sys.argv[1] == "pop3":
+        run_pop3(sys.argv[2:])
     else:
         sys.exit("unknown mode " + sys.argv[1])

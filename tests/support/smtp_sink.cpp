@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -48,7 +49,33 @@ SmtpSink::SmtpSink(const fs::path& dir, const SinkOptions& options) : folder_(di
   if (options.idle_timeout_seconds > 0) {
     args.insert(args.end(), {"--idle-timeout", std::to_string(options.idle_timeout_seconds)});
   }
+  if (!options.fail.empty()) args.insert(args.end(), {"--fail", options.fail});
+  if (!options.cut.empty()) args.insert(args.end(), {"--cut", options.cut});
   port_ = StartHelper(child_, args, dir / "sink.log");
+}
+
+std::vector<std::string> SmtpSink::Envelopes() const {
+  std::istringstream log(ReadFile(folder_ / "envelopes"));
+  std::vector<std::string> envelopes;
+  for (std::string line; std::getline(log, line);) envelopes.push_back(line);
+  envelopes.erase(envelopes.begin(), envelopes.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                             forgotten_mails_, envelopes.size())));
+  return envelopes;
+}
+
+PlainPop3::PlainPop3(const fs::path& dir) : folder_(dir / "mailbox") {
+  fs::create_directories(folder_);
+  port_ = StartHelper(child_, {"pop3", folder_.string()}, dir / "pop3.log");
+}
+
+void PlainPop3::AddMessage(const std::string& raw) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%06d.eml", ++next_);
+  WriteFile(folder_ / name, raw);
+}
+
+std::size_t PlainPop3::Count() const {
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder_), {}));
 }
 
 SmtpSink& SmtpSink::Shared() {

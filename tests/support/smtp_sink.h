@@ -1,6 +1,6 @@
 #pragma once
 // An SMTP server on 127.0.0.1 (aiosmtpd, in mail_peer_helper.py) that keeps every mail it
-// accepts, and a proxy that cuts a connection in the middle. Both bind port 0 and report the
+// accepts, a small POP3 server without UIDL, and a proxy that cuts a connection in the middle. Both bind port 0 and report the
 // port they got, so that tests running alongside never compete for one.
 
 #include <cstddef>
@@ -16,10 +16,13 @@ struct Certificate;
 
 struct SinkOptions {
   const Certificate* starttls = nullptr;
-  std::string auth_user;  // empty: no AUTH
-  std::string auth_password;
+  std::string auth_user{};  // empty: no AUTH
+  std::string auth_password{};
   bool quickack = false;
   double idle_timeout_seconds = 0;  // 0: the server's own (five minutes)
+  // "rcpt:N:CODE" or "data:N:CODE": the Nth mail at that step is answered CODE, once.
+  std::string fail{};
+  std::string cut{};  // "rcpt:N" or "data:N": the connection is dropped there instead
 };
 
 // Keeps every accepted mail as folder/NNNNNN.eml; "refused@..." is answered 550.
@@ -41,6 +44,8 @@ class SmtpSink {
   bool WaitForClosedConnection(ChildWait limit = kChildStartLimit);
   // The mails received so far, in order.
   std::vector<std::string> Received() const;
+  // The envelope of each accepted mail, in order: "MAIL FROM<TAB>RCPT TO".
+  std::vector<std::string> Envelopes() const;
   void Stop() { child_.Stop(); }
 
  private:
@@ -52,6 +57,21 @@ class SmtpSink {
   int port_ = 0;
   std::size_t forgotten_mails_ = 0;
   std::size_t forgotten_connections_ = 0;
+};
+
+// A small POP3 server without UIDL over a folder of .eml files (any user, password "secret").
+class PlainPop3 {
+ public:
+  explicit PlainPop3(const std::filesystem::path& dir);
+  int port() const { return port_; }
+  void AddMessage(const std::string& raw);
+  std::size_t Count() const;
+
+ private:
+  std::filesystem::path folder_;
+  ChildProcess child_;
+  int port_ = 0;
+  int next_ = 0;
 };
 
 // Forwards to a server and drops the connection after `bytes` bytes of the server's answers.
