@@ -38,14 +38,11 @@ DeliveryResult MailPipeline::Deliver(std::string_view input, const DeliveryResum
   result.accepted = std::min(resume.accepted, result.pieces);
   for (int k = 1; k <= result.pieces; ++k) {
     const bool sent_before = k <= result.accepted;
-    const SendOutcome outcome = SendPiece(k, result.pieces, sent_before);
-    if (outcome == SendOutcome::kSent) {
-      if (sent_before) continue;
+    const SendOutcome outcome = SendPiece(k, result.pieces, sent_before, [&] {
       result.accepted = k;
       if (resume.on_accepted) resume.on_accepted(k, result.pieces);
-      continue;
-    }
-    if (outcome == SendOutcome::kNotSent) continue;
+    });
+    if (outcome == SendOutcome::kSent || outcome == SendOutcome::kNotSent) continue;
     // The rest of the mail waits: sent now, it would reach the phone with a gap before it.
     result.delivered = false;
     result.cancelled = outcome == SendOutcome::kCancelled;
@@ -55,7 +52,8 @@ DeliveryResult MailPipeline::Deliver(std::string_view input, const DeliveryResum
   return result;
 }
 
-SendOutcome MailPipeline::SendPiece(int k, int n, bool sent_before) {
+SendOutcome MailPipeline::SendPiece(int k, int n, bool sent_before,
+                                    const std::function<void()>& on_accepted) {
   const bool detail = current_.switches.detail_flag;
   out_text_.clear();
   if (detail && settings_.GetBool("通し番号")) out_text_.push_back(PieceNumberLine(k, n));
@@ -87,7 +85,8 @@ SendOutcome MailPipeline::SendPiece(int k, int n, bool sent_before) {
                        .subject = mail.subject,
                        .body = body,
                        .important = true,
-                       .more_follow = k < n});
+                       .more_follow = k < n,
+                       .on_accepted = on_accepted});
 }
 
 }  // namespace tovi

@@ -66,7 +66,7 @@ class MailPipeline {
 
  private:
   // Builds piece k of n and, unless an earlier attempt sent it already, sends it.
-  SendOutcome SendPiece(int k, int n, bool sent_before);
+  SendOutcome SendPiece(int k, int n, bool sent_before, const std::function<void()>& on_accepted);
 
   SettingsStore& settings_;
   MonitorLog& monitor_;

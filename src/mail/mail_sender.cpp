@@ -96,6 +96,7 @@ SendOutcome MailSender::Send(const OutgoingMail& mail) {
 
   if (sent) {
     monitor_.AddRow("SMTP", Sjis("メール送信 ") + std::to_string(mail.body.size()) + " bytes");
+    if (mail.on_accepted) mail.on_accepted();
   } else {
     last_error_ = error;
     monitor_.AddText(NetworkErrorText(Sjis("メールを送信できませんでした"), error.text,

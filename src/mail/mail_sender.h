@@ -4,6 +4,7 @@
 // the transport, logs and counts it, then waits the send delay so that the phone receives
 // consecutive pieces in order.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,9 @@ struct OutgoingMail {
   bool important = false;  // the caller allows the priority header
   // Further pieces of the same mail follow: a stop lets them go out after their delay.
   bool more_follow = false;
+  // Called once the server accepted the mail, before the send delay, so that a record of it
+  // survives a kill during the wait.
+  std::function<void()> on_accepted;
 };
 
 enum class SendOutcome {

@@ -1,0 +1,192 @@
+// `tovi run` as a user runs it against Dovecot and the SMTP sink: its exit codes, a kill -9 or a
+// Ctrl-C in the middle of a mail of three pieces and more, and `tovi status` — counted piece by
+// piece at the sink: nothing lost, nothing twice.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "cli/cli_fixture.h"
+#include "mail/mail_peers.h"
+#include "mail/relay_fixture.h"
+
+namespace tovi::testing {
+namespace {
+
+using peers::Dovecot;
+using peers::SmtpSink;
+
+class RunServersTest : public CliFixture, public ::testing::Test {
+ protected:
+  // The settings of a relay between the two servers, set as a user sets them.
+  void Configure(int pop_port, int smtp_port, std::map<std::string, std::string> changes = {}) {
+    std::map<std::string, std::string> settings = {
+        {"POPサーバー", "127.0.0.1"},
+        {"POP-PORT", std::to_string(pop_port)},
+        {"POPアカウント", "tovi"},
+        {"SMTPサーバー", "127.0.0.1"},
+        {"SMTP-PORT", std::to_string(smtp_port)},
+        {"SMTPアカウント", "tovi"},
+        {"携帯電話のメールアドレス", "phone@mobile.example.jp"},
+        {"Toviメールアドレス", "tovi@example.jp"},
+        {"メール発信時のメールアドレス", "taro@example.jp"},
+        {"発信者の名前", "taro"},
+        {"連続送信時のディレイ", "2"},
+        {"メールの削除", "false"},
+        {"詳細情報を記録したメールを追加して送信する", "false"},
+        {"通し番号", "false"},
+        {"最大文字数", "50"},
+    };
+    for (auto& [key, value] : changes) settings[key] = value;
+    for (const auto& [key, value] : settings) {
+      if (key == "password") continue;
+      ProcessResult set = Tovi({"config", "set", key, value});
+      ASSERT_EQ(set.exit_code, 0) << key << ": " << set.err;
+    }
+    const std::string password = changes.count("password") ? changes["password"] : "secret";
+    ASSERT_EQ(Tovi({"config", "set", "POPパスワード"}, password + "\n").exit_code, 0);
+  }
+
+  // `tovi run --once` in the background.
+  pid_t Start() {
+    const std::string home_dir = home().string();
+    const std::string data = "XDG_DATA_HOME=" + (dir / "data").string();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::putenv(const_cast<char*>(data.c_str()));
+      ::freopen("/dev/null", "w", stderr);
+      ::execl(TOVI_EXECUTABLE, TOVI_EXECUTABLE, "--home", home_dir.c_str(), "run", "--once",
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    return pid;
+  }
+  static int Wait(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+  }
+  // Waits until the record says the first piece of a mail was accepted.
+  void WaitForFirstPiece() {
+    for (int i = 0; i < 400; ++i) {
+      if (ReadFile(home() / "Delivery.txt").find("\tsending\t1/") != std::string::npos) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    FAIL() << "the first piece was never recorded";
+  }
+  static std::string LongText() {
+    std::string words;
+    for (int i = 1; i <= 40; ++i) words += "w" + std::to_string(i) + " ";
+    return words + "\n";
+  }
+  static std::size_t Distinct(const std::vector<std::string>& mails) {
+    std::set<std::string> bodies;
+    for (const auto& mail : mails) bodies.insert(ReceivedBodyUtf8(mail));
+    return bodies.size();
+  }
+};
+
+struct ExitCase {
+  const char* name;
+  std::map<std::string, std::string> changes;
+  int code;
+  const char* message;
+};
+
+class RunExitCodeTest : public RunServersTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(RunExitCodeTest, TheExitCodeSaysWhatWentWrong) {
+  Dovecot dovecot(dir / "pop");
+  SmtpSink sink(dir / "smtp");
+  dovecot.AddMessage(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", "本文\n"));
+  auto changes = GetParam().changes;
+  if (changes.count("POP-PORT") && changes["POP-PORT"] == "closed") {
+    changes["POP-PORT"] = std::to_string(peers::FreePort());
+  }
+  Configure(dovecot.pop3_port(), sink.port(), changes);
+  ProcessResult result = Tovi({"run", "--once"});
+  EXPECT_EQ(result.exit_code, GetParam().code) << result.err;
+  EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("the relay did not start"), std::string::npos);
+  EXPECT_EQ(dovecot.Messages().size(), 1u);  // keep mode, or kept after the failure
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, RunExitCodeTest,
+    ::testing::Values(
+        ExitCase{"relayed", {}, 0, "受信タイマー終了"},
+        ExitCase{"unreachable", {{"POP-PORT", "closed"}}, 3, "error: the receive server"},
+        ExitCase{"login", {{"password", "wrong"}}, 3, "error: the receive server"},
+        ExitCase{"tls", {{"POP-Security", "tls"}}, 4, "error: a TLS or certificate"},
+        ExitCase{"refused",
+                 {{"携帯電話のメールアドレス", "refused@mobile.example.jp"}},
+                 5,
+                 "error: a mail could not be sent"},
+        ExitCase{"settings", {{"SMTPサーバー", ""}}, 6, "error: the settings are not valid"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunServersTest, AKillInTheMiddleOfAMailSendsNoPieceTwiceAndNoneIsMissing) {
+  Dovecot dovecot(dir / "pop");
+  SmtpSink sink(dir / "smtp");
+  dovecot.AddMessage(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", LongText()));
+  Configure(dovecot.pop3_port(), sink.port());
+
+  const pid_t pid = Start();
+  WaitForFirstPiece();
+  ::kill(pid, SIGKILL);
+  EXPECT_EQ(Wait(pid), -SIGKILL);
+  ASSERT_EQ(sink.Received().size(), 1u);
+
+  ProcessResult again = Tovi({"run", "--once"});
+  ASSERT_EQ(again.exit_code, 0) << again.err;
+  const auto mails = sink.Received();
+  ASSERT_GE(mails.size(), 3u);
+  EXPECT_EQ(Distinct(mails), mails.size());
+  ProcessResult status = Tovi({"status"});
+  EXPECT_EQ(status.exit_code, 0);
+  const std::string pieces = std::to_string(mails.size());
+  EXPECT_NE(status.out.find("\trelayed\t" + pieces + "/" + pieces), std::string::npos)
+      << status.out;
+
+  // Kept on the server, it is not relayed again.
+  ASSERT_EQ(Tovi({"run", "--once"}).exit_code, 0);
+  EXPECT_EQ(sink.Received().size(), mails.size());
+}
+
+TEST_F(RunServersTest, CtrlCLetsTheMailFinishAndASecondOneCancelsItToResumeLater) {
+  for (int signals : {1, 2}) {
+    SCOPED_TRACE(signals);
+    TempDir place;
+    Dovecot dovecot(place / "pop");
+    SmtpSink sink(place / "smtp");
+    dovecot.AddMessage(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", LongText()));
+    std::filesystem::remove_all(home());
+    Configure(dovecot.pop3_port(), sink.port());
+
+    const pid_t pid = Start();
+    WaitForFirstPiece();
+    for (int i = 0; i < signals; ++i) {
+      ::kill(pid, SIGINT);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    const int code = Wait(pid);
+    const std::size_t at_stop = sink.Received().size();
+    EXPECT_EQ(code, signals == 1 ? 0 : 5);
+    if (signals == 2) EXPECT_EQ(at_stop, 1u);
+
+    ASSERT_EQ(Tovi({"run", "--once"}).exit_code, 0);
+    const auto mails = sink.Received();
+    ASSERT_GE(mails.size(), 3u);
+    if (signals == 1) EXPECT_EQ(at_stop, mails.size());  // the whole mail went out at the stop
+    EXPECT_EQ(Distinct(mails), mails.size());
+  }
+}
+
+}  // namespace
+}  // namespace tovi::testing
