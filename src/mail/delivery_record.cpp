@@ -138,7 +138,9 @@ std::string DeliveryRecord::Serialize() const {
 }
 
 bool DeliveryRecord::Save() {
-  if (WriteWholeFile(file_, Serialize())) {
+  // Written after every accepted piece: waiting for the disk each time would cost more than the
+  // send. A kill cannot lose a change; a power cut may resend the last pieces.
+  if (WriteWholeFileUnsynced(file_, Serialize())) {
     error_.clear();
     return true;
   }

@@ -6,7 +6,8 @@
 //
 // The record is one small text file in the program folder, one line per message, that a person
 // can read. Every change is written at once, the whole file replaced by rename, so that a kill at
-// any moment leaves the old record or the new one, never half of one.
+// any moment leaves the old record or the new one, never half of one. (A power cut may lose the
+// latest changes: the writes do not wait for the disk.)
 
 #include <filesystem>
 #include <map>

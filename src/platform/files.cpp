@@ -17,7 +17,9 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
   return content;
 }
 
-bool WriteWholeFile(const std::filesystem::path& path, std::string_view content) {
+namespace {
+
+bool ReplaceWholeFile(const std::filesystem::path& path, std::string_view content, bool sync) {
   std::filesystem::path temp = path;
   temp += ".tmp";
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -28,7 +30,7 @@ bool WriteWholeFile(const std::filesystem::path& path, std::string_view content)
     if (n <= 0) break;
     written += static_cast<std::size_t>(n);
   }
-  bool ok = written == content.size() && ::fsync(fd) == 0;
+  bool ok = written == content.size() && (!sync || ::fsync(fd) == 0);
   ok = (::close(fd) == 0) && ok;
   std::error_code error;
   if (ok) std::filesystem::rename(temp, path, error);
@@ -37,6 +39,16 @@ bool WriteWholeFile(const std::filesystem::path& path, std::string_view content)
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool WriteWholeFile(const std::filesystem::path& path, std::string_view content) {
+  return ReplaceWholeFile(path, content, true);
+}
+
+bool WriteWholeFileUnsynced(const std::filesystem::path& path, std::string_view content) {
+  return ReplaceWholeFile(path, content, false);
 }
 
 bool UpdateWholeFile(const std::filesystem::path& path, std::string_view content) {

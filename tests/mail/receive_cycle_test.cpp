@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <iostream>
@@ -207,6 +208,51 @@ TEST_F(ReceiveCycleTest, FailedSendKeepsTheMailAndTheNextTickRelaysIt) {
   Tick();
   EXPECT_EQ(Sent().size(), 2u);
   EXPECT_EQ(MailboxCount(), 0u);
+}
+
+TEST_F(ReceiveCycleTest, ATemporaryFailureIsTriedAgainAfterAPauseThatDoubles) {
+  AddMail("a@example.jp", "本文\n");
+  WriteFile(outbox(), "a file where the outbox folder should be");
+  auto failed_sends = [&] {
+    return std::count_if(tovi->monitor().rows().begin(), tovi->monitor().rows().end(),
+                         [](const auto& row) { return row.content == Sjis("メール送信失敗"); });
+  };
+  std::vector<int> tried_at;
+  long failed_before = 0;
+  tovi->StartRelay();
+  for (int tick = 1; tick <= 9; ++tick) {
+    if (tick > 1) Tick();
+    if (failed_sends() > failed_before) tried_at.push_back(tick);
+    failed_before = failed_sends();
+  }
+  EXPECT_EQ(tried_at, (std::vector<int>{1, 2, 4, 8}));
+  EXPECT_EQ(assembly->delivery_record().Find("0001.eml")->failures, 4);
+  EXPECT_EQ(MailboxCount(), 1u);
+
+  fs::remove(outbox());
+  for (int tick = 0; tick < 8 && MailboxCount() > 0; ++tick) Tick();
+  EXPECT_EQ(Sent().size(), 1u);
+  EXPECT_EQ(MailboxCount(), 0u);
+}
+
+TEST_F(ReceiveCycleTest, AMailRelayedBeforeIsNeverSentAgainOnlyItsDeletionCompleted) {
+  AddMail("a@example.jp", "一通目\n");
+  AddMail("a@example.jp", "二通目\n");
+  // As a kill between the last piece and the end of the session leaves it.
+  WriteFile(tovi->folder().delivery_record(), "0001.eml\trelayed\t1/1\t0\t\t\n");
+  ASSERT_TRUE(assembly->delivery_record().Load());
+
+  tovi->settings().SetBool("メールの削除", false);
+  tovi->StartRelay();
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"二通目\r\n"}));
+  EXPECT_EQ(MailboxCount(), 2u);
+
+  tovi->settings().SetBool("メールの削除", true);
+  Tick();
+  EXPECT_EQ(Sent().size(), 1u);
+  EXPECT_EQ(MailboxCount(), 0u);
+  Tick();
+  EXPECT_TRUE(assembly->delivery_record().entries().empty());  // both gone from the server
 }
 
 TEST_F(ReceiveCycleTest, ACommandWhoseReplyFailsIsNotCarriedOutAgain) {
