@@ -1,5 +1,6 @@
 #include "mail/mail_connection.h"
 
+#include <set>
 #include <utility>
 
 namespace tovi {
@@ -38,6 +39,10 @@ Pop3Login::Status MailConnection::Open(const MailServer& server, const std::stri
   count = shared->login.count;
   count_ = count;
   uidls_ = std::move(shared->login.uidls);
+  // Two messages under one id would pass for one: the second would never be relayed.
+  if (uidls_ && std::set<std::string>(uidls_->begin(), uidls_->end()).size() != uidls_->size()) {
+    uidls_.reset();
+  }
   session_ = std::move(shared->login.session);
   return shared->login.status;
 }

@@ -131,6 +131,30 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"settings", {{"SMTPサーバー", ""}}, 6, "error: the settings are not valid"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(RunServersTest, SendTestExitCodesSayWhatWentWrong) {
+  SmtpSink sink(dir / "smtp");
+  Configure(peers::FreePort(), sink.port());
+  struct Case {
+    const char* key;
+    const char* value;
+    int code;
+  };
+  const Case cases[] = {
+      {"SMTP-Security", "none", 0},
+      {"SMTP-Security", "tls", 4},  // TLS spoken to a server that has none
+      {"SMTP-Security", "sometimes", 6},
+      {"SMTP-Security", "none", 0},
+      {"携帯電話のメールアドレス", "refused@mobile.example.jp", 5},
+      {"携帯電話のメールアドレス", "", 6},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Tovi({"config", "set", c.key, c.value}).exit_code, 0) << c.key << " " << c.value;
+    ProcessResult result = Tovi({"send-test"});
+    EXPECT_EQ(result.exit_code, c.code) << c.key << " " << c.value << "\n" << result.err;
+  }
+  EXPECT_EQ(sink.Received().size(), 2u);
+}
+
 TEST_F(RunServersTest, AKillInTheMiddleOfAMailSendsNoPieceTwiceAndNoneIsMissing) {
   Dovecot dovecot(dir / "pop");
   SmtpSink sink(dir / "smtp");
