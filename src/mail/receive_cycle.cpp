@@ -382,8 +382,10 @@ Relay::Next Relay::Settle(int number, const std::string& key, const DeliveryResu
   MonitorLog& monitor = frame_.monitor;
   if (result.cancelled) {
     NoteSendFailure(MailFailure::kTemporary);
-    monitor.AddText(Number(number) + Sjis("通目のメールは送信を中止したためサーバーに残しました。"
-                                          "次回は送っていない部分から転送します"),
+    monitor.AddText(Number(number) +
+                        Sjis("通目のメールは送信を中止したためサーバーに残しました。") +
+                        (key.empty() ? Sjis("次回の受信で改めて転送します")
+                                     : Sjis("次回は送っていない部分から転送します")),
                     false, NaviColour::kErr);
     return Next::kKeep;
   }
@@ -415,17 +417,17 @@ Relay::Next Relay::Settle(int number, const std::string& key, const DeliveryResu
 void Relay::NotifyPhoneOfRefusal(const SendError& error) {
   SettingsStore& settings = frame_.settings;
   const MailMessage& mail = frame_.current.mail;
-  const std::string body = Sjis(
-                               "次のメールは送信を拒否されたため転送できませんでした。メールはサー"
-                               "バーに残してあります") +
-                           "\r\n" + Sjis("差出人: ") +
-                           SjisSafeCut(mail.sender_address, kNoticeFieldBytes) + "\r\n" +
-                           Sjis("件名: ") + SjisSafeCut(mail.subject, kNoticeFieldBytes) + "\r\n" +
-                           SjisSafeCut(error.text, 2 * kNoticeFieldBytes) + "\r\n";
+  const std::vector<std::string> lines = {
+      Sjis(
+          "次のメールは送信を拒否されたため転送できませんでした。メールはサーバーに残してあります"),
+      Sjis("差出人: ") + SjisSafeCut(mail.sender_address, kNoticeFieldBytes),
+      Sjis("件名: ") + SjisSafeCut(mail.subject, kNoticeFieldBytes),
+      SjisSafeCut(error.text, 2 * kNoticeFieldBytes),
+  };
   pipeline_.sender().Send({.to = settings.GetText("携帯電話のメールアドレス"),
                            .from = "tovi <" + settings.GetText("Toviメールアドレス") + ">",
                            .subject = Sjis("転送できなかったメール"),
-                           .body = body});
+                           .body = JoinLines(lines)});
 }
 
 std::string Relay::PrepareText(std::string text, const std::string& start_character) {
