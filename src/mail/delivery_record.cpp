@@ -106,6 +106,8 @@ bool DeliveryRecord::Load() {
     return false;
   }
   entries_ = Parse(*text);
+  // A line cut short by a kill would swallow the next one appended after it.
+  if (!text->empty() && text->back() != '\n') return Compact();
   return true;
 }
 
@@ -128,19 +130,32 @@ std::map<std::string, DeliveryEntry, std::less<>> DeliveryRecord::Parse(std::str
 
 std::string DeliveryRecord::Serialize() const {
   std::string text(kHeader);
-  for (const auto& [key, entry] : entries_) {
-    text += key + "\t" + std::string(DeliveryStateName(entry.state)) + "\t" +
-            std::to_string(entry.accepted) + "/" + std::to_string(entry.pieces) + "\t" +
-            std::to_string(entry.failures) + "\t" + entry.settings_mark + "\t" + entry.reason +
-            "\n";
-  }
+  for (const auto& [key, entry] : entries_) text += EntryLine(key, entry);
   return text;
 }
 
-bool DeliveryRecord::Save() {
-  // Written after every accepted piece: waiting for the disk each time would cost more than the
-  // send. A kill cannot lose a change; a power cut may resend the last pieces.
-  if (WriteWholeFileUnsynced(file_, Serialize())) {
+std::string DeliveryRecord::EntryLine(const std::string& key, const DeliveryEntry& entry) {
+  return key + "\t" + std::string(DeliveryStateName(entry.state)) + "\t" +
+         std::to_string(entry.accepted) + "/" + std::to_string(entry.pieces) + "\t" +
+         std::to_string(entry.failures) + "\t" + entry.settings_mark + "\t" + entry.reason + "\n";
+}
+
+bool DeliveryRecord::Append(const std::string& key) {
+  // One line per change, appended: rewriting the whole file by rename after every piece makes
+  // the file system wait for the disk each time. A kill cuts at most the last line, which is
+  // then not read; Compact tidies the file to one line per message again.
+  if (AppendToFile(file_, EntryLine(key, entries_[key]))) {
+    ++appended_;
+    error_.clear();
+    return true;
+  }
+  error_ = "cannot write " + file_.string();
+  return false;
+}
+
+bool DeliveryRecord::Compact() {
+  if (WriteWholeFile(file_, Serialize())) {
+    appended_ = 0;
     error_.clear();
     return true;
   }
@@ -170,7 +185,7 @@ bool DeliveryRecord::RecordAccepted(const std::string& key, int accepted, int pi
   if (entry.state != DeliveryState::kRelayed) entry.state = DeliveryState::kSending;
   entry.accepted = accepted;
   entry.pieces = pieces;
-  return Save();
+  return Append(key);
 }
 
 bool DeliveryRecord::MarkRelayed(const std::string& key) {
@@ -180,7 +195,7 @@ bool DeliveryRecord::MarkRelayed(const std::string& key) {
   entry.failures = 0;
   entry.settings_mark.clear();
   entry.reason.clear();
-  return Save();
+  return Append(key);
 }
 
 bool DeliveryRecord::MarkDeferred(const std::string& key, std::string_view reason) {
@@ -189,7 +204,7 @@ bool DeliveryRecord::MarkDeferred(const std::string& key, std::string_view reaso
   ++entry.failures;
   entry.settings_mark.clear();
   entry.reason = OneLine(reason);
-  return Save();
+  return Append(key);
 }
 
 bool DeliveryRecord::MarkRefused(const std::string& key, std::string_view settings_mark,
@@ -199,7 +214,7 @@ bool DeliveryRecord::MarkRefused(const std::string& key, std::string_view settin
   entry.failures = 0;
   entry.settings_mark = OneLine(settings_mark);
   entry.reason = OneLine(reason);
-  return Save();
+  return Append(key);
 }
 
 bool DeliveryRecord::ReleaseRefused(const std::string& key) {
@@ -207,19 +222,19 @@ bool DeliveryRecord::ReleaseRefused(const std::string& key) {
   if (it == entries_.end() || it->second.state != DeliveryState::kRefused) return true;
   it->second.state = DeliveryState::kSending;
   it->second.settings_mark.clear();
-  return Save();
+  return Append(key);
 }
 
 bool DeliveryRecord::Forget(const std::string& key) {
   if (entries_.erase(key) == 0) return true;
-  return Save();
+  return Compact();
 }
 
 bool DeliveryRecord::KeepOnly(const std::vector<std::string>& keys_on_server) {
   const std::set<std::string_view> on_server(keys_on_server.begin(), keys_on_server.end());
   const std::size_t before = entries_.size();
   std::erase_if(entries_, [&](const auto& entry) { return !on_server.contains(entry.first); });
-  return entries_.size() == before || Save();
+  return (entries_.size() == before && appended_ == 0) || Compact();
 }
 
 }  // namespace tovi

@@ -4,10 +4,10 @@
 // message is never relayed twice across restarts, mailbox changes and crashes, and a retried one
 // resumes at its first piece that the SMTP server did not accept.
 //
-// The record is one small text file in the program folder, one line per message, that a person
-// can read. Every change is written at once, the whole file replaced by rename, so that a kill at
-// any moment leaves the old record or the new one, never half of one. (A power cut may lose the
-// latest changes: the writes do not wait for the disk.)
+// The record is one small text file in the program folder that a person can read: one line per
+// message, and each change written at once as a line appended (a later line for a message
+// replaces its earlier ones), so that a kill at any moment loses at most the change being
+// written. The relay tidies the file back to one line per message at every login.
 
 #include <filesystem>
 #include <map>
@@ -63,8 +63,12 @@ class DeliveryRecord {
   // Puts a refused message back to be tried (`tovi run --retry`, a settings change).
   bool ReleaseRefused(const std::string& key);
   bool Forget(const std::string& key);
-  // Drops the entries of messages that are no longer on the server.
+  // Drops the entries of messages that are no longer on the server, and tidies the file.
   bool KeepOnly(const std::vector<std::string>& keys_on_server);
+  // Rewrites the file with one line per message.
+  bool Compact();
+  // Compact, when lines were appended since the file last held one line per message.
+  bool TidyUp() { return appended_ == 0 || Compact(); }
 
   const std::map<std::string, DeliveryEntry, std::less<>>& entries() const { return entries_; }
   const std::filesystem::path& file() const { return file_; }
@@ -75,11 +79,14 @@ class DeliveryRecord {
   static std::map<std::string, DeliveryEntry, std::less<>> Parse(std::string_view text);
 
  private:
+  static std::string EntryLine(const std::string& key, const DeliveryEntry& entry);
   DeliveryEntry& EntryFor(const std::string& key);
-  bool Save();
+  // Writes the entry of `key` as a line at the end of the file.
+  bool Append(const std::string& key);
 
   std::filesystem::path file_;
   std::map<std::string, DeliveryEntry, std::less<>> entries_;
+  int appended_ = 0;  // lines appended since the file last held one line per message
   std::string error_;
 };
 

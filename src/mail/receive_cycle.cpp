@@ -510,6 +510,7 @@ void Relay::LoopExit(int number) {
   MonitorLog& monitor = frame_.monitor;
   state.next_message_no = delete_mode() ? 1 : number;
   Disconnect();
+  if (record_) CheckRecordWritten(record_->TidyUp());
   monitor.AddText(Sjis("受信タイマー終了"), false, NaviColour::kServerAction);
   if (frame_.settings.GetBool("メールは１回のみ送信")) {
     monitor.AddText(Sjis("デバッグ中です。タイマーは Disable になりました"), false,

@@ -17,9 +17,7 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
   return content;
 }
 
-namespace {
-
-bool ReplaceWholeFile(const std::filesystem::path& path, std::string_view content, bool sync) {
+bool WriteWholeFile(const std::filesystem::path& path, std::string_view content) {
   std::filesystem::path temp = path;
   temp += ".tmp";
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -30,7 +28,7 @@ bool ReplaceWholeFile(const std::filesystem::path& path, std::string_view conten
     if (n <= 0) break;
     written += static_cast<std::size_t>(n);
   }
-  bool ok = written == content.size() && (!sync || ::fsync(fd) == 0);
+  bool ok = written == content.size() && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   std::error_code error;
   if (ok) std::filesystem::rename(temp, path, error);
@@ -41,14 +39,12 @@ bool ReplaceWholeFile(const std::filesystem::path& path, std::string_view conten
   return true;
 }
 
-}  // namespace
-
-bool WriteWholeFile(const std::filesystem::path& path, std::string_view content) {
-  return ReplaceWholeFile(path, content, true);
-}
-
-bool WriteWholeFileUnsynced(const std::filesystem::path& path, std::string_view content) {
-  return ReplaceWholeFile(path, content, false);
+bool AppendToFile(const std::filesystem::path& path, std::string_view content) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const ssize_t written = ::write(fd, content.data(), content.size());
+  const bool closed = ::close(fd) == 0;
+  return closed && written == static_cast<ssize_t>(content.size());
 }
 
 bool UpdateWholeFile(const std::filesystem::path& path, std::string_view content) {

@@ -15,10 +15,9 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 // False when the file could not be written; the old content is then untouched.
 bool WriteWholeFile(const std::filesystem::path& path, std::string_view content);
 
-// WriteWholeFile without waiting for the disk, for a file rewritten many times a minute: the
-// rename still leaves a killed process's file with its old content or its new one, never half;
-// only a power cut may lose the latest change.
-bool WriteWholeFileUnsynced(const std::filesystem::path& path, std::string_view content);
+// Appends `content` to the file, creating it when missing, in one write: a file that is mostly
+// appended to need not be rewritten for each change. False when it could not be written.
+bool AppendToFile(const std::filesystem::path& path, std::string_view content);
 
 // WriteWholeFile, skipped when the file already holds exactly `content`: saving everything at
 // exit then costs a read for each file that did not change instead of a write to the disk.

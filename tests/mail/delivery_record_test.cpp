@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/temp_dir.h"
 
 namespace tovi::testing {
@@ -77,11 +79,34 @@ TEST_F(DeliveryRecordTest, TheFileIsOneReadableLinePerMessage) {
   record.RecordAccepted("00000001000000aa", 1, 3);
   // A server's text cannot break the line or the fields, whatever it holds.
   record.MarkDeferred("00000001000000aa", "421 closing\r\n\tnow \x81\x40");
+  ASSERT_TRUE(record.Compact());
   const std::string text = ReadFile(file());
   EXPECT_NE(text.find("\n00000001000000aa\tdeferred\t1/3\t1\t\t421 closing   now ?@\n"),
             std::string::npos)
       << text;
   EXPECT_EQ(text.front(), '#');
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);  // two comment lines, one entry
+}
+
+TEST_F(DeliveryRecordTest, ChangesAreAppendedAndALineCutByAKillIsNotRead) {
+  DeliveryRecord record(file());
+  ASSERT_TRUE(record.Load());
+  record.RecordAccepted("a", 1, 2);
+  record.RecordAccepted("a", 2, 2);
+  record.MarkRelayed("a");
+  EXPECT_EQ(ReadFile(file()),
+            "a\tsending\t1/2\t0\t\t\na\tsending\t2/2\t0\t\t\n"
+            "a\trelayed\t2/2\t0\t\t\n");
+  EXPECT_TRUE(Reloaded().IsRelayed("a"));
+
+  // Killed in the middle of a line: that change is lost, the next one is not swallowed by it.
+  WriteFile(file(), ReadFile(file()) + "b\tsending\t1");
+  DeliveryRecord after_kill(file());
+  ASSERT_TRUE(after_kill.Load());
+  EXPECT_EQ(after_kill.Find("b"), nullptr);
+  ASSERT_TRUE(after_kill.MarkRelayed("c"));
+  EXPECT_TRUE(Reloaded().IsRelayed("a"));
+  EXPECT_TRUE(Reloaded().IsRelayed("c"));
 }
 
 TEST_F(DeliveryRecordTest, LinesThatAreNotEntriesAreSkipped) {
