@@ -25,13 +25,13 @@ struct OutgoingMail {
   std::string to{};
   std::string from{};  // a bare address, or FormatSender's "name <address>"
   std::string subject{};
-  std::string body{};        // Shift_JIS, lines separated by CR LF
+  std::string body{};      // Shift_JIS, lines separated by CR LF
   bool important = false;  // the caller allows the priority header
   // Further pieces of the same mail follow: a stop lets them go out after their delay.
   bool more_follow = false;
   // Called once the server accepted the mail, before the send delay, so that a record of it
   // survives a kill during the wait.
-  std::function<void()> on_accepted;
+  std::function<void()> on_accepted{};
 };
 
 enum class SendOutcome {

@@ -202,12 +202,16 @@ TEST_F(RunServersTest, CtrlCLetsTheMailFinishAndASecondOneCancelsItToResumeLater
     const int code = Wait(pid);
     const std::size_t at_stop = sink.Received().size();
     EXPECT_EQ(code, signals == 1 ? 0 : 5);
-    if (signals == 2) EXPECT_EQ(at_stop, 1u);
+    if (signals == 2) {
+      EXPECT_EQ(at_stop, 1u);
+    }
 
     ASSERT_EQ(Tovi({"run", "--once"}).exit_code, 0);
     const auto mails = sink.Received();
     ASSERT_GE(mails.size(), 3u);
-    if (signals == 1) EXPECT_EQ(at_stop, mails.size());  // the whole mail went out at the stop
+    if (signals == 1) {
+      EXPECT_EQ(at_stop, mails.size());  // the whole mail went out at the stop
+    }
     EXPECT_EQ(Distinct(mails), mails.size());
   }
 }
