@@ -144,7 +144,8 @@ TEST_F(RelayWindowTest, ClosingDuringARelayStopsLosesNoMailAndSaves) {
   EXPECT_NE(relayed.find("first"), std::string::npos);
   EXPECT_EQ(relayed.find("second"), std::string::npos);
   EXPECT_EQ(relayed.find("third"), std::string::npos);
-  EXPECT_EQ(mailbox->Messages().size(), 3u);
+  // The close let the mail being sent finish: all its pieces went out and it was deleted.
+  EXPECT_EQ(mailbox->Messages().size(), 2u);
   EXPECT_EQ(ConfigGet("最大文字数"), "40");
 }
 
