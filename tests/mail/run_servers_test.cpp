@@ -13,8 +13,11 @@
 #include <thread>
 
 #include "cli/cli_fixture.h"
-#include "mail/mail_peers.h"
 #include "mail/relay_fixture.h"
+#include "support/dovecot_server.h"
+#include "support/loopback_port.h"
+#include "support/smtp_sink.h"
+#include "support/test_peers.h"
 
 namespace tovi::testing {
 namespace {
@@ -24,12 +27,20 @@ using peers::SmtpSink;
 
 class RunServersTest : public CliFixture, public ::testing::Test {
  protected:
+  void SetUp() override {
+    for (const std::string& why :
+         {Dovecot::Unavailable(), peers::PythonModuleUnavailable("aiosmtpd")}) {
+      if (!why.empty()) GTEST_SKIP() << why;
+    }
+    mailbox = Dovecot::Shared().NewMailbox();
+  }
+  static int Pop3Port() { return Dovecot::Shared().pop3_port(); }
   // The settings of a relay between the two servers, set as a user sets them.
   void Configure(int pop_port, int smtp_port, std::map<std::string, std::string> changes = {}) {
     std::map<std::string, std::string> settings = {
         {"POPサーバー", "127.0.0.1"},
         {"POP-PORT", std::to_string(pop_port)},
-        {"POPアカウント", "tovi"},
+        {"POPアカウント", mailbox->user()},
         {"SMTPサーバー", "127.0.0.1"},
         {"SMTP-PORT", std::to_string(smtp_port)},
         {"SMTPアカウント", "tovi"},
@@ -49,7 +60,8 @@ class RunServersTest : public CliFixture, public ::testing::Test {
       ProcessResult set = Tovi({"config", "set", key, value});
       ASSERT_EQ(set.exit_code, 0) << key << ": " << set.err;
     }
-    const std::string password = changes.count("password") ? changes["password"] : "secret";
+    const std::string password =
+        changes.count("password") ? changes["password"] : std::string(Dovecot::kPassword);
     ASSERT_EQ(Tovi({"config", "set", "POPパスワード"}, password + "\n").exit_code, 0);
   }
 
@@ -85,6 +97,8 @@ class RunServersTest : public CliFixture, public ::testing::Test {
     for (int i = 1; i <= 40; ++i) words += "w" + std::to_string(i) + " ";
     return words + "\n";
   }
+  std::unique_ptr<peers::Mailbox> mailbox;
+
   static std::size_t Distinct(const std::vector<std::string>& mails) {
     std::set<std::string> bodies;
     for (const auto& mail : mails) bodies.insert(ReceivedBodyUtf8(mail));
@@ -102,19 +116,18 @@ struct ExitCase {
 class RunExitCodeTest : public RunServersTest, public ::testing::WithParamInterface<ExitCase> {};
 
 TEST_P(RunExitCodeTest, TheExitCodeSaysWhatWentWrong) {
-  Dovecot dovecot(dir / "pop");
   SmtpSink sink(dir / "smtp");
-  dovecot.AddMessage(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", "本文\n"));
+  mailbox->Add(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", "本文\n"));
   auto changes = GetParam().changes;
   if (changes.count("POP-PORT") && changes["POP-PORT"] == "closed") {
-    changes["POP-PORT"] = std::to_string(peers::FreePort());
+    changes["POP-PORT"] = std::to_string(UnusedPort());
   }
-  Configure(dovecot.pop3_port(), sink.port(), changes);
+  Configure(Pop3Port(), sink.port(), changes);
   ProcessResult result = Tovi({"run", "--once"});
   EXPECT_EQ(result.exit_code, GetParam().code) << result.err;
   EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
   EXPECT_EQ(result.err.find("the relay did not start"), std::string::npos);
-  EXPECT_EQ(dovecot.Messages().size(), 1u);  // keep mode, or kept after the failure
+  EXPECT_EQ(mailbox->Messages().size(), 1u);  // keep mode, or kept after the failure
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -133,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RunServersTest, SendTestExitCodesSayWhatWentWrong) {
   SmtpSink sink(dir / "smtp");
-  Configure(peers::FreePort(), sink.port());
+  Configure(UnusedPort(), sink.port());
   struct Case {
     const char* key;
     const char* value;
@@ -156,10 +169,9 @@ TEST_F(RunServersTest, SendTestExitCodesSayWhatWentWrong) {
 }
 
 TEST_F(RunServersTest, AKillInTheMiddleOfAMailSendsNoPieceTwiceAndNoneIsMissing) {
-  Dovecot dovecot(dir / "pop");
   SmtpSink sink(dir / "smtp");
-  dovecot.AddMessage(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", LongText()));
-  Configure(dovecot.pop3_port(), sink.port());
+  mailbox->Add(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", LongText()));
+  Configure(Pop3Port(), sink.port());
 
   const pid_t pid = Start();
   WaitForFirstPiece();
@@ -187,11 +199,11 @@ TEST_F(RunServersTest, CtrlCLetsTheMailFinishAndASecondOneCancelsItToResumeLater
   for (int signals : {1, 2}) {
     SCOPED_TRACE(signals);
     TempDir place;
-    Dovecot dovecot(place / "pop");
+    mailbox = Dovecot::Shared().NewMailbox();
     SmtpSink sink(place / "smtp");
-    dovecot.AddMessage(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", LongText()));
+    mailbox->Add(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", LongText()));
     std::filesystem::remove_all(home());
-    Configure(dovecot.pop3_port(), sink.port());
+    Configure(Pop3Port(), sink.port());
 
     const pid_t pid = Start();
     WaitForFirstPiece();

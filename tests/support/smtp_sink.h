@@ -1,7 +1,7 @@
 #pragma once
 // An SMTP server on 127.0.0.1 (aiosmtpd, in mail_peer_helper.py) that keeps every mail it
-// accepts, a small POP3 server without UIDL, and a proxy that cuts a connection in the middle. Both bind port 0 and report the
-// port they got, so that tests running alongside never compete for one.
+// accepts, a small POP3 server without UIDL, and a proxy that cuts a connection in the middle. Both
+// bind port 0 and report the port they got, so that tests running alongside never compete for one.
 
 #include <cstddef>
 #include <filesystem>
