@@ -137,7 +137,7 @@ int Run(CommandLine& command_line) {
     keys += (keys.empty() ? "" : ", ") + Utf8ToSjis(missing.key);
   }
   if (start == StartOutcome::kSettingsInvalid && !keys.empty()) {
-    throw ExitError(6, "the relay did not start: these settings are empty: " + keys +
+    throw ExitError(6, "the settings are not valid: these settings are empty: " + keys +
                            " (tovi config set KEY VALUE)");
   }
   ThrowForOutcome(start, assembly.relay().last_report());

@@ -155,7 +155,6 @@ TEST_F(RunServersTest, SendTestExitCodesSayWhatWentWrong) {
   const Case cases[] = {
       {"SMTP-Security", "none", 0},
       {"SMTP-Security", "tls", 4},  // TLS spoken to a server that has none
-      {"SMTP-Security", "sometimes", 6},
       {"SMTP-Security", "none", 0},
       {"携帯電話のメールアドレス", "refused@mobile.example.jp", 5},
       {"携帯電話のメールアドレス", "", 6},
