@@ -4,6 +4,7 @@
 #include "assembly/relay_assembly.h"
 #include "cli/commands.h"
 #include "cli/headless_runtime.h"
+#include "cli/interrupt_watch.h"
 #include "commands/relay_scripts.h"
 #include "commands/script_registration.h"
 #include "platform/ftp_client.h"
@@ -60,9 +61,11 @@ int Update(CommandLine& command_line, HeadlessRuntime& runtime) {
   OpenForChange(runtime, command_line);
   Tovi& tovi = runtime.tovi();
   DistributionTool tool(tovi);
+  InterruptWatch interrupt(tovi);
   const UpdateResult result = tool.distribution().Update(tool.bridge(), &tool.bridge());
   // What was registered before a failing script stays registered, as in the window.
   Save(tovi);
+  if (interrupt.interrupted()) throw WorkError("interrupted; what was done before it is kept");
   for (const auto& path : result.downloaded) command_line.PrintLine(path.filename().string());
   switch (result.status) {
     case UpdateStatus::kDone:

@@ -11,6 +11,7 @@
 #include "platform/folder_transport.h"
 #include "platform/mail_transport.h"
 #include "text/code_page.h"
+#include "platform/transfer_limits.h"
 #include "text/sjis_literal.h"
 
 namespace tovi::cli {
@@ -107,7 +108,11 @@ int Run(CommandLine& command_line) {
   ShowProgram(tovi);
 
   InstallStopSignals();
-  Timer signal_watch(runtime.loop(), [&tovi] { WatchStopSignals(tovi); });
+  Timer signal_watch(runtime.loop(), [&tovi] {
+    // A peer that holds a call open (or trickles) must not hold the exit up.
+    if (StopSignalled()) CancelTransfersAfter(kStopGrace);
+    WatchStopSignals(tovi);
+  });
   signal_watch.SetInterval(kSignalPoll);
   signal_watch.SetEnabled(true);
 

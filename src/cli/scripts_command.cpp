@@ -8,6 +8,7 @@
 #include "assembly/relay_assembly.h"
 #include "cli/commands.h"
 #include "cli/headless_runtime.h"
+#include "cli/interrupt_watch.h"
 #include "commands/relay_scripts.h"
 #include "platform/files.h"
 #include "text/user_text.h"
@@ -72,9 +73,11 @@ int Register(CommandLine& command_line, HeadlessRuntime& runtime) {
   runtime.ShowMonitor();
   if (command_line.flag("yes")) runtime.ui().set_affirmative(true);
   ScriptsTool tool(tovi, command_line);
+  InterruptWatch interrupt(tovi);
   const bool all = tool.registration().RegisterFiles(files, false, false);
   // What was registered before a failing file stays registered, as in the window.
   Save(tovi);
+  if (interrupt.interrupted()) throw WorkError("interrupted; the files before it stay registered");
   if (!all) throw WorkError("a script could not be registered; the files after it were left");
   return 0;
 }
@@ -84,8 +87,10 @@ int Setup(CommandLine& command_line, HeadlessRuntime& runtime) {
   OpenForChange(tovi);
   runtime.ShowMonitor();
   ScriptsTool tool(tovi, command_line);
+  InterruptWatch interrupt(tovi);
   const bool all = tool.registration().SetupScripts(true);
   Save(tovi);
+  if (interrupt.interrupted()) throw WorkError("interrupted; the files before it stay registered");
   if (!all) throw WorkError("a script could not be registered; the files after it were left");
   return 0;
 }

@@ -115,7 +115,9 @@ DescriptionResult ScriptSelection::Describe(const std::vector<std::string>& line
   DescriptionResult result;
   try {
     RunScript(lines);
-    result.ok = true;
+    // A run stopped midway declared only part of what it would have.
+    result.ok = !parts_.interpreter.stopped();
+    if (!result.ok) result.error = Sjis("実行を中断しました");
   } catch (const script::ScriptError& error) {
     result.error = ErrorText(error.what());
   }

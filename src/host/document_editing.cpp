@@ -13,14 +13,21 @@ bool Contains(const std::string& line, const std::string& s) {
   return SjisFind(line, s) != std::string::npos;
 }
 
+void TooLongError(std::size_t limit) {
+  throw script::ScriptError(Sjis("文書が制限(") + std::to_string(limit) +
+                            Sjis("バイト)を超えました"));
+}
+
+// `limit`: the bytes the result may hold (0: any); a longer one is never built.
 std::string ReplaceNoCase(const std::string& text, const std::string& before,
-                          const std::string& after, bool all) {
+                          const std::string& after, bool all, std::size_t limit) {
   if (before.empty()) return text;
   std::string result;
   std::size_t from = 0;
   for (;;) {
     const std::size_t at = SjisFindNoCase(text, before, from);
     if (at == std::string::npos) break;
+    if (limit != 0 && result.size() + (at - from) + after.size() > limit) TooLongError(limit);
     result.append(text, from, at - from);
     result += after;
     from = at + before.size();
@@ -86,7 +93,7 @@ void DocumentEditor::WriteDocument(const std::string& s, std::int64_t ix) {
 }
 
 void DocumentEditor::Replace(const std::string& before, const std::string& after, bool all) {
-  doc_.SetText(ReplaceNoCase(doc_.Text(), before, after, all));
+  doc_.SetText(ReplaceNoCase(doc_.Text(), before, after, all, size_limit_));
 }
 
 void DocumentEditor::DeleteLine(std::int64_t ix) {
@@ -165,7 +172,7 @@ std::int32_t DocumentEditor::ChangeChr(const std::string& before, const std::str
                                        std::int64_t line, bool all) {
   if (line < 0 || line >= static_cast<std::int64_t>(doc_.Count())) return kErrChangeChr;
   std::string& text = doc_.lines()[static_cast<std::size_t>(line)];
-  text = ReplaceNoCase(text, before, after, all);
+  text = ReplaceNoCase(text, before, after, all, size_limit_);
   return 0;
 }
 

@@ -35,6 +35,9 @@ class DocumentEditor {
                  std::function<void(const std::string&)> trace)
       : doc_(document), context_(context), trace_(std::move(trace)) {}
 
+  // The bytes a replacement may make the Document (or a line) hold (0: any).
+  void set_size_limit(std::size_t bytes) { size_limit_ = bytes; }
+
   std::int32_t LineSearch(const std::string& s);
   std::int32_t NextSearch(const std::string& s);
 
@@ -69,6 +72,7 @@ class DocumentEditor {
   Document& doc_;
   ScriptContext& context_;
   std::function<void(const std::string&)> trace_;
+  std::size_t size_limit_ = 0;
 };
 
 // The index error of the line list, ending the run.

@@ -4,6 +4,7 @@
 #include <future>
 #include <memory>
 
+#include "settings/input_limits.h"
 #include "text/sjis_literal.h"
 
 namespace tovi {
@@ -126,6 +127,17 @@ void ScriptHost::PrepareRun() {
   context.title.clear();
   context.memo.clear();
   context.schedule_kind = kNoSchedule;
+  ApplyLimits();
+}
+
+void ScriptHost::ApplyLimits() {
+  const std::size_t bytes = ByteLimitSetting(parts_.settings, "MaxScriptBytes");
+  pp_.set_string_limit(bytes);
+  editor_.set_size_limit(bytes);
+  // In the workshop the user watches the run and stops it with Escape; every other run is
+  // unattended.
+  pp_.set_time_limit(parts_.context.workshop_run ? std::chrono::seconds(0)
+                                                 : ScriptTimeLimitSetting(parts_.settings));
 }
 
 std::string ScriptHost::ErrorMessage(std::int32_t code) {

@@ -60,6 +60,8 @@ class ScriptHost {
 
   void DeclareLibrary();
   void AttachEvents();
+  // MaxScriptBytes and ScriptTimeLimit for the coming run.
+  void ApplyLimits();
   void OnProc(std::int32_t index, const script::ArgumentList& args, std::int32_t& err_cd);
   void OnIntFunc(std::int32_t index, const script::ArgumentList& args, std::int32_t& err_cd,
                  std::int64_t& result);

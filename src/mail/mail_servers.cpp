@@ -1,5 +1,6 @@
 #include "mail/mail_servers.h"
 
+#include "settings/input_limits.h"
 #include "text/lenient_number.h"
 #include "text/sjis_literal.h"
 
@@ -27,7 +28,10 @@ std::optional<MailServer> Server(const SettingsStore& settings, std::string_view
 std::optional<MailServer> ReceiveServer(const SettingsStore& settings,
                                         std::chrono::seconds time_limit) {
   auto server = Server(settings, "POPサーバー", "POP-PORT", "POP-Security", 110, 995);
-  if (server) server->time_limit = time_limit;
+  if (server) {
+    server->time_limit = time_limit;
+    server->max_message_bytes = ByteLimitSetting(settings, "MaxMailBytes");
+  }
   return server;
 }
 

@@ -200,6 +200,13 @@ std::string Retrieve(MailConnection& connection, int number, CurrentItem& curren
   mail.body = std::move(selection.text);
   mail.attachment_names = std::move(selection.attachment_names);
   mail.html_body = selection.html;
+  if (fetched.cut_from_size > 0) {
+    const std::string notice = Sjis("【大きなメール(") + std::to_string(fetched.cut_from_size) +
+                               Sjis("バイト)のため、始めの部分だけを転送します】");
+    monitor.AddText(std::to_string(number) + Sjis("通目のメール: ") + notice, false,
+                    NaviColour::kErr);
+    mail.body = notice + "\r\n" + mail.body;
+  }
   ParseSender(fetched.sender, mail);
   mail.subject = fetched.subject;
   mail.authentication_results = HeaderFieldValues(fetched.header, "Authentication-Results");

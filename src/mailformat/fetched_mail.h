@@ -11,6 +11,8 @@ struct FetchedMail {
   std::string sender;   // "name <address>", or the bare address
   std::string header;   // the raw header block, lines ended by CR LF
   std::string body;     // text parts decoded and in Shift_JIS, MIME structure in place
+  // Non-zero when only the start of the message was read: its listed size in bytes.
+  long cut_from_size = 0;
 };
 
 }  // namespace tovi

@@ -13,6 +13,7 @@
 
 #include "platform/curl_setup.h"
 #include "platform/files.h"
+#include "platform/transfer_limits.h"
 #include "text/sjis.h"
 
 namespace tovi {
@@ -27,8 +28,22 @@ size_t AppendToString(char* data, size_t size, size_t count, void* target) {
   return size * count;
 }
 
-size_t WriteToFile(char* data, size_t size, size_t count, void* file) {
-  return std::fwrite(data, size, count, static_cast<std::FILE*>(file)) * size;
+// A download's file, refused once it grows past the limit.
+struct BoundedFile {
+  std::FILE* file;
+  std::uintmax_t limit;  // 0: none
+  std::uintmax_t written = 0;
+  bool too_large = false;
+};
+
+size_t WriteToFile(char* data, size_t size, size_t count, void* target) {
+  auto* sink = static_cast<BoundedFile*>(target);
+  sink->written += size * count;
+  if (sink->limit != 0 && sink->written > sink->limit) {
+    sink->too_large = true;
+    return 0;
+  }
+  return std::fwrite(data, size, count, sink->file) * size;
 }
 
 size_t ReadFromFile(char* data, size_t size, size_t count, void* file) {
@@ -59,8 +74,7 @@ class Session {
     curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, limit);
     curl_easy_setopt(curl_, CURLOPT_SERVER_RESPONSE_TIMEOUT, limit);
-    curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME, limit);
+    LimitTransfer(curl_, server_.time_limit);
     curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(curl_, CURLOPT_USERNAME, server_.user.c_str());
     curl_easy_setopt(curl_, CURLOPT_PASSWORD, server_.password.c_str());
@@ -98,6 +112,7 @@ class Session {
     curl_easy_setopt(curl_, CURLOPT_READFUNCTION, nullptr);
     curl_easy_setopt(curl_, CURLOPT_READDATA, nullptr);
     curl_easy_setopt(curl_, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(-1));
+    curl_easy_setopt(curl_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(0));
   }
 
   struct Outcome {
@@ -119,6 +134,7 @@ class Session {
   }
 
   CURL* get() const { return curl_; }
+  const FtpServer& server() const { return server_; }
 
  private:
   FtpServer server_;
@@ -212,10 +228,19 @@ class CurlFtpClient : public FtpClient {
     auto file_handle = std::shared_ptr<std::FILE>(file, &std::fclose);
     const std::string name(remote_name);
     auto outcome = Run([file_handle, name](Session& s) {
+      const std::uintmax_t limit = s.server().max_file_bytes;
+      BoundedFile sink{file_handle.get(), limit};
       curl_easy_setopt(s.get(), CURLOPT_URL, s.Url(name).c_str());
       curl_easy_setopt(s.get(), CURLOPT_WRITEFUNCTION, &WriteToFile);
-      curl_easy_setopt(s.get(), CURLOPT_WRITEDATA, file_handle.get());
+      curl_easy_setopt(s.get(), CURLOPT_WRITEDATA, &sink);
+      // A size the server announces is refused before anything is read.
+      curl_easy_setopt(s.get(), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
       Session::Outcome result = s.Perform();
+      if (sink.too_large || result.code == CURLE_FILESIZE_EXCEEDED) {
+        result.code = CURLE_FILESIZE_EXCEEDED;
+        result.error = "the file is larger than MaxDownloadBytes (" + std::to_string(limit) +
+                       " bytes)";
+      }
       if (result.code == CURLE_OK && std::fflush(file_handle.get()) != 0) {
         result.code = CURLE_WRITE_ERROR;
         result.error = "the downloaded file could not be written";

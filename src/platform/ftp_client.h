@@ -4,6 +4,7 @@
 // worker thread while the event loop pumps, so timers and clicks go on during a transfer.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -32,8 +33,11 @@ struct FtpServer {
   bool passive = true;
   FtpSecurity security = FtpSecurity::kNone;
   std::string ca_file;  // an extra CA certificate to trust besides the system's; empty: none
-  // A connection that makes no progress for this long is given up.
+  // A connection that makes no progress (or less than a few hundred bytes a second) for this
+  // long is given up.
   std::chrono::seconds time_limit{30};
+  // A retrieved file larger than this is refused and nothing of it kept (0: no limit).
+  std::uintmax_t max_file_bytes = 0;
 };
 
 enum class FtpResult {

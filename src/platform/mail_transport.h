@@ -6,6 +6,7 @@
 // encoded for the wire here. Every call blocks; the relay runs them on a worker while it pumps.
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,8 +37,14 @@ struct MailServer {
   int port = 0;
   MailSecurity security = MailSecurity::kNone;
   std::string ca_file;  // an extra CA certificate to trust besides the system's; empty: none
-  // A connection that makes no progress for this long is given up.
+  // A connection that makes no progress (or less than a few hundred bytes a second) for this
+  // long is given up.
   std::chrono::seconds time_limit{30};
+  // No one call (a login, a retrieval, a mail sent) takes longer than this.
+  std::chrono::seconds call_limit{600};
+  // A retrieved message holds at most this many bytes (0: no limit). A larger one is read as
+  // its header and first lines (TOP), cut at the limit.
+  std::size_t max_message_bytes = 0;
 };
 
 // What kind of failure a call met: whether the same call may succeed later, and which exit code

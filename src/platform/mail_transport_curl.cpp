@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <cctype>
+#include <algorithm>
 #include <climits>
 #include <map>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/mail_transport.h"
 #include "platform/smtp_dialogue.h"
+#include "platform/transfer_limits.h"
 #include "text/lenient_number.h"
 #include "text/sjis.h"
 
@@ -95,6 +97,38 @@ int KeepServerRefusal(CURL*, curl_infotype type, char* data, size_t size, void* 
   return 0;
 }
 
+// A retrieval kept up to a byte limit. Bytes past it are dropped, so that memory stays bounded
+// whatever the server sends; once `give_up_after` bytes came the transfer is abandoned (a server
+// that lied about the size, or one that never ends).
+struct BoundedCollector {
+  std::string* out;
+  std::size_t limit;  // 0: none
+  std::size_t give_up_after;
+  std::size_t received = 0;
+  bool cut = false;
+};
+
+size_t CollectBounded(char* data, size_t size, size_t count, void* target) {
+  auto* collector = static_cast<BoundedCollector*>(target);
+  const std::size_t length = size * count;
+  collector->received += length;
+  if (collector->limit == 0) {
+    collector->out->append(data, length);
+    return length;
+  }
+  const std::size_t stored = collector->out->size();
+  const std::size_t room = collector->limit > stored ? collector->limit - stored : 0;
+  collector->out->append(data, std::min(room, length));
+  if (length > room) collector->cut = true;
+  return collector->received > collector->give_up_after ? 0 : length;
+}
+
+// The lines of the body a message too large to retrieve whole is read with: its header and
+// the first part, which is all that reaches a phone.
+constexpr int kTopLines = 4000;
+// A mailbox listing ("n size" per message) longer than this is no mailbox's.
+constexpr std::size_t kMaxListingBytes = 16 << 20;
+
 // One easy handle with what every request of a session shares: time limits, TLS and the CA.
 class Easy {
  public:
@@ -121,8 +155,7 @@ class Easy {
     curl_easy_setopt(curl_, CURLOPT_VERBOSE, 1L);
     const long limit = static_cast<long>(server.time_limit.count());
     curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, limit);
-    curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME, limit);
+    LimitTransfer(curl_, server.time_limit, server.call_limit);
     // A cached connection must never be closed and replaced behind the session's back: the
     // QUIT would remove the marked messages and renumber the rest.
     curl_easy_setopt(curl_, CURLOPT_MAXAGE_CONN, LONG_MAX);
@@ -152,11 +185,12 @@ class Easy {
 class CurlPop3Session : public Pop3Session {
  public:
   CurlPop3Session(std::unique_ptr<Easy> easy, std::string base_url, std::map<int, long> sizes,
-                  long local_port)
+                  long local_port, std::size_t max_message_bytes)
       : easy_(std::move(easy)),
         base_url_(std::move(base_url)),
         sizes_(std::move(sizes)),
-        local_port_(local_port) {
+        local_port_(local_port),
+        max_message_bytes_(max_message_bytes) {
     curl_easy_setopt(easy_->get(), CURLOPT_PREREQFUNCTION, &CurlPop3Session::CheckConnection);
     curl_easy_setopt(easy_->get(), CURLOPT_PREREQDATA, this);
   }
@@ -172,21 +206,12 @@ class CurlPop3Session : public Pop3Session {
 
   bool Fetch(int number, FetchedMail& mail) override {
     std::lock_guard lock(mutex_);
-    std::string raw;
-    if (!Run(std::to_string(number), nullptr, &raw)) return false;
-    // libcurl ends a retrieval at end of file as it does at the closing dot, so a message cut
-    // short by a dropped connection would pass for whole. One shorter than its listed size is
-    // checked: a connection still answering shows that the closing dot came (a server may list
-    // sizes only roughly).
-    auto listed = sizes_.find(number);
-    const bool short_of_listing =
-        listed == sizes_.end() || static_cast<long>(raw.size()) < listed->second;
-    if (short_of_listing && !Run("", "NOOP", nullptr)) {
-      error_ = "the POP3 connection ended in the middle of message " + std::to_string(number);
+    try {
+      return FetchWithinLimit(number, mail);
+    } catch (const std::bad_alloc&) {
+      error_ = "not enough memory for message " + std::to_string(number);
       return false;
     }
-    mail = DecodeReceivedMail(raw);
-    return true;
   }
 
   bool Delete(int number) override {
@@ -206,9 +231,56 @@ class CurlPop3Session : public Pop3Session {
   }
 
  private:
+  bool FetchWithinLimit(int number, FetchedMail& mail) {
+    auto listed = sizes_.find(number);
+    const long limit = static_cast<long>(max_message_bytes_);
+    if (limit > 0 && listed != sizes_.end() && listed->second > limit) {
+      return FetchStart(number, listed->second, mail);
+    }
+    std::string raw;
+    // A listed size may be rough: a little more than the limit is read on, and cut.
+    BoundedCollector collector{&raw, max_message_bytes_,
+                               max_message_bytes_ + max_message_bytes_ / 4};
+    if (!Run(std::to_string(number), nullptr, &collector)) {
+      if (collector.cut) {
+        error_ = "message " + std::to_string(number) + " is larger than MaxMailBytes (" +
+                 std::to_string(max_message_bytes_) + " bytes) though listed smaller";
+        easy_.reset();  // the abandoned answer leaves the connection out of step
+      }
+      return false;
+    }
+    // libcurl ends a retrieval at end of file as it does at the closing dot, so a message cut
+    // short by a dropped connection would pass for whole. One shorter than its listed size is
+    // checked: a connection still answering shows that the closing dot came (a server may list
+    // sizes only roughly).
+    const bool short_of_listing =
+        listed == sizes_.end() || static_cast<long>(raw.size()) < listed->second;
+    if (short_of_listing && !Run("", "NOOP", nullptr)) {
+      error_ = "the POP3 connection ended in the middle of message " + std::to_string(number);
+      return false;
+    }
+    mail = DecodeReceivedMail(raw);
+    if (collector.cut) mail.cut_from_size = static_cast<long>(collector.received);
+    return true;
+  }
+
+  // The header and first lines of a message larger than the limit, cut at the limit.
+  bool FetchStart(int number, long listed_size, FetchedMail& mail) {
+    std::string raw;
+    BoundedCollector collector{&raw, max_message_bytes_, 2 * max_message_bytes_};
+    const std::string command = "TOP " + std::to_string(number) + " " + std::to_string(kTopLines);
+    if (!Run("", command.c_str(), &collector)) {
+      if (collector.cut) easy_.reset();
+      return false;
+    }
+    mail = DecodeReceivedMail(raw);
+    mail.cut_from_size = listed_size;
+    return true;
+  }
+
   // One command on the session's connection; `message` is the number the command names, or
-  // empty for a command that names none.
-  bool Run(const std::string& message, const char* command, std::string* body) {
+  // empty for a command that names none. A command with a `body` collects its answer.
+  bool Run(const std::string& message, const char* command, BoundedCollector* body) {
     if (!easy_) {
       error_ = "the POP3 session is closed";
       return false;
@@ -217,9 +289,14 @@ class CurlPop3Session : public Pop3Session {
     std::string sink;
     curl_easy_setopt(curl, CURLOPT_URL, (base_url_ + "/" + message).c_str());
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, command);
-    curl_easy_setopt(curl, CURLOPT_NOBODY, command ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendToString);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, body ? body : &sink);
+    curl_easy_setopt(curl, CURLOPT_NOBODY, body ? 0L : 1L);
+    if (body) {
+      curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CollectBounded);
+      curl_easy_setopt(curl, CURLOPT_WRITEDATA, body);
+    } else {
+      curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendToString);
+      curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    }
     replaced_ = false;
     CURLcode code = easy_->Perform(error_);
     if (replaced_) {
@@ -243,6 +320,7 @@ class CurlPop3Session : public Pop3Session {
   std::string base_url_;
   std::map<int, long> sizes_;
   long local_port_;
+  std::size_t max_message_bytes_;
   bool replaced_ = false;
   std::string error_;
 };
@@ -282,9 +360,11 @@ std::optional<std::vector<std::string>> ParseUidls(const std::string& listing, i
 CURLcode Request(Easy& easy, const std::string& base_url, const char* command, std::string& answer,
                  std::string& error) {
   CURL* curl = easy.get();
+  BoundedCollector collector{&answer, kMaxListingBytes, kMaxListingBytes};
   curl_easy_setopt(curl, CURLOPT_URL, (base_url + "/").c_str());
   curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, command);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CollectBounded);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &collector);
   return easy.Perform(error);
 }
 
@@ -309,7 +389,6 @@ class CurlMailTransport : public MailTransport {
     CURL* curl = easy->get();
     curl_easy_setopt(curl, CURLOPT_USERNAME, account.c_str());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendToString);
     // The unique ids first: a server without UIDL answers an error, on which libcurl drops the
     // connection, and the listing then takes a connection of its own.
     std::string uidl_listing;
@@ -336,7 +415,8 @@ class CurlMailTransport : public MailTransport {
     result.count = static_cast<int>(sizes.size());
     if (has_uidl) result.uidls = ParseUidls(uidl_listing, result.count);
     result.session =
-        std::make_unique<CurlPop3Session>(std::move(easy), base_url, std::move(sizes), local_port);
+        std::make_unique<CurlPop3Session>(std::move(easy), base_url, std::move(sizes), local_port,
+                                          server.max_message_bytes);
     return result;
   }
 
@@ -401,7 +481,7 @@ class CurlMailTransport : public MailTransport {
       error.kind = FailureOf(code);
       return false;
     }
-    smtp_dialogue_ = std::make_unique<SmtpDialogue>(curl, server.time_limit);
+    smtp_dialogue_ = std::make_unique<SmtpDialogue>(curl, server.time_limit, server.call_limit);
     smtp_ = std::move(easy);
     smtp_key_ = key;
     return true;

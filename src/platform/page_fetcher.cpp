@@ -8,6 +8,7 @@
 
 #include "platform/curl_setup.h"
 #include "platform/local_address.h"
+#include "platform/transfer_limits.h"
 #include "text/code_page.h"
 #include "text/sjis.h"
 #include "text/user_text.h"
@@ -16,6 +17,9 @@ namespace tovi {
 namespace {
 
 constexpr long kMaxRedirects = 20;
+// A page whose server sends next to nothing for this long is given up before the reader's own
+// time limit.
+constexpr std::chrono::seconds kPageStallTime{30};
 // How far into a page a charset declaration is looked for (it belongs in the head).
 constexpr std::size_t kCharsetScanLength = 4096;
 constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
@@ -65,9 +69,23 @@ std::string CharsetIn(std::string_view text) {
 
 bool IsUtf8Name(std::string_view name) { return name == "utf-8" || name == "utf8"; }
 
+// The document as it arrives, up to the limit; the transfer ends there.
+struct BoundedBody {
+  std::string* out;
+  std::size_t limit;  // 0: none
+  bool cut = false;
+};
+
 std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* target) {
-  static_cast<std::string*>(target)->append(data, size * count);
-  return size * count;
+  auto* body = static_cast<BoundedBody*>(target);
+  const std::size_t length = size * count;
+  if (body->limit != 0 && body->out->size() + length > body->limit) {
+    body->out->append(data, body->limit - body->out->size());
+    body->cut = true;
+    return 0;
+  }
+  body->out->append(data, length);
+  return length;
 }
 
 // The peer filter of one fetch and the first address it refused, for the error text.
@@ -95,7 +113,7 @@ void GuardPeers(CURL* curl, PeerGuard& guard) {
 }
 
 int Progress(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<const std::atomic<bool>*>(cancelled)->load() ? 1 : 0;
+  return static_cast<const std::atomic<bool>*>(cancelled)->load() || TransfersCancelled() ? 1 : 0;
 }
 
 class CurlPageFetcher : public PageFetcher {
@@ -129,8 +147,10 @@ class CurlPageFetcher : public PageFetcher {
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Mozilla/5.0 (compatible; Tovi)");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error.data());
+    BoundedBody body{&page.source, request.max_bytes};
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &AppendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &page.source);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    LimitTransfer(curl, kPageStallTime);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Progress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, cancelled.get());
@@ -152,8 +172,9 @@ class CurlPageFetcher : public PageFetcher {
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &page.status);
     char* content_type = nullptr;
     curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &content_type);
-    if (result == CURLE_OK) {
+    if (result == CURLE_OK || (result == CURLE_WRITE_ERROR && body.cut)) {
       page.completed = true;
+      page.cut = body.cut;
       page.charset = DeclaredCharset(content_type ? content_type : "", page.source);
       page.source = PageSourceAtEdge(content_type ? content_type : "", page.source);
       page.title = PageTitle(page.source);

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@ struct FetchedPage {
   std::string error;       // why no document arrived (the transport's words)
   // The first address the request's peer filter refused; empty when it refused none.
   std::string refused_address;
+  bool cut = false;        // the document was longer than the request's limit: its start
 };
 
 // Whether a connection may be opened to a resolved address.
@@ -37,6 +39,7 @@ struct PageFetchRequest {
   // contacted. Set, it also keeps proxies out, since a proxy would connect on our behalf.
   // Empty: any address.
   PeerFilter peer_allowed{};
+  std::size_t max_bytes = 0;  // the document is read up to this many bytes (0: no limit)
 };
 
 class PageFetcher {

@@ -22,8 +22,11 @@ class SmtpDialogue {
     kFailed,          // the connection failed midway; the mail may or may not have been taken
   };
 
-  SmtpDialogue(CURL* connected, std::chrono::seconds time_limit)
-      : curl_(connected), time_limit_(time_limit) {}
+  // A reply must come whole within `time_limit`; data is sent at least as fast as the
+  // transfers' speed floor; nothing takes longer than `call_limit`.
+  SmtpDialogue(CURL* connected, std::chrono::seconds time_limit,
+               std::chrono::seconds call_limit = std::chrono::seconds(600))
+      : curl_(connected), time_limit_(time_limit), call_limit_(call_limit) {}
 
   // True when the server has not closed the connection or sent anything unasked (such as a
   // 421 for an idle connection) since the last mail.
@@ -43,11 +46,14 @@ class SmtpDialogue {
   int ReadReply(std::string& reply);
   // poll(2) on the connection's socket: -1 when it has none.
   int Poll(short events, int timeout_ms);
-  // Waits up to the time limit; false when it passed or the socket failed.
-  bool WaitFor(short events);
+  using Clock = std::chrono::steady_clock;
+  // Waits until the socket is ready; false when `deadline` passed, the socket failed or the
+  // program is stopping.
+  bool WaitFor(short events, Clock::time_point deadline);
 
   CURL* curl_;
   std::chrono::seconds time_limit_;
+  std::chrono::seconds call_limit_;
   std::string pending_;  // received bytes past the last reply
   std::string_view refused_step_;
 };

@@ -1,6 +1,7 @@
 // The built-in routines the interpreter carries out itself, each declared and dispatched from
 // its one entry of the table below.
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -79,15 +80,6 @@ std::int64_t Round(double x) {
   return TruncateToInteger(std::nearbyint(x));  // the default rounding: halves to even
 }
 
-void Sleep(TPoorPascal& pp, const ArgumentList& args) {
-  const std::int32_t ms = Low32(args, 0);
-  if (pp.platform.sleep) {
-    pp.platform.sleep(ms);
-  } else if (ms > 0) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-  }
-}
-
 std::int64_t Pos(const std::string& sub, const std::string& s) {
   if (sub.empty()) return 0;
   const std::size_t at = SjisFind(s, sub);
@@ -110,7 +102,8 @@ struct BuiltInTable {
   static constexpr BuiltInRoutine kRoutines[] = {
       {"procedure ProcessMessages;Index $0001;",
        [](TPoorPascal& pp, Args) { pp.ProcessMessages(); }},
-      {"procedure Sleep(Milliseconds:Integer);Index $0002;", Sleep},
+      {"procedure Sleep(Milliseconds:Integer);Index $0002;",
+       [](TPoorPascal& pp, Args a) { pp.Sleep(Low32(a, 0)); }},
       {"procedure Pause;Index $0003;", [](TPoorPascal& pp, Args) { pp.Pause(); }},
       {"function Copy(S:String;Start,Length:Integer):String;Index $1001;",
        [](TPoorPascal&, Args a) { return Copy(Text(a, 0), Low32(a, 1), Low32(a, 2)); }},
@@ -122,7 +115,10 @@ struct BuiltInTable {
          return pp.platform.input_box(Text(a, 0), Text(a, 1), Text(a, 2));
        }},
       {"function Insert(Source:String;S:String;Index:Integer):String;Index $1004;",
-       [](TPoorPascal&, Args a) { return Insert(Text(a, 0), Text(a, 1), Low32(a, 2)); }},
+       [](TPoorPascal& pp, Args a) {
+         pp.CheckLength(Text(a, 0).size() + Text(a, 1).size());
+         return Insert(Text(a, 0), Text(a, 1), Low32(a, 2));
+       }},
       {"function IntToStr(Value:Integer):String;Index $1005;",
        [](TPoorPascal&, Args a) { return std::to_string(Int(a, 0)); }},
       {"function LowerCase(S:String):String;Index $1006;",
@@ -195,11 +191,31 @@ void TPoorPascal::ProcessMessages() {
   if (platform.process_messages) platform.process_messages();
 }
 
+void TPoorPascal::Sleep(std::int32_t ms) {
+  bool past_limit = false;
+  if (time_limit_.count() > 0) {
+    const auto left = std::max<std::int64_t>(
+        0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ -
+                                                                  std::chrono::steady_clock::now())
+               .count());
+    past_limit = ms > left;
+    if (past_limit) ms = static_cast<std::int32_t>(left);
+  }
+  if (platform.sleep) {
+    platform.sleep(ms);
+  } else if (ms > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
+  if (past_limit) FailTimeLimit();
+  CheckTime();
+}
+
 void TPoorPascal::Pause() {
   pause_ = true;
   if (PauseProc) PauseProc();
   if (platform.wait_until) {
-    platform.wait_until([this] { return !pause_; });
+    platform.wait_until([this] { return !pause_ || TimeIsUp(); });
+    CheckTime();
     return;
   }
   while (pause_) {

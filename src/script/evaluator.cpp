@@ -340,7 +340,9 @@ std::string TPoorPascal::StrConcat(TPPAParser& p) {
     } else if (p.Kind() != tkString) {
       return value;
     }
-    value += StrFactor(p);
+    const std::string right = StrFactor(p);
+    CheckLength(value.size() + right.size());
+    value += right;
   }
 }
 

@@ -51,6 +51,7 @@ void TPoorPascal::Run() {
   if (running_) Fail(msg::AlreadyRunning());
   stop_ = break_ = continue_ = pause_ = exit_ = false;
   statements_run_ = 0;
+  deadline_ = std::chrono::steady_clock::now() + time_limit_;
   depth_ = 0;
   split_cache_.clear();
   branch_cache_.clear();
@@ -60,7 +61,12 @@ void TPoorPascal::Run() {
   split_cache_.resize(program_->tokens.size() + 1);
   branch_cache_.resize(program_->tokens.size() + 1);
   RunningScope scope(running_, program_);
-  RunProgram();
+  try {
+    RunProgram();
+  } catch (const std::bad_alloc&) {
+    // The run's own values are dropped with the run; the caller goes on as for any error.
+    Fail(msg::OutOfMemory());
+  }
 }
 
 void TPoorPascal::RunProgram() {
@@ -92,11 +98,32 @@ void TPoorPascal::Stop() {
 }
 
 void TPoorPascal::CountStatement() {
-  if (statement_limit_ != 0 && ++statements_run_ > statement_limit_) stop_ = true;
+  ++statements_run_;
+  if (statement_limit_ != 0 && statements_run_ > statement_limit_) stop_ = true;
+  // The clock is read every few statements only: a statement costs far less than a look at it.
+  if (statements_run_ % 64 == 0) CheckTime();
+}
+
+bool TPoorPascal::TimeIsUp() const {
+  return time_limit_.count() > 0 && std::chrono::steady_clock::now() >= deadline_;
+}
+
+void TPoorPascal::CheckTime() {
+  if (TimeIsUp()) FailTimeLimit();
+}
+
+void TPoorPascal::FailTimeLimit() {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(time_limit_).count();
+  Fail(msg::TimeLimit(), std::to_string(seconds));
+}
+
+void TPoorPascal::CheckLength(std::size_t bytes) const {
+  if (string_limit_ != 0 && bytes > string_limit_) Fail(msg::TooLong(), std::to_string(string_limit_));
 }
 
 void TPoorPascal::ExecBlock(TokenSpan block) {
   DepthGuard guard(*this);
+  CheckTime();
   ProcessMessages();
   std::vector<TokenSpan> scratch;
   const std::vector<TokenSpan>& statements = SplitStatements(block, scratch);
@@ -287,6 +314,7 @@ void TPoorPascal::ExecAssignment(TPPAParser& p, VarEntry& entry) {
     }
     case ValueType::kString: {
       entry.text_value = StoredText(EvalStr(p));
+      CheckLength(entry.text_value.size());
       if (entry.object && StrObjParam) {
         std::string value = entry.text_value;
         StrObjParam(entry.name, entry.object_index, 1, err_cd, value);

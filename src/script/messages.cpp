@@ -38,6 +38,11 @@ const std::string& BadCharCode() { return Sjis("文字コードが不正です[%
 const std::string& TooDeep() { return Sjis("入れ子が深すぎます"); }
 const std::string& AlreadyRunning() { return Sjis("スクリプトは既に実行中です"); }
 const std::string& HostError() { return Sjis("ホストの処理がエラーを返しました[%s]"); }
+const std::string& TimeLimit() {
+  return Sjis("実行時間の制限(%s秒)を超えたのでスクリプトを止めました");
+}
+const std::string& TooLong() { return Sjis("文字列が制限(%sバイト)を超えました"); }
+const std::string& OutOfMemory() { return Sjis("メモリが足りません"); }
 
 }  // namespace msg
 }  // namespace tovi::script

@@ -30,5 +30,8 @@ const std::string& BadCharCode();        // %s: the character code token
 const std::string& TooDeep();
 const std::string& AlreadyRunning();
 const std::string& HostError();          // %s: the error code, when no ErrorProc is assigned
+const std::string& TimeLimit();          // %s: the limit in seconds
+const std::string& TooLong();            // %s: the limit in bytes
+const std::string& OutOfMemory();
 
 }  // namespace tovi::script::msg

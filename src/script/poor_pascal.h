@@ -5,6 +5,8 @@
 // and routines; their values and actions come back to it through the events below. Nothing
 // here knows of mail or the web.
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -120,6 +122,13 @@ class TPoorPascal {
   // Limits the statements a run may carry out (0: no limit); a run that reaches it is stopped
   // as by Stop. For harnesses that run untrusted scripts (the fuzzer).
   void set_statement_limit(std::uint64_t limit) { statement_limit_ = limit; }
+  // Limits the time one run may take (zero: none); a run that passes it fails with a script
+  // error. Waits inside the run (Sleep, Pause) end at the limit too.
+  void set_time_limit(std::chrono::milliseconds limit) { time_limit_ = limit; }
+  // Limits the bytes of one string value (zero: none); a longer one is a script error.
+  void set_string_limit(std::size_t bytes) { string_limit_ = bytes; }
+  // Whether the last run ended by Stop (or the statement limit) rather than by itself.
+  bool stopped() const { return stop_; }
   // Turns the caches of split statements and branches off, to check they change nothing.
   void set_caches_enabled(bool enabled) { caches_enabled_ = enabled; }
 
@@ -189,6 +198,8 @@ class TPoorPascal {
   // What the built-ins ProcessMessages and Pause do (builtins.cpp).
   void ProcessMessages();
   void Pause();
+  // A sleep past the time limit sleeps up to it and fails there.
+  void Sleep(std::int32_t milliseconds);
 
   // Statements (executor.cpp).
   void ExecBlock(TokenSpan block);
@@ -209,6 +220,12 @@ class TPoorPascal {
   void ExecCase(TPPAParser& p);
   bool Leaving() const { return stop_ || break_ || continue_ || exit_; }
   void CountStatement();
+  // Fails the run once its time limit passed.
+  void CheckTime();
+  bool TimeIsUp() const;
+  [[noreturn]] void FailTimeLimit();
+  // Fails the run when a string of `bytes` would pass the string limit.
+  void CheckLength(std::size_t bytes) const;
 
   VarTable variables_;
   RoutineTable procedures_;
@@ -225,6 +242,9 @@ class TPoorPascal {
   int depth_ = 0;
   std::uint64_t statement_limit_ = 0;
   std::uint64_t statements_run_ = 0;
+  std::chrono::milliseconds time_limit_{0};
+  std::chrono::steady_clock::time_point deadline_{};
+  std::size_t string_limit_ = 0;
   bool caches_enabled_ = true;
   std::shared_ptr<const TokenList> program_;
   // Caches over the program text, indexed by the token a block or branch starts at and valid

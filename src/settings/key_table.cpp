@@ -193,6 +193,12 @@ constexpr KeyItem kTable[] = {
     // The web page's HOME and 検索: there is no system start or search page to fall back on.
     {"WebHomePage", kExtended, "230", kText, "about:blank"},
     {"WebSearchPage", kExtended, "231", kText, "https://duckduckgo.com/"},
+    // Limits on outside input (bytes; seconds for the script time).
+    {"MaxPageBytes", kExtended, "224", kInt, "8388608"},
+    {"MaxMailBytes", kExtended, "225", kInt, "16777216"},
+    {"MaxDownloadBytes", kExtended, "226", kInt, "1048576"},
+    {"ScriptTimeLimit", kExtended, "227", kInt, "10"},
+    {"MaxScriptBytes", kExtended, "228", kInt, "33554432"},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "web/web_reader.h"
 
 #include "platform/local_address.h"
+#include "settings/input_limits.h"
 #include "text/sjis.h"
 #include "text/sjis_literal.h"
 #include "web/page_code.h"
@@ -41,6 +42,7 @@ bool WebReader::FetchPage(std::string_view address, Milliseconds limit) {
 PageFetchRequest WebReader::FetchRequest(const std::string& address, const std::string& post_body,
                                          bool for_phone_command) const {
   PageFetchRequest request{address, post_body, settings_.GetText("CAFile")};
+  request.max_bytes = ByteLimitSetting(settings_, "MaxPageBytes");
   // The resolved address is judged, not the name: a public name may resolve to 127.0.0.1, and
   // every redirect's connection is judged again.
   if (for_phone_command && !settings_.GetBool("AllowLocalAddresses")) {
@@ -97,7 +99,15 @@ bool WebReader::Load(const std::string& given, const std::string& post_body, Mil
   DelayWait(kConvertWait);
   ConvertPage(PageToShiftJis(result->source, result->charset));
   TakeDifference(address);
+  if (result->cut) ReportCutPage(result->source.size());
   return true;
+}
+
+void WebReader::ReportCutPage(std::size_t bytes) {
+  const std::string notice = Sjis("（ページが大きすぎるため、最初の") + std::to_string(bytes) +
+                             Sjis("バイトだけを読み込みました）");
+  monitor_.AddText(notice, false, NaviColour::kErr);
+  SetSourcePane(notice + "\r\n" + source_text());
 }
 
 void WebReader::ReportFailure(const std::string& address, std::string_view row_content) {

@@ -66,6 +66,8 @@ class WebReader : public PageLoader {
   PageFetchRequest FetchRequest(const std::string& address, const std::string& post_body,
                                 bool for_phone_command) const;
   void ReportFailure(const std::string& address, std::string_view row_content);
+  // The page-too-large notice, in red and in front of the text read so far.
+  void ReportCutPage(std::size_t bytes);
   void ConvertPage(std::string_view source);
   void TakeDifference(const std::string& address);
   // The pumping wait of the sender's send delay: logged, ended at once by stop.

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "settings/input_limits.h"
 #include "settings/update_instructions.h"
 #include "text/lenient_number.h"
 #include "text/sjis.h"
@@ -43,6 +44,7 @@ std::optional<FtpServer> DistributionServerFromSettings(const SettingsStore& set
   server.passive = settings.GetBool("DistributionPassive");
   server.security = *security;
   server.ca_file = settings.GetText("CAFile");
+  server.max_file_bytes = ByteLimitSetting(settings, "MaxDownloadBytes");
   return server;
 }
 
