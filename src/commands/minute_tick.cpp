@@ -69,7 +69,14 @@ void MinuteTick::RunDueScripts() {
     context_.script_option = entry.option;
     if (entry.name.empty()) break;
     if (!entry.enabled || !clock_.IsDue(entry.start_condition, entry.time, entry.days)) continue;
-    RunScheduledScript(entry);
+    try {
+      RunScheduledScript(entry);
+    } catch (const std::bad_alloc&) {
+      // One greedy item costs only itself; the other due items of this tick still run.
+      frame_.monitor.AddText(Sjis("定期実行のスクリプト") + entry.name +
+                                 Sjis("はメモリが足りないため実行できませんでした"),
+                             false, NaviColour::kErr);
+    }
   }
 }
 

@@ -245,13 +245,24 @@ void Relay::ReceiveTick() {
       monitor.AddRow(Sjis("検出"), Sjis("Tovi以外からのメールボックスへのアクセス"));
     }
     while (number <= count && !state.stop_requested) {
-      Next next = ProcessMessage(number, start_character);
+      Next next = ProcessMessageGuarded(number, start_character);
       if (next == Next::kTickEnded) return;
       if (next == Next::kKeep) break;
       ++number;
     }
   }
   LoopExit(number);
+}
+
+Relay::Next Relay::ProcessMessageGuarded(int number, const std::string& start_character) {
+  try {
+    return ProcessMessage(number, start_character);
+  } catch (const std::bad_alloc&) {
+    frame_.monitor.AddText(Number(number) + Sjis("通目のメールはメモリが足りないため処理できません"
+                                                 "でした。サーバーに残しました"),
+                           false, NaviColour::kErr);
+    return Next::kKeep;
+  }
 }
 
 Relay::Next Relay::ProcessMessage(int number, const std::string& start_character) {

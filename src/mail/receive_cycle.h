@@ -100,6 +100,9 @@ class Relay : public ReceiveCycle {
   void MatchRecordToMailbox();
   // Says once when the record could not be written.
   void CheckRecordWritten(bool written);
+  // ProcessMessage, with running out of memory an error of this mail only: it is named and
+  // kept on the server, and the tick ends as for a mail that could not be sent.
+  Next ProcessMessageGuarded(int number, const std::string& start_character);
   // The text to relay for a fetched body: HTML converted, an empty body turned into ",H", a
   // command answered.
   std::string PrepareText(std::string text, const std::string& start_character);

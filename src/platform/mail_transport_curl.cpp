@@ -106,21 +106,26 @@ struct BoundedCollector {
   std::size_t give_up_after;
   std::size_t received = 0;
   bool cut = false;
+  bool out_of_memory = false;
 };
 
 size_t CollectBounded(char* data, size_t size, size_t count, void* target) {
   auto* collector = static_cast<BoundedCollector*>(target);
   const std::size_t length = size * count;
   collector->received += length;
-  if (collector->limit == 0) {
-    collector->out->append(data, length);
-    return length;
-  }
   const std::size_t stored = collector->out->size();
-  const std::size_t room = collector->limit > stored ? collector->limit - stored : 0;
-  collector->out->append(data, std::min(room, length));
+  const std::size_t room = collector->limit == 0 ? length
+                           : collector->limit > stored ? collector->limit - stored
+                                                       : 0;
+  try {
+    collector->out->append(data, std::min(room, length));
+  } catch (const std::bad_alloc&) {
+    collector->out_of_memory = true;
+    return 0;  // no exception may cross libcurl; the transfer fails instead
+  }
   if (length > room) collector->cut = true;
-  return collector->received > collector->give_up_after ? 0 : length;
+  const bool give_up = collector->limit != 0 && collector->received > collector->give_up_after;
+  return give_up ? 0 : length;
 }
 
 // The lines of the body a message too large to retrieve whole is read with: its header and
@@ -242,6 +247,10 @@ class CurlPop3Session : public Pop3Session {
     BoundedCollector collector{&raw, max_message_bytes_,
                                max_message_bytes_ + max_message_bytes_ / 4};
     if (!Run(std::to_string(number), nullptr, &collector)) {
+      if (collector.out_of_memory) {
+        easy_.reset();  // the abandoned answer leaves the connection out of step
+        throw std::bad_alloc();
+      }
       if (collector.cut) {
         error_ = "message " + std::to_string(number) + " is larger than MaxMailBytes (" +
                  std::to_string(max_message_bytes_) + " bytes) though listed smaller";
@@ -270,6 +279,10 @@ class CurlPop3Session : public Pop3Session {
     BoundedCollector collector{&raw, max_message_bytes_, 2 * max_message_bytes_};
     const std::string command = "TOP " + std::to_string(number) + " " + std::to_string(kTopLines);
     if (!Run("", command.c_str(), &collector)) {
+      if (collector.out_of_memory) {
+        easy_.reset();  // the abandoned answer leaves the connection out of step
+        throw std::bad_alloc();
+      }
       if (collector.cut) easy_.reset();
       return false;
     }

@@ -79,12 +79,16 @@ struct BoundedBody {
 std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* target) {
   auto* body = static_cast<BoundedBody*>(target);
   const std::size_t length = size * count;
-  if (body->limit != 0 && body->out->size() + length > body->limit) {
-    body->out->append(data, body->limit - body->out->size());
-    body->cut = true;
-    return 0;
+  try {
+    if (body->limit != 0 && body->out->size() + length > body->limit) {
+      body->out->append(data, body->limit - body->out->size());
+      body->cut = true;
+      return 0;
+    }
+    body->out->append(data, length);
+  } catch (const std::bad_alloc&) {
+    return 0;  // no exception may cross libcurl; the transfer fails instead
   }
-  body->out->append(data, length);
   return length;
 }
 
@@ -128,6 +132,18 @@ class CurlPageFetcher : public PageFetcher {
 
   FetchedPage Fetch(const PageFetchRequest& request,
                     std::shared_ptr<const std::atomic<bool>> cancelled) override {
+    try {
+      return FetchOnce(request, cancelled);
+    } catch (const std::bad_alloc&) {
+      FetchedPage page;
+      page.error = "not enough memory for the page";
+      return page;
+    }
+  }
+
+ private:
+  FetchedPage FetchOnce(const PageFetchRequest& request,
+                        const std::shared_ptr<const std::atomic<bool>>& cancelled) {
     FetchedPage page;
     CURL* curl = curl_easy_init();
     if (!curl) {
@@ -191,7 +207,6 @@ class CurlPageFetcher : public PageFetcher {
     return page;
   }
 
- private:
   static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
     static_cast<CurlPageFetcher*>(self)->locks_[data % kLocks].lock();
   }

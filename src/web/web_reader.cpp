@@ -53,6 +53,19 @@ PageFetchRequest WebReader::FetchRequest(const std::string& address, const std::
 
 bool WebReader::Load(const std::string& given, const std::string& post_body, Milliseconds limit,
                      bool for_phone_command) {
+  try {
+    return LoadAndConvert(given, post_body, limit, for_phone_command);
+  } catch (const std::bad_alloc&) {
+    // The page costs only itself: what was made of it goes, the reader stays usable.
+    loading_ = false;
+    page_ = {};
+    ReportFailure(CompleteAddress(given), "Error not enough memory for the page");
+    return false;
+  }
+}
+
+bool WebReader::LoadAndConvert(const std::string& given, const std::string& post_body,
+                               Milliseconds limit, bool for_phone_command) {
   // A second load from inside the wait would tear the first one's page apart.
   if (loading_) return false;
   last_error_.clear();
