@@ -39,6 +39,29 @@ std::string Boundary(std::string_view header) {
   }
 }
 
+// The media type of a header block's Content-Type field ("text/html"), lower case; empty when
+// the block has none.
+std::string MediaType(std::string_view header) {
+  constexpr std::string_view kField = "content-type:";
+  for (const std::string& line : SplitLines(header)) {
+    if (line.size() < kField.size() ||
+        !SjisEqualsNoCase(std::string_view(line).substr(0, kField.size()), kField)) {
+      continue;
+    }
+    std::string_view value = TrimBlanks(std::string_view(line).substr(kField.size()));
+    value = TrimBlanks(value.substr(0, value.find(';')));
+    std::string type;
+    for (char c : value) type += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return type;
+  }
+  return {};
+}
+
+// A multipart that names no boundary cannot be cut into parts: its body is read as one text.
+bool IsMultipartWithoutBoundary(std::string_view header) {
+  return MediaType(header).starts_with("multipart/") && Boundary(header).empty();
+}
+
 struct Part {
   std::string header;
   std::string body;
@@ -73,7 +96,8 @@ std::vector<Part> SplitParts(const std::vector<std::string>& lines, const std::s
 }
 
 bool IsPlainPart(const Part& part) {
-  return part.header.empty() || SjisFindNoCase(part.header, "text/plain") != std::string::npos;
+  return part.header.empty() || SjisFindNoCase(part.header, "text/plain") != std::string::npos ||
+         IsMultipartWithoutBoundary(part.header);
 }
 
 bool IsHtmlPart(const Part& part) {
@@ -125,6 +149,8 @@ MimeSelection SplitMime(std::string_view header, std::string_view body) {
   MimeSelection selection;
   if (Boundary(header).empty()) {
     selection.text = std::string(body);
+    // An HTML-only mail of one part needs the same conversion as one inside a multipart.
+    selection.html = MediaType(header) == "text/html";
     return selection;
   }
   LevelResult result = SelectInLevel(header, body, selection.attachment_names, 0);

@@ -59,7 +59,13 @@ void AppendMultipart(GMimeMultipart* multipart, const FormatOptions& format, std
 
 // The body of `object` (without its own headers) as the relay reads it.
 void AppendBody(GMimeObject* object, const FormatOptions& format, std::string& out) {
-  if (GMIME_IS_MULTIPART(object)) {
+  if (GMIME_IS_MULTIPART(object) && !g_mime_object_get_content_type_parameter(object, "boundary")) {
+    // Without a boundary nothing could be cut into parts, and the parser kept the whole body
+    // as the prologue: it is read as one text (a boundary of the library's own invention would
+    // reach the phone instead).
+    const char* prologue = g_mime_multipart_get_prologue(GMIME_MULTIPART(object));
+    out += NormaliseLineBreaks(UndeclaredToSjis(prologue ? prologue : ""));
+  } else if (GMIME_IS_MULTIPART(object)) {
     AppendMultipart(GMIME_MULTIPART(object), format, out);
   } else if (GMIME_IS_PART(object)) {
     GMimePart* part = GMIME_PART(object);

@@ -55,7 +55,20 @@ INSTANTIATE_TEST_SUITE_P(
                  "hello\r\nthe h key\r\n", false},
         MimeCase{"HtmlOnlyIsMarked", "Content-Type: multipart/alternative; boundary=\"b\"\r\n",
                  "--b\r\nContent-Type: text/html\r\n\r\n<p>only</p>\r\n--b--\r\n",
-                 "<p>only</p>\r\n", true}),
+                 "<p>only</p>\r\n", true},
+        MimeCase{"SinglePartHtmlIsMarked",
+                 "Subject: text/plain\r\nCONTENT-TYPE: Text/HTML; charset=utf-8\r\n",
+                 "<p>one part</p>\r\n", "<p>one part</p>\r\n", true},
+        MimeCase{"HtmlNamedOnlyInTheSubjectIsNotHtml",
+                 "Subject: about text/html\r\nContent-Type: text/plain\r\n", "<b>\r\n",
+                 "<b>\r\n", false},
+        MimeCase{"MultipartWithoutBoundaryIsOneText", "Content-Type: multipart/mixed\r\n",
+                 "the whole body\r\n", "the whole body\r\n", false},
+        MimeCase{"NestedMultipartWithoutBoundaryIsOneText",
+                 "Content-Type: multipart/mixed; boundary=\"o\"\r\n",
+                 "--o\r\nContent-Type: multipart/alternative\r\n\r\ninner text\r\n"
+                 "--o\r\nContent-Type: application/pdf\r\n\r\nJVBER\r\n--o--\r\n",
+                 "inner text\r\n", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SplitMimeTest, NamesEveryAttachmentInOrderDecoded) {

@@ -47,6 +47,13 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+TEST(DecodeReceivedMailTest, ReadsAMultipartWithoutBoundaryAsOneText) {
+  const std::string raw = "From: a@example.jp\r\nContent-Type: multipart/mixed\r\n\r\n" +
+                          Utf8ToSjis("本文です") + "\r\nline 2\r\n";
+  FetchedMail mail = DecodeReceivedMail(raw);
+  EXPECT_EQ(SjisToUtf8(mail.body), "本文です\r\nline 2\r\n");
+}
+
 TEST(DecodeReceivedMailTest, KeepsTheStructureAndDecodesOnlyTextParts) {
   const std::string raw =
       "From: a@example.jp\r\nSubject: =?UTF-8?Q?=E4=BB=B6=E5=90=8D?= =?UTF-8?B?44Gn44GZ?=\r\n"
