@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "settings/delivered_files.h"
 #include "settings/update_instructions.h"
+#include "text/code_page.h"
 #include "text/lenient_number.h"
 #include "text/sjis.h"
 #include "text/sjis_literal.h"
@@ -54,6 +55,12 @@ std::optional<std::string> Tovi::Create() {
   state_.first_run = false;
   std::error_code error;
   development_mode_ = std::filesystem::exists(folder_.development_key(), error);
+  // The settings are read and written under one name: a folder there would cost them all.
+  if (std::filesystem::exists(folder_.settings_file(), error) &&
+      !std::filesystem::is_regular_file(folder_.settings_file(), error)) {
+    return Sjis("設定ファイル") + folder_.settings_file().string() +
+           Sjis("がファイルではありません");
+  }
   if (!EnsureFolder(folder_.script_dir())) return Sjis("Scriptフォルダを作ることができません");
   if (!std::filesystem::is_directory(folder_.web_dir(), error)) {
     state_.first_run = true;
@@ -69,7 +76,14 @@ std::optional<std::string> Tovi::Create() {
 }
 
 FirstShowResult Tovi::FirstShow() {
-  instance_lock_ = InstanceLock::TryAcquire(folder_.lock_file());
+  instance_lock_ = InstanceLock::TryAcquire(folder_.lock_file(), &lock_error_);
+  if (!instance_lock_ && !lock_error_.empty()) {
+    // Nothing may run (nor save) without the lock: a second program could run beside it.
+    second_instance_ = true;
+    ui_.ShowMessage(Sjis("プログラムフォルダのロックファイルを使えません: ") +
+                    Utf8ToSjis(lock_error_));
+    return FirstShowResult::kNoLock;
+  }
   if (!instance_lock_) {
     second_instance_ = true;
     ui_.ShowMessage(Sjis("すでにToviが起動されています"));
@@ -116,7 +130,7 @@ void Tovi::LoadAllSettings() {
 
 bool Tovi::OpenSettingsForTool(bool exclusive) {
   if (exclusive) {
-    instance_lock_ = InstanceLock::TryAcquire(folder_.lock_file());
+    instance_lock_ = InstanceLock::TryAcquire(folder_.lock_file(), &lock_error_);
     if (!instance_lock_) return false;
   }
   LoadAllSettings();

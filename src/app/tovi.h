@@ -29,6 +29,7 @@ namespace tovi {
 enum class FirstShowResult {
   kReady,           // settings loaded, the program runs
   kSecondInstance,  // another instance owns the program folder: close without saving
+  kNoLock,          // the folder's lock cannot be taken at all (lock_error says why)
   kUpdaterGuard,    // the updater-folder guard ended the first show (the program still runs)
 };
 
@@ -123,6 +124,9 @@ class Tovi {
   Timer& minute_timer() { return minute_timer_; }
   Timer& fast_poll_end_timer() { return fast_poll_end_timer_; }
   bool is_second_instance() const { return second_instance_; }
+  // Why the folder's lock could not be taken, naming the file; empty when another instance
+  // holds it.
+  const std::string& lock_error() const { return lock_error_; }
   bool development_mode() const { return development_mode_; }
   std::chrono::system_clock::time_point start_time() const { return start_time_; }
 
@@ -153,6 +157,7 @@ class Tovi {
   RelayParts parts_;
   std::unique_ptr<InstanceLock> instance_lock_;
   bool second_instance_ = false;
+  std::string lock_error_;
   bool settings_loaded_ = false;
   bool development_mode_ = false;
   bool auto_start_pending_ = false;

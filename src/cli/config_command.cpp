@@ -147,7 +147,7 @@ int Set(CommandLine& command_line, HeadlessRuntime& runtime) {
     value = command_line.Internal(words[3]);
   }
   if (!runtime.tovi().OpenSettingsForTool(true)) {
-    throw WorkError("Tovi is running on this program folder; stop it before changing settings");
+    throw WorkError(LockRefusal(runtime.tovi(), "changing settings"));
   }
   if (auto refusal = ChangeSetting(runtime.tovi().settings(), item, value)) {
     throw WorkError(*refusal);

@@ -44,7 +44,7 @@ class DistributionTool {
 // which a running program would overwrite at its exit.
 void OpenForChange(HeadlessRuntime& runtime, const CommandLine& command_line) {
   if (!runtime.tovi().OpenSettingsForTool(true)) {
-    throw WorkError("Tovi is running on this program folder; stop it before using the server");
+    throw WorkError(LockRefusal(runtime.tovi(), "using the server"));
   }
   if (command_line.flag("yes")) runtime.ui().set_affirmative(true);
   runtime.ShowMonitor();

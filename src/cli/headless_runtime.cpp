@@ -16,4 +16,9 @@ void HeadlessRuntime::Create() {
 
 void HeadlessRuntime::ShowMonitor() { tovi_->monitor().AddView(&monitor_view_); }
 
+std::string LockRefusal(const Tovi& tovi, std::string_view before) {
+  if (!tovi.lock_error().empty()) return tovi.lock_error();
+  return "Tovi is running on this program folder; stop it before " + std::string(before);
+}
+
 }  // namespace tovi::cli

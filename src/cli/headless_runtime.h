@@ -3,6 +3,8 @@
 // protection and the Tovi object for the program folder the command line names.
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "app/tovi.h"
 #include "cli/command_line.h"
@@ -13,6 +15,10 @@
 #include "platform/system_event_loop.h"
 
 namespace tovi::cli {
+
+// The error text for a tool refused the folder's lock: the lock's own failure, or the running
+// program and what to stop it before (`before`, as "changing settings").
+std::string LockRefusal(const Tovi& tovi, std::string_view before);
 
 class HeadlessRuntime {
  public:

@@ -63,6 +63,8 @@ void ShowProgram(Tovi& tovi) {
   switch (tovi.FirstShow()) {
     case FirstShowResult::kSecondInstance:
       throw WorkError("Tovi is already running on this program folder");
+    case FirstShowResult::kNoLock:
+      throw WorkError(tovi.lock_error());
     case FirstShowResult::kUpdaterGuard:
     case FirstShowResult::kReady:
       return;

@@ -47,7 +47,7 @@ int List(CommandLine& command_line, Tovi& tovi) {
 // Opens the settings for a change; a running program would overwrite it at its exit.
 void OpenForChange(Tovi& tovi) {
   if (!tovi.OpenSettingsForTool(true)) {
-    throw WorkError("Tovi is running on this program folder; stop it before changing scripts");
+    throw WorkError(LockRefusal(tovi, "changing scripts"));
   }
 }
 

@@ -12,9 +12,13 @@ namespace tovi {
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::string content(std::istreambuf_iterator<char>(in), {});
-  if (in.bad()) return std::nullopt;
-  return content;
+  try {
+    std::string content(std::istreambuf_iterator<char>(in), {});
+    if (in.bad()) return std::nullopt;
+    return content;
+  } catch (const std::ios_base::failure&) {
+    return std::nullopt;  // a folder under the name, or a read error
+  }
 }
 
 bool WriteWholeFile(const std::filesystem::path& path, std::string_view content) {

@@ -4,13 +4,16 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace tovi {
 
 class InstanceLock {
  public:
-  // nullptr when another instance holds the lock (or the file cannot be opened).
-  static std::unique_ptr<InstanceLock> TryAcquire(const std::filesystem::path& lock_file);
+  // nullptr when another instance holds the lock, or when the lock cannot be taken at all: then
+  // `error` (when given) says why, naming the file; it stays empty for a lock held elsewhere.
+  static std::unique_ptr<InstanceLock> TryAcquire(const std::filesystem::path& lock_file,
+                                                  std::string* error = nullptr);
   ~InstanceLock();
   InstanceLock(const InstanceLock&) = delete;
   InstanceLock& operator=(const InstanceLock&) = delete;

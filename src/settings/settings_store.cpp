@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 #include "platform/files.h"
@@ -316,7 +317,9 @@ void SettingsStore::ApplyLoadSpecialCases() {
 
 bool SettingsStore::LoadSettings(const ProgramFolder& folder) {
   ResetToDefaults();
-  IniDocument ini(ReadWholeFile(folder.settings_file()).value_or(""));
+  const std::optional<std::string> content = ReadWholeFile(folder.settings_file());
+  IniDocument ini(content.value_or(""));
+  if (content && !HoldsSettings(ini, *content)) KeepUnreadableCopy(folder);
   for (const KeyItem& item : KeyTable()) {
     if (item.storage == Storage::kStored) ReadItem(item, ini);
   }
@@ -325,6 +328,33 @@ bool SettingsStore::LoadSettings(const ProgramFolder& folder) {
   LoadFormFiles(folder);
   ApplyLoadSpecialCases();
   return true;
+}
+
+bool SettingsStore::HoldsSettings(const IniDocument& ini, std::string_view content) const {
+  if (TrimBlanks(SjisReplaceAll(content, "\r\n", "")).empty()) return true;
+  for (const KeyItem& item : KeyTable()) {
+    if (item.storage == Storage::kStored && ini.Get(Sjis(item.section), Sjis(item.ident))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void SettingsStore::KeepUnreadableCopy(const ProgramFolder& folder) {
+  std::filesystem::path copy = folder.settings_file();
+  copy += ".bad";
+  std::error_code error;
+  std::filesystem::copy_file(folder.settings_file(), copy,
+                             std::filesystem::copy_options::overwrite_existing, error);
+  if (error) {
+    monitor_.AddText(Sjis("設定ファイルを設定として読めません。控えも作れませんでした: ") +
+                         copy.string(),
+                     false, NaviColour::kErr);
+    return;
+  }
+  monitor_.AddText(Sjis("設定ファイルを設定として読めないため、") + copy.string() +
+                       Sjis("に控えを残し、初期設定で動作します"),
+                   false, NaviColour::kErr);
 }
 
 // --- save -----------------------------------------------------------------------------------

@@ -78,6 +78,10 @@ class SettingsStore {
   Value DefaultValue(const KeyItem& item) const;
   void ReadItem(const KeyItem& item, const class IniDocument& ini);
   void WriteItem(const KeyItem& item, class IniDocument& ini);
+  // Whether the file holds settings at all: it is blank, or at least one key is found.
+  bool HoldsSettings(const class IniDocument& ini, std::string_view content) const;
+  // Copies a settings file that holds none to "tovi.ini.bad" before a save replaces it.
+  void KeepUnreadableCopy(const ProgramFolder& folder);
   std::string ReadPassword(const KeyItem& item, const std::string& stored);
   void LoadFormFiles(const ProgramFolder& folder);
   bool SaveFormFiles(const ProgramFolder& folder);
