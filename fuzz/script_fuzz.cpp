@@ -63,6 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   harness->context.workshop_run = size % 2 == 1;
   harness->pp.Source = tovi::SplitLines(script);
   harness->host.PrepareRun();
+  // A string may not grow past a size the fuzzer gets through quickly.
+  harness->pp.set_string_limit(1 << 16);
   try {
     harness->pp.Run();
   } catch (const tovi::script::ScriptError&) {

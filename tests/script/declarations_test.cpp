@@ -62,7 +62,9 @@ TEST(DeclareRoutine, RefusesMalformedAndDuplicatePrototypes) {
   };
   for (const auto& [declaration, message] : cases) {
     TPoorPascal pp;
-    EXPECT_EQ(ErrorOf([&] { pp.DeclareRoutine(declaration); }), message) << declaration;
+    // Named for the lambda: clang before 16 cannot capture a structured binding.
+    const std::string& text = declaration;
+    EXPECT_EQ(ErrorOf([&] { pp.DeclareRoutine(text); }), message) << declaration;
   }
 }
 
