@@ -160,6 +160,8 @@ class Easy {
     curl_easy_setopt(curl_, CURLOPT_VERBOSE, 1L);
     const long limit = static_cast<long>(server.time_limit.count());
     curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, limit);
+    // An answer that is no answer (neither +OK nor -ERR) is waited out for this long only.
+    curl_easy_setopt(curl_, CURLOPT_SERVER_RESPONSE_TIMEOUT, limit);
     LimitTransfer(curl_, server.time_limit, server.call_limit);
     // A cached connection must never be closed and replaced behind the session's back: the
     // QUIT would remove the marked messages and renumber the rest.

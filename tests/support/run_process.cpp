@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,11 +25,9 @@ void Drain(int fd, std::string& into, bool& open) {
   }
 }
 
-}  // namespace
-
-ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& stdin_text,
-                         const std::map<std::string, std::string>& extra_env,
-                         std::chrono::milliseconds limit) {
+ProcessResult RunWithin(const std::vector<std::string>& argv, const std::string& stdin_text,
+                        const std::map<std::string, std::string>& extra_env,
+                        std::chrono::milliseconds limit, std::size_t address_space_bytes) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   int in[2], out[2], err[2];
   if (::pipe(in) || ::pipe(out) || ::pipe(err)) throw std::runtime_error("pipe failed");
@@ -40,6 +39,10 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
     ::dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
     for (const auto& [name, value] : extra_env) ::setenv(name.c_str(), value.c_str(), 1);
+    if (address_space_bytes != 0) {
+      const rlimit space{address_space_bytes, address_space_bytes};
+      ::setrlimit(RLIMIT_AS, &space);
+    }
     std::vector<char*> args;
     for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
@@ -74,11 +77,27 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
   ::close(out[0]);
   ::close(err[0]);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  rusage usage{};
+  while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
+  result.peak_resident_kb = usage.ru_maxrss;
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   if (timed_out) result.err += "\n(killed: still running after its time limit)";
   return result;
+}
+
+}  // namespace
+
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& stdin_text,
+                         const std::map<std::string, std::string>& extra_env,
+                         std::chrono::milliseconds limit) {
+  return RunWithin(argv, stdin_text, extra_env, limit, 0);
+}
+
+ProcessResult RunLimitedProcess(const std::vector<std::string>& argv,
+                                const std::map<std::string, std::string>& extra_env,
+                                std::size_t address_space_bytes) {
+  return RunWithin(argv, "", extra_env, std::chrono::minutes(2), address_space_bytes);
 }
 
 }  // namespace tovi::testing

@@ -4,6 +4,7 @@
 // program still running after `limit` is killed (exit code 128 + 9).
 
 #include <chrono>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,10 +15,17 @@ struct ProcessResult {
   int exit_code = -1;
   std::string out;
   std::string err;
+  long peak_resident_kb = 0;  // the most memory the process held at once
 };
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& stdin_text = "",
                          const std::map<std::string, std::string>& extra_env = {},
                          std::chrono::milliseconds limit = std::chrono::minutes(2));
+
+// RunProcess with the process's address space limited to `address_space_bytes` (as `ulimit -v`
+// sets it; 0: no limit).
+ProcessResult RunLimitedProcess(const std::vector<std::string>& argv,
+                                const std::map<std::string, std::string>& extra_env,
+                                std::size_t address_space_bytes);
 
 }  // namespace tovi::testing

@@ -1,0 +1,188 @@
+// The real `tovi` against hostile peers of the tests' own on 127.0.0.1: a POP3 server whose one
+// message never ends, is far larger than listed or than the limit, trickles, or is answered with
+// garbage, and pages that never end or are too large. For each case: what the relay did, the
+// mails at the sink, what stays on the server, and the peak memory under an address-space limit
+// the case sets.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/cli_fixture.h"
+#include "mail/mail_peers.h"
+#include "mail/relay_fixture.h"
+
+namespace tovi::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The limits the cases set: small, so that each case takes seconds.
+constexpr long kMaxMailBytes = 4 << 20;
+constexpr long kMaxPageBytes = 4 << 20;
+// The address space a case may use: the program's own (libraries, thread stacks, allocator
+// arenas) and room for a few copies of the limit, far below what the hostile peer sends.
+constexpr std::size_t kAddressSpace = std::size_t{1} << 30;
+// The resident memory a case may reach: the program itself and a small multiple of the limit.
+constexpr long kBaseResidentKb = 48 * 1024;
+constexpr long kLimitMultiple = 6;
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer reserves terabytes and keeps freed memory aside: no limit, no measure.
+constexpr bool kMeasureMemory = false;
+#else
+constexpr bool kMeasureMemory = true;
+#endif
+
+// One of the helper's servers, ended with the test.
+class HostilePeer {
+ public:
+  HostilePeer(const fs::path& dir, const std::string& kind, std::vector<std::string> extra)
+      : port_(peers::FreePort()) {
+    std::vector<std::string> argv = {peers::Python(),
+                                     (fs::path(__FILE__).parent_path() / "hostile_peer_helper.py")
+                                         .string(),
+                                     kind, std::to_string(port_)};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    child_ = peers::Child(argv, dir / (kind + "-peer.log"));
+    peers::WaitForPort(port_, "the hostile peer");
+  }
+  int port() const { return port_; }
+
+ private:
+  int port_;
+  peers::Child child_;
+};
+
+class HostilePeersTest : public CliFixture, public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(home());
+    fs::copy_file(fs::path(TOVI_SOURCE_DIR) / "examples" / "tovi.ini", home() / "tovi.ini");
+  }
+
+  void Configure(const std::map<std::string, std::string>& settings) {
+    for (const auto& [key, value] : settings) {
+      ProcessResult set = Tovi({"config", "set", key, value});
+      ASSERT_EQ(set.exit_code, 0) << key << ": " << set.err;
+    }
+  }
+
+  ProcessResult RunLimited(std::vector<std::string> args) {
+    std::vector<std::string> argv = {TOVI_EXECUTABLE, "--home", home().string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunLimitedProcess(argv, {{"XDG_DATA_HOME", (dir / "data").string()}},
+                             kMeasureMemory ? kAddressSpace : 0);
+  }
+
+  void ExpectBoundedMemory(const ProcessResult& result, long limit_bytes) {
+    std::cerr << "peak resident memory: " << result.peak_resident_kb << " kB (limit "
+              << limit_bytes / 1024 << " kB)\n";
+    if (!kMeasureMemory) return;
+    EXPECT_LT(result.peak_resident_kb, kBaseResidentKb + kLimitMultiple * limit_bytes / 1024);
+  }
+};
+
+struct PopCase {
+  const char* mode;
+  bool relayed;             // pieces reached the sink
+  const char* retrieval;    // the command the message was read with
+  const char* monitor_text;  // what the relay said of it
+};
+
+class HostilePopTest : public HostilePeersTest, public ::testing::WithParamInterface<PopCase> {};
+
+TEST_P(HostilePopTest, TheTickEndsWithBoundedMemoryAndOnlyARelayedMailIsDeleted) {
+  const PopCase& c = GetParam();
+  const fs::path log = dir / "pop3-commands";
+  HostilePeer pop3(dir.path(), "pop3", {log.string(), c.mode});
+  peers::SmtpSink sink(dir.path());
+  Configure({{"POPサーバー", "127.0.0.1"},
+             {"POP-PORT", std::to_string(pop3.port())},
+             {"SMTPサーバー", "127.0.0.1"},
+             {"SMTP-PORT", std::to_string(sink.port())},
+             {"メールの削除", "true"},
+             {"連続送信時のディレイ", "0"},
+             {"MaxMailBytes", std::to_string(kMaxMailBytes)}});
+
+  const ProcessResult result = RunLimited({"run", "--once"});
+
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_NE(result.err.find(c.monitor_text), std::string::npos) << result.err;
+  const std::string commands = peers::ReadText(log);
+  EXPECT_NE(commands.find(c.retrieval), std::string::npos) << commands;
+  EXPECT_EQ(!sink.Received().empty(), c.relayed);
+  // A message is deleted exactly when it was relayed; the others stay on the server.
+  EXPECT_EQ(commands.find("DELE 1") != std::string::npos, c.relayed) << commands;
+  ExpectBoundedMemory(result, kMaxMailBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostilePopTest,
+    ::testing::Values(
+        PopCase{"endless", false, "RETR 1", "is larger than MaxMailBytes"},
+        PopCase{"lying", false, "RETR 1", "is larger than MaxMailBytes"},
+        PopCase{"huge", true, "TOP 1 ", "始めの部分だけを転送します"},
+        PopCase{"trickle", false, "RETR 1", "メールを取り出すことができません"},
+        PopCase{"garbage", false, "RETR 1", "メールを取り出すことができません"}),
+    [](const auto& info) { return std::string(info.param.mode); });
+
+TEST_F(HostilePopTest, TheStartOfAHugeMailReachesThePhoneWithTheNotice) {
+  const fs::path log = dir / "pop3-commands";
+  HostilePeer pop3(dir.path(), "pop3", {log.string(), "huge"});
+  peers::SmtpSink sink(dir.path());
+  Configure({{"POPサーバー", "127.0.0.1"},
+             {"POP-PORT", std::to_string(pop3.port())},
+             {"SMTPサーバー", "127.0.0.1"},
+             {"SMTP-PORT", std::to_string(sink.port())},
+             {"連続送信時のディレイ", "0"},
+             {"MaxMailBytes", std::to_string(kMaxMailBytes)}});
+  ASSERT_EQ(RunLimited({"run", "--once"}).exit_code, 0);
+  std::string bodies;
+  for (const std::string& mail : sink.Received()) bodies += ReceivedBodyUtf8(mail);
+  // The built-in filters take the blanks out.
+  EXPECT_NE(bodies.find("大きなメール(41943040バイト)のため"), std::string::npos) << bodies;
+  EXPECT_NE(bodies.find("FIRSTLINEOFTHEBODY"), std::string::npos) << bodies;
+  EXPECT_EQ(peers::ReadText(log).find("RETR"), std::string::npos);
+}
+
+struct PageCase {
+  const char* path;
+};
+
+class HostilePageTest : public HostilePeersTest, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(HostilePageTest, ThePageEndsAtTheLimitWithTheNoticeAndTheTextSoFar) {
+  HostilePeer http(dir.path(), "http", {});
+  Configure({{"MaxPageBytes", std::to_string(kMaxPageBytes)}});
+  const ProcessResult result = RunLimited(
+      {"web", "fetch", "http://127.0.0.1:" + std::to_string(http.port()) + GetParam().path});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_NE(result.out.find("ページが大きすぎるため、最初の" + std::to_string(kMaxPageBytes) +
+                            "バイトだけを読み込みました"),
+            std::string::npos)
+      << result.out.substr(0, 400);
+  EXPECT_NE(result.out.find("PAGE START"), std::string::npos);
+  ExpectBoundedMemory(result, kMaxPageBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostilePageTest,
+                         ::testing::Values(PageCase{"/endless"}, PageCase{"/huge"}),
+                         [](const auto& info) { return std::string(info.param.path + 1); });
+
+TEST_F(HostilePeersTest, APageWithinTheLimitCarriesNoNotice) {
+  HostilePeer http(dir.path(), "http", {});
+  const ProcessResult result =
+      Tovi({"web", "fetch", "http://127.0.0.1:" + std::to_string(http.port()) + "/small"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_NE(result.out.find("PAGE START"), std::string::npos);
+  EXPECT_EQ(result.out.find("ページが大きすぎる"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tovi::testing
