@@ -148,7 +148,8 @@ int Run(CommandLine& command_line) {
                            " (tovi config set KEY VALUE)");
   }
   ThrowForOutcome(start, assembly.relay().last_report());
-  if (start == StartOutcome::kNotStarted) {
+  // A start cut short by a stop signal did what was asked of it.
+  if (start == StartOutcome::kNotStarted && !StopSignalled()) {
     throw WorkError("the relay did not start; the monitor above says why");
   }
   return 0;

@@ -126,7 +126,9 @@ class Session {
     Outcome outcome;
     outcome.code = curl_easy_perform(curl_);
     curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &outcome.response);
-    if (outcome.code != CURLE_OK) {
+    if (const char* stop = StopReason(outcome.code)) {
+      outcome.error = stop;
+    } else if (outcome.code != CURLE_OK) {
       outcome.error = error_[0] ? error_ : curl_easy_strerror(outcome.code);
     }
     Reset();

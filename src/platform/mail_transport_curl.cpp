@@ -178,7 +178,11 @@ class Easy {
     error_[0] = '\0';
     server_refusal_.clear();
     CURLcode code = curl_easy_perform(curl_);
-    if (code != CURLE_OK) error = error_[0] ? error_ : curl_easy_strerror(code);
+    if (const char* stop = StopReason(code)) {
+      error = stop;
+    } else if (code != CURLE_OK) {
+      error = error_[0] ? error_ : curl_easy_strerror(code);
+    }
     return code;
   }
 

@@ -36,6 +36,13 @@ void ResumeTransfers() { cancel_at.store(std::numeric_limits<std::int64_t>::max(
 
 bool TransfersCancelled() { return NowNanoseconds() >= cancel_at.load(); }
 
+const char* StopReason(CURLcode code) {
+  if (code == CURLE_ABORTED_BY_CALLBACK && TransfersCancelled()) {
+    return "cut off: the program is stopping";
+  }
+  return nullptr;
+}
+
 void LimitTransfer(CURL* curl, std::chrono::seconds stall_time, std::chrono::seconds call_limit) {
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytesPerSecond);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(stall_time.count()));

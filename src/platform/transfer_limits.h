@@ -23,6 +23,8 @@ void CancelTransfersAfter(std::chrono::milliseconds grace);
 void ResumeTransfers();
 // True once the grace after CancelTransfersAfter has passed.
 bool TransfersCancelled();
+// The error text of a transfer that ended with `code`: the program's stop, when that is why.
+const char* StopReason(CURLcode code);
 
 // The speed floor over `stall_time`, the ceiling `call_limit` and the stop check, on a libcurl
 // handle. A handle that installs a progress function of its own calls TransfersCancelled itself.

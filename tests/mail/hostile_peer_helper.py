@@ -10,6 +10,7 @@ POP3 modes, for the one message:
   huge      listed as 40 MB; RETR sends it all, TOP sends the header and the asked lines
   trickle   RETR sends 4 bytes a second
   garbage   RETR is answered with a status line that is neither +OK nor -ERR
+  steady    RETR sends 2 kB a second without end: above any speed floor
 
 Every command the POP3 server receives is appended to LOG, one per line. HTTP paths:
 /endless (chunked, never ends), /huge (40 MB, with Content-Length), /small. Both servers write
@@ -66,6 +67,11 @@ def run_pop3(argv):
                 for byte in b"+OK\r\n" + HEADER + LINE * 100:
                     self.send(bytes([byte]))
                     time.sleep(0.25)
+            elif mode == "steady":
+                self.send(b"+OK\r\n" + HEADER)
+                while True:
+                    self.send(LINE * 28)
+                    time.sleep(1)
             elif mode == "garbage":
                 self.send(b"XYZZY what is this\r\n")
                 while self.rfile.readline():

@@ -5,12 +5,16 @@
 // the case sets.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/cli_fixture.h"
@@ -149,6 +153,44 @@ TEST_F(HostilePopTest, TheStartOfAHugeMailReachesThePhoneWithTheNotice) {
   EXPECT_NE(bodies.find("大きなメール(41943040バイト)のため"), std::string::npos) << bodies;
   EXPECT_NE(bodies.find("FIRSTLINEOFTHEBODY"), std::string::npos) << bodies;
   EXPECT_EQ(peers::ReadText(log).find("RETR"), std::string::npos);
+}
+
+TEST_F(HostilePeersTest, TermEndsTheProcessPromptlyWhileAServerHoldsACallOpen) {
+  const fs::path log = dir / "pop3-commands";
+  HostilePeer pop3(dir.path(), "pop3", {log.string(), "steady"});
+  peers::SmtpSink sink(dir.path());
+  Configure({{"POPサーバー", "127.0.0.1"},
+             {"POP-PORT", std::to_string(pop3.port())},
+             {"SMTPサーバー", "127.0.0.1"},
+             {"SMTP-PORT", std::to_string(sink.port())},
+             {"メールの削除", "true"},
+             {"MaxMailBytes", "0"}});
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    ::freopen((dir / "run.err").c_str(), "w", stderr);
+    const std::string home_dir = home().string();
+    ::execl(TOVI_EXECUTABLE, TOVI_EXECUTABLE, "--home", home_dir.c_str(), "run",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  for (int i = 0; i < 400 && peers::ReadText(log).find("RETR 1") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ::kill(pid, SIGTERM);
+  // The retrieval alone would go on for ten minutes; the stop cuts it after a few seconds.
+  int status = 0;
+  for (int i = 0; i < 600 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (!WIFEXITED(status)) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    FAIL() << "tovi run did not end within 30 s of SIGTERM";
+  }
+  EXPECT_EQ(WEXITSTATUS(status), 0) << peers::ReadText(dir / "run.err");
+  EXPECT_TRUE(sink.Received().empty());
+  EXPECT_EQ(peers::ReadText(log).find("DELE"), std::string::npos);
 }
 
 struct PageCase {
