@@ -240,8 +240,8 @@ class CurlFtpClient : public FtpClient {
       Session::Outcome result = s.Perform();
       if (sink.too_large || result.code == CURLE_FILESIZE_EXCEEDED) {
         result.code = CURLE_FILESIZE_EXCEEDED;
-        result.error = "the file is larger than MaxDownloadBytes (" + std::to_string(limit) +
-                       " bytes)";
+        result.error =
+            "the file is larger than MaxDownloadBytes (" + std::to_string(limit) + " bytes)";
       }
       if (result.code == CURLE_OK && std::fflush(file_handle.get()) != 0) {
         result.code = CURLE_WRITE_ERROR;

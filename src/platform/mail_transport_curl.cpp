@@ -3,8 +3,8 @@
 
 #include <curl/curl.h>
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <map>
 #include <mutex>
@@ -114,7 +114,7 @@ size_t CollectBounded(char* data, size_t size, size_t count, void* target) {
   const std::size_t length = size * count;
   collector->received += length;
   const std::size_t stored = collector->out->size();
-  const std::size_t room = collector->limit == 0 ? length
+  const std::size_t room = collector->limit == 0       ? length
                            : collector->limit > stored ? collector->limit - stored
                                                        : 0;
   try {

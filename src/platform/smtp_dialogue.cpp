@@ -57,7 +57,8 @@ int SmtpDialogue::Poll(short events, int timeout_ms) {
 bool SmtpDialogue::WaitFor(short events, Clock::time_point deadline) {
   for (;;) {
     if (TransfersCancelled()) return false;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return false;
     const int ready = Poll(events, static_cast<int>(std::min(left, kWaitSlice).count()));
     if (ready != 0) return ready > 0;

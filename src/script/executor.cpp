@@ -118,7 +118,8 @@ void TPoorPascal::FailTimeLimit() {
 }
 
 void TPoorPascal::CheckLength(std::size_t bytes) const {
-  if (string_limit_ != 0 && bytes > string_limit_) Fail(msg::TooLong(), std::to_string(string_limit_));
+  if (string_limit_ != 0 && bytes > string_limit_)
+    Fail(msg::TooLong(), std::to_string(string_limit_));
 }
 
 void TPoorPascal::ExecBlock(TokenSpan block) {

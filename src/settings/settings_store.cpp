@@ -347,9 +347,9 @@ void SettingsStore::KeepUnreadableCopy(const ProgramFolder& folder) {
   std::filesystem::copy_file(folder.settings_file(), copy,
                              std::filesystem::copy_options::overwrite_existing, error);
   if (error) {
-    monitor_.AddText(Sjis("設定ファイルを設定として読めません。控えも作れませんでした: ") +
-                         copy.string(),
-                     false, NaviColour::kErr);
+    monitor_.AddText(
+        Sjis("設定ファイルを設定として読めません。控えも作れませんでした: ") + copy.string(), false,
+        NaviColour::kErr);
     return;
   }
   monitor_.AddText(Sjis("設定ファイルを設定として読めないため、") + copy.string() +

@@ -167,11 +167,11 @@ TEST_P(HostileRelayScriptTest, TheMailIsRelayedUnfilteredAndTheErrorNamed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileRelayScriptTest,
-    ::testing::Values(
-        RelayCase{"Endless", "LOOP", "while True do begin end;", "ScriptTimeLimit", "1",
-                  "実行時間の制限(1秒)を超えた"},
-        RelayCase{"Greedy", "GREEDY", "while True do Document := Document + Document;",
-                  "MaxScriptBytes", "1048576", "文字列が制限(1048576バイト)を超えました"}),
+    ::testing::Values(RelayCase{"Endless", "LOOP", "while True do begin end;", "ScriptTimeLimit",
+                                "1", "実行時間の制限(1秒)を超えた"},
+                      RelayCase{"Greedy", "GREEDY",
+                                "while True do Document := Document + Document;", "MaxScriptBytes",
+                                "1048576", "文字列が制限(1048576バイト)を超えました"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -48,10 +48,9 @@ class HostilePeer {
  public:
   HostilePeer(const fs::path& dir, const std::string& kind, std::vector<std::string> extra)
       : port_(peers::FreePort()) {
-    std::vector<std::string> argv = {peers::Python(),
-                                     (fs::path(__FILE__).parent_path() / "hostile_peer_helper.py")
-                                         .string(),
-                                     kind, std::to_string(port_)};
+    std::vector<std::string> argv = {
+        peers::Python(), (fs::path(__FILE__).parent_path() / "hostile_peer_helper.py").string(),
+        kind, std::to_string(port_)};
     argv.insert(argv.end(), extra.begin(), extra.end());
     child_ = peers::Child(argv, dir / (kind + "-peer.log"));
     peers::WaitForPort(port_, "the hostile peer");
@@ -94,8 +93,8 @@ class HostilePeersTest : public CliFixture, public ::testing::Test {
 
 struct PopCase {
   const char* mode;
-  bool relayed;             // pieces reached the sink
-  const char* retrieval;    // the command the message was read with
+  bool relayed;              // pieces reached the sink
+  const char* retrieval;     // the command the message was read with
   const char* monitor_text;  // what the relay said of it
 };
 
@@ -128,12 +127,11 @@ TEST_P(HostilePopTest, TheTickEndsWithBoundedMemoryAndOnlyARelayedMailIsDeleted)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostilePopTest,
-    ::testing::Values(
-        PopCase{"endless", false, "RETR 1", "is larger than MaxMailBytes"},
-        PopCase{"lying", false, "RETR 1", "is larger than MaxMailBytes"},
-        PopCase{"huge", true, "TOP 1 ", "始めの部分だけを転送します"},
-        PopCase{"trickle", false, "RETR 1", "メールを取り出すことができません"},
-        PopCase{"garbage", false, "RETR 1", "メールを取り出すことができません"}),
+    ::testing::Values(PopCase{"endless", false, "RETR 1", "is larger than MaxMailBytes"},
+                      PopCase{"lying", false, "RETR 1", "is larger than MaxMailBytes"},
+                      PopCase{"huge", true, "TOP 1 ", "始めの部分だけを転送します"},
+                      PopCase{"trickle", false, "RETR 1", "メールを取り出すことができません"},
+                      PopCase{"garbage", false, "RETR 1", "メールを取り出すことができません"}),
     [](const auto& info) { return std::string(info.param.mode); });
 
 TEST_F(HostilePopTest, TheStartOfAHugeMailReachesThePhoneWithTheNotice) {

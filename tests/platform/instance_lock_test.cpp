@@ -34,7 +34,8 @@ TEST(InstanceLockTest, ALockHeldElsewhereSaysNothingAndOneThatCannotBeTakenSaysW
 
   std::filesystem::create_directories(dir / "folder-lock");
   EXPECT_EQ(InstanceLock::TryAcquire(dir / "folder-lock", &error), nullptr);
-  EXPECT_EQ(error, "cannot use the lock file " + (dir / "folder-lock").string() + ": Is a directory");
+  EXPECT_EQ(error,
+            "cannot use the lock file " + (dir / "folder-lock").string() + ": Is a directory");
   EXPECT_EQ(InstanceLock::TryAcquire("/nonexistent-folder/lock", &error), nullptr);
   EXPECT_EQ(error, "cannot use the lock file /nonexistent-folder/lock: No such file or directory");
 }

@@ -48,7 +48,8 @@ TEST_P(TimeLimitTest, AnEndlessRunFailsWithTheTimeLimitError) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TimeLimitTest,
     ::testing::Values(EndlessCase{"EmptyLoop", "begin while True do begin end; end."},
-                      EndlessCase{"StatementLoop", "var i: Integer; begin while 1 do i := i + 1; end."},
+                      EndlessCase{"StatementLoop",
+                                  "var i: Integer; begin while 1 do i := i + 1; end."},
                       EndlessCase{"Repeat", "begin repeat until False; end."},
                       EndlessCase{"LongSleep", "begin Sleep(100000000); end."},
                       EndlessCase{"PauseNobodyEnds", "begin Pause; end."}),

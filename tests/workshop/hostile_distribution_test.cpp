@@ -74,13 +74,15 @@ TEST_P(HostileUpdateTest, TheScriptStopsAtTheLimitAndIsNotRegistered) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileUpdateTest,
-    ::testing::Values(
-        UpdateCase{"Huge", HugeScript(), "MaxDownloadBytes", "65536", 0,
-                   "the file is larger than MaxDownloadBytes (65536 bytes)", false},
-        UpdateCase{"Endless", kEndless, "ScriptTimeLimit", "1", 1,
-                   "実行時間の制限(1秒)を超えたのでスクリプトを止めました", true},
-        UpdateCase{"Greedy", "var s: String;\r\nbegin s := 'ab'; while True do s := s + s; end.\r\n",
-                   "MaxScriptBytes", "1048576", 1, "文字列が制限(1048576バイト)を超えました", true}),
+    ::testing::Values(UpdateCase{"Huge", HugeScript(), "MaxDownloadBytes", "65536", 0,
+                                 "the file is larger than MaxDownloadBytes (65536 bytes)", false},
+                      UpdateCase{"Endless", kEndless, "ScriptTimeLimit", "1", 1,
+                                 "実行時間の制限(1秒)を超えたのでスクリプトを止めました", true},
+                      UpdateCase{
+                          "Greedy",
+                          "var s: String;\r\nbegin s := 'ab'; while True do s := s + s; end.\r\n",
+                          "MaxScriptBytes", "1048576", 1, "文字列が制限(1048576バイト)を超えました",
+                          true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HostileDistributionTest, CtrlCStopsTheUpdateInARegistrationRunWithoutTimeLimit) {
