@@ -284,17 +284,24 @@ class CurlPop3Session : public Pop3Session {
     std::string raw;
     BoundedCollector collector{&raw, max_message_bytes_, 2 * max_message_bytes_};
     const std::string command = "TOP " + std::to_string(number) + " " + std::to_string(kTopLines);
-    if (!Run("", command.c_str(), &collector)) {
-      if (collector.out_of_memory) {
-        easy_.reset();  // the abandoned answer leaves the connection out of step
-        throw std::bad_alloc();
-      }
-      if (collector.cut) easy_.reset();
+    if (!CollectInStep("", command.c_str(), collector)) {
+      error_ = "message " + std::to_string(number) + " is larger than MaxMailBytes (" +
+               std::to_string(max_message_bytes_) +
+               " bytes), and its start (TOP) could not be read: " + error_;
       return false;
     }
     mail = DecodeReceivedMail(raw);
     mail.cut_from_size = listed_size;
     return true;
+  }
+
+  // Run with an answer collected; a collection abandoned midway ends the session, whose
+  // connection is then out of step.
+  bool CollectInStep(const std::string& message, const char* command, BoundedCollector& collector) {
+    if (Run(message, command, &collector)) return true;
+    if (collector.out_of_memory || collector.cut) easy_.reset();
+    if (collector.out_of_memory) throw std::bad_alloc();
+    return false;
   }
 
   // One command on the session's connection; `message` is the number the command names, or

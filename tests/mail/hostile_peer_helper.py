@@ -8,6 +8,7 @@ POP3 modes, for the one message:
   endless   listed as 2000 bytes; RETR sends a header and then text without end
   lying     listed as 2000 bytes; RETR sends 12 MB
   huge      listed as 40 MB; RETR sends it all, TOP sends the header and the asked lines
+  notop     as huge, for a server that knows no TOP: the message stays where it is
   trickle   RETR sends 4 bytes a second
   garbage   RETR is answered with a status line that is neither +OK nor -ERR
   steady    RETR sends 2 kB a second without end: above any speed floor
@@ -31,7 +32,7 @@ HEADER = (b"From: sender@example.jp\r\nTo: tovi@example.jp\r\nSubject: hostile\r
 
 def run_pop3(argv):
     port, log_path, mode = int(argv[0]), argv[1], argv[2]
-    listed = HUGE_BYTES if mode == "huge" else 2000
+    listed = HUGE_BYTES if mode in ("huge", "notop") else 2000
     log_lock = threading.Lock()
 
     def log(line):
@@ -59,7 +60,7 @@ def run_pop3(argv):
                 self.send(b"+OK\r\n" + HEADER)
                 self.send_lines(12 * 1024 * 1024 // len(LINE))
                 self.send(b".\r\n")
-            elif mode == "huge":
+            elif mode in ("huge", "notop"):
                 self.send(b"+OK\r\n" + HEADER)
                 self.send_lines(HUGE_BYTES // len(LINE))
                 self.send(b".\r\n")
@@ -96,6 +97,8 @@ def run_pop3(argv):
                     self.send(b"+OK\r\n1 %d\r\n.\r\n" % listed)
                 elif verb == "UIDL":
                     self.send(b"+OK\r\n1 hostile-1\r\n.\r\n")
+                elif verb == "TOP" and mode == "notop":
+                    self.send(b"-ERR no TOP here\r\n")
                 elif verb == "TOP":
                     lines = int(command.split(" ")[2])
                     self.send(b"+OK\r\n" + HEADER)
