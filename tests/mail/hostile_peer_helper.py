@@ -9,6 +9,7 @@ POP3 modes, for the one message:
   lying     listed as 2000 bytes; RETR sends 12 MB
   huge      listed as 40 MB; RETR sends it all, TOP sends the header and the asked lines
   notop     as huge, for a server that knows no TOP: the message stays where it is
+  large     a plain 3 MB message, listed as it is
   trickle   RETR sends 4 bytes a second
   garbage   RETR is answered with a status line that is neither +OK nor -ERR
   steady    RETR sends 2 kB a second without end: above any speed floor
@@ -32,7 +33,9 @@ HEADER = (b"From: sender@example.jp\r\nTo: tovi@example.jp\r\nSubject: hostile\r
 
 def run_pop3(argv):
     port, log_path, mode = int(argv[0]), argv[1], argv[2]
-    listed = HUGE_BYTES if mode in ("huge", "notop") else 2000
+    large_lines = 3 * 1024 * 1024 // len(LINE)
+    listed = {"huge": HUGE_BYTES, "notop": HUGE_BYTES,
+              "large": len(HEADER) + large_lines * len(LINE)}.get(mode, 2000)
     log_lock = threading.Lock()
 
     def log(line):
@@ -59,6 +62,10 @@ def run_pop3(argv):
             elif mode == "lying":
                 self.send(b"+OK\r\n" + HEADER)
                 self.send_lines(12 * 1024 * 1024 // len(LINE))
+                self.send(b".\r\n")
+            elif mode == "large":
+                self.send(b"+OK\r\n" + HEADER)
+                self.send_lines(large_lines)
                 self.send(b".\r\n")
             elif mode in ("huge", "notop"):
                 self.send(b"+OK\r\n" + HEADER)
