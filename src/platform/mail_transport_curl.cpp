@@ -252,15 +252,10 @@ class CurlPop3Session : public Pop3Session {
     // A listed size may be rough: a little more than the limit is read on, and cut.
     BoundedCollector collector{&raw, max_message_bytes_,
                                max_message_bytes_ + max_message_bytes_ / 4};
-    if (!Run(std::to_string(number), nullptr, &collector)) {
-      if (collector.out_of_memory) {
-        easy_.reset();  // the abandoned answer leaves the connection out of step
-        throw std::bad_alloc();
-      }
+    if (!CollectInStep(std::to_string(number), nullptr, collector)) {
       if (collector.cut) {
         error_ = "message " + std::to_string(number) + " is larger than MaxMailBytes (" +
                  std::to_string(max_message_bytes_) + " bytes) though listed smaller";
-        easy_.reset();  // the abandoned answer leaves the connection out of step
       }
       return false;
     }
