@@ -194,10 +194,10 @@ void TPoorPascal::ProcessMessages() {
 void TPoorPascal::Sleep(std::int32_t ms) {
   bool past_limit = false;
   if (time_limit_.count() > 0) {
-    const auto left = std::max<std::int64_t>(
-        0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ -
-                                                                  std::chrono::steady_clock::now())
-               .count());
+    const auto left =
+        std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      deadline_ - std::chrono::steady_clock::now())
+                                      .count());
     past_limit = ms > left;
     if (past_limit) ms = static_cast<std::int32_t>(left);
   }

@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PopCase{"endless", false, "RETR 1", "is larger than MaxMailBytes"},
                       PopCase{"lying", false, "RETR 1", "is larger than MaxMailBytes"},
                       PopCase{"large", true, "RETR 1", "サーバー上の#1のメッセージを削除しました"},
-        PopCase{"huge", true, "TOP 1 ", "始めの部分だけを転送します"},
+                      PopCase{"huge", true, "TOP 1 ", "始めの部分だけを転送します"},
                       PopCase{"notop", false, "TOP 1 ", "its start (TOP) could not be read"},
                       PopCase{"trickle", false, "RETR 1", "メールを取り出すことができません"},
                       PopCase{"garbage", false, "RETR 1", "メールを取り出すことができません"}),
