@@ -23,7 +23,9 @@ std::optional<int> WindowRuntime::Start() {
   relay_ = std::make_unique<RelayAssembly>(*tovi_, std::move(platform_));
   window_ = std::make_unique<MainWindow>(*tovi_, *relay_);
   ui_.set_parent(window_.get());
-  if (tovi_->FirstShow() == FirstShowResult::kSecondInstance) return 1;
+  // Without the folder's lock nothing may run: another program could run beside this one.
+  const FirstShowResult shown = tovi_->FirstShow();
+  if (shown == FirstShowResult::kSecondInstance || shown == FirstShowResult::kNoLock) return 1;
   if (BrowserSandboxDisabled()) tovi_->monitor().AddText(Sjis(kSandboxDisabledNotice));
   window_->ShowSettings();
   window_->ShowPlaced();
