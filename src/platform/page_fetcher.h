@@ -24,7 +24,7 @@ struct FetchedPage {
   std::string error;       // why no document arrived (the transport's words)
   // The first address the request's peer filter refused; empty when it refused none.
   std::string refused_address;
-  bool cut = false;        // the document was longer than the request's limit: its start
+  bool cut = false;  // the document was longer than the request's limit: its start
 };
 
 // Whether a connection may be opened to a resolved address.

@@ -63,8 +63,8 @@ class WebReader : public PageLoader {
  private:
   bool Load(const std::string& address, const std::string& post_body, Milliseconds limit,
             bool for_phone_command = false);
-  bool LoadAndConvert(const std::string& address, const std::string& post_body,
-                      Milliseconds limit, bool for_phone_command);
+  bool LoadAndConvert(const std::string& address, const std::string& post_body, Milliseconds limit,
+                      bool for_phone_command);
   PageFetchRequest FetchRequest(const std::string& address, const std::string& post_body,
                                 bool for_phone_command) const;
   void ReportFailure(const std::string& address, std::string_view row_content);
