@@ -15,8 +15,8 @@ POP3 modes, for the one message:
   steady    RETR sends 2 kB a second without end: above any speed floor
 
 Every command the POP3 server receives is appended to LOG, one per line. HTTP paths:
-/endless (chunked, never ends), /huge (40 MB, with Content-Length), /small. Both servers write
-READY to stdout once they listen.
+/endless (chunked, never ends), /huge (40 MB, with Content-Length), /small. PORT 0 takes a free
+port; both servers write READY and their port to stdout once they listen.
 """
 
 import socket
@@ -164,7 +164,7 @@ def serve(port, handler):
         daemon_threads = True
 
     server = Server(("127.0.0.1", port), handler)
-    print("READY", flush=True)
+    print("READY %d" % server.server_address[1], flush=True)
     server.serve_forever()
 
 

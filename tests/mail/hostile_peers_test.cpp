@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "cli/cli_fixture.h"
-#include "mail/mail_peers.h"
 #include "mail/relay_fixture.h"
+#include "support/child_process.h"
+#include "support/smtp_sink.h"
+#include "support/test_peers.h"
 
 namespace tovi::testing {
 namespace {
@@ -46,20 +48,21 @@ constexpr bool kMeasureMemory = true;
 // One of the helper's servers, ended with the test.
 class HostilePeer {
  public:
-  HostilePeer(const fs::path& dir, const std::string& kind, std::vector<std::string> extra)
-      : port_(peers::FreePort()) {
+  HostilePeer(const fs::path& dir, const std::string& kind, std::vector<std::string> extra) {
     std::vector<std::string> argv = {
         peers::Python(), (fs::path(__FILE__).parent_path() / "hostile_peer_helper.py").string(),
-        kind, std::to_string(port_)};
+        kind, "0"};
     argv.insert(argv.end(), extra.begin(), extra.end());
-    child_ = peers::Child(argv, dir / (kind + "-peer.log"));
-    peers::WaitForPort(port_, "the hostile peer");
+    child_ = ChildProcess(argv, dir / (kind + "-peer.log"), Piped::kStdout);
+    const std::optional<std::string> ready = child_.ReadLine(kChildStartLimit);
+    if (!ready || ready->rfind("READY ", 0) != 0) throw std::runtime_error("no hostile peer");
+    port_ = std::stoi(ready->substr(6));
   }
   int port() const { return port_; }
 
  private:
-  int port_;
-  peers::Child child_;
+  ChildProcess child_;
+  int port_ = 0;
 };
 
 class HostilePeersTest : public CliFixture, public ::testing::Test {
@@ -117,7 +120,7 @@ TEST_P(HostilePopTest, TheTickEndsWithBoundedMemoryAndOnlyARelayedMailIsDeleted)
 
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_NE(result.err.find(c.monitor_text), std::string::npos) << result.err;
-  const std::string commands = peers::ReadText(log);
+  const std::string commands = ReadFile(log);
   EXPECT_NE(commands.find(c.retrieval), std::string::npos) << commands;
   EXPECT_EQ(!sink.Received().empty(), c.relayed);
   // A message is deleted exactly when it was relayed; the others stay on the server.
@@ -152,7 +155,7 @@ TEST_F(HostilePopTest, TheStartOfAHugeMailReachesThePhoneWithTheNotice) {
   // The built-in filters take the blanks out.
   EXPECT_NE(bodies.find("大きなメール(41943040バイト)のため"), std::string::npos) << bodies;
   EXPECT_NE(bodies.find("FIRSTLINEOFTHEBODY"), std::string::npos) << bodies;
-  EXPECT_EQ(peers::ReadText(log).find("RETR"), std::string::npos);
+  EXPECT_EQ(ReadFile(log).find("RETR"), std::string::npos);
 }
 
 TEST_F(HostilePeersTest, TermEndsTheProcessPromptlyWhileAServerHoldsACallOpen) {
@@ -174,7 +177,7 @@ TEST_F(HostilePeersTest, TermEndsTheProcessPromptlyWhileAServerHoldsACallOpen) {
             static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  for (int i = 0; i < 400 && peers::ReadText(log).find("RETR 1") == std::string::npos; ++i) {
+  for (int i = 0; i < 400 && ReadFile(log).find("RETR 1") == std::string::npos; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ::kill(pid, SIGTERM);
@@ -188,9 +191,9 @@ TEST_F(HostilePeersTest, TermEndsTheProcessPromptlyWhileAServerHoldsACallOpen) {
     ::waitpid(pid, &status, 0);
     FAIL() << "tovi run did not end within 30 s of SIGTERM";
   }
-  EXPECT_EQ(WEXITSTATUS(status), 0) << peers::ReadText(dir / "run.err");
+  EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(dir / "run.err");
   EXPECT_TRUE(sink.Received().empty());
-  EXPECT_EQ(peers::ReadText(log).find("DELE"), std::string::npos);
+  EXPECT_EQ(ReadFile(log).find("DELE"), std::string::npos);
 }
 
 struct PageCase {
