@@ -111,8 +111,9 @@ int Run(CommandLine& command_line) {
 
   InstallStopSignals();
   Timer signal_watch(runtime.loop(), [&tovi] {
-    // A peer that holds a call open (or trickles) must not hold the exit up.
-    if (StopSignalled()) CancelTransfersAfter(kStopGrace);
+    // The first stop lets the current mail's pieces go out (a peer that stalls is cut by the
+    // speed floor); after the second, a peer that holds a call open must not hold the exit up.
+    if (g_stop_signals.load() >= 2) CancelTransfersAfter(kStopGrace);
     WatchStopSignals(tovi);
   });
   signal_watch.SetInterval(kSignalPoll);

@@ -118,7 +118,8 @@ TEST_P(HostilePopTest, TheTickEndsWithBoundedMemoryAndOnlyARelayedMailIsDeleted)
 
   const ProcessResult result = RunLimited({"run", "--once"});
 
-  EXPECT_EQ(result.exit_code, 0) << result.err;
+  // A mail that could not be retrieved is a failure of the receive server (exit code 3).
+  EXPECT_EQ(result.exit_code, c.relayed ? 0 : 3) << result.err;
   EXPECT_NE(result.err.find(c.monitor_text), std::string::npos) << result.err;
   const std::string commands = ReadFile(log);
   EXPECT_NE(commands.find(c.retrieval), std::string::npos) << commands;
