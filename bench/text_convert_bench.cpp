@@ -1,13 +1,20 @@
-// DetectCode + ConvertCode on a 12 MB Japanese corpus, side by side with glibc iconv doing the
-// same conversion on the same bytes and with the nkf command (which includes starting it and
-// piping the bytes through it, so every figure is wall-clock time).
+// DetectCode + ConvertCode on a 20 MB Japanese corpus, side by side with glibc iconv doing the
+// same conversion on the same bytes and with the nkf command (which includes starting it, so
+// every figure is wall-clock time). Then the whole process: `tovi text convert --to sjis` on the
+// EUC-JP file against the iconv command, taken in turns; the last line is Tovi's throughput as a
+// multiple of iconv's. Tovi's outputs and iconv's command output are checked against the
+// corpus, and the corpus folder is removed at the end.
 
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,7 +25,10 @@
 
 namespace {
 
-constexpr std::size_t kCorpusBytes = 12 << 20;
+namespace fs = std::filesystem;
+
+constexpr std::size_t kCorpusBytes = 20 << 20;
+constexpr int kWholeProcessRounds = 7;
 
 std::string Iconv(const char* from, const char* to, const std::string& in) {
   auto out = tovi::testing::IconvReference(from, to, in, 2);
@@ -56,19 +66,31 @@ std::string MakeSjisCorpus() {
   return text;
 }
 
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The three encodings of one text, also as files in a folder of this run's own.
 struct Corpus {
   std::string sjis = MakeSjisCorpus();
   std::string euc = Iconv("SHIFT_JIS", "EUC-JP", sjis);
   std::string jis = Iconv("SHIFT_JIS", "ISO-2022-JP", sjis);
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "tovi_text_bench";
+  fs::path dir;
 
   Corpus() {
-    std::filesystem::create_directories(dir);
+    std::string pattern = (fs::temp_directory_path() / "tovi_text_bench.XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no corpus folder");
+    dir = pattern;
     Write("sjis", sjis);
     Write("euc", euc);
     Write("jis", jis);
   }
-  void Write(const char* name, const std::string& bytes) {
+  ~Corpus() {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+  void Write(const char* name, const std::string& bytes) const {
     std::ofstream(dir / name, std::ios::binary) << bytes;
   }
   const std::string& Text(const std::string& code) const {
@@ -76,21 +98,26 @@ struct Corpus {
   }
 };
 
-const Corpus& TheCorpus() {
-  static const Corpus corpus;
-  return corpus;
-}
+Corpus* the_corpus = nullptr;
+
+const Corpus& TheCorpus() { return *the_corpus; }
 
 void SetBytes(benchmark::State& state, std::size_t bytes) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
+void CheckOutput(benchmark::State& state, const std::string& out, const std::string& expected) {
+  if (out != expected) state.SkipWithError("the output differs from iconv's conversion");
+}
+
 void Tovi(benchmark::State& state, const std::string& from, int target) {
   const std::string& in = TheCorpus().Text(from);
+  std::string out;
   for (auto _ : state) {
-    std::string out = tovi::ConvertCode(in, target);  // includes DetectCode
+    out = tovi::ConvertCode(in, target);  // includes DetectCode
     benchmark::DoNotOptimize(out.data());
   }
+  CheckOutput(state, out, TheCorpus().Text(target == tovi::kcEuc ? "euc" : "sjis"));
   SetBytes(state, in.size());
 }
 
@@ -117,6 +144,53 @@ void Nkf(benchmark::State& state, const std::string& from, std::vector<std::stri
     }
   }
   SetBytes(state, corpus.Text(from).size());
+}
+
+// Seconds one run of `command` takes, its output going to `out`; negative when it fails.
+double TimeCommand(const std::string& command, const fs::path& out) {
+  const std::string line = command + " > " + out.string();
+  const auto start = std::chrono::steady_clock::now();
+  const int status = std::system(line.c_str());
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  return status == 0 ? took.count() : -1;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The whole-process pair, in turns so that a change in the machine's load hits both.
+int CompareWholeProcess(const Corpus& corpus) {
+  const fs::path input = corpus.dir / "euc";
+  const std::string tovi =
+      std::string(TOVI_EXECUTABLE) + " text convert --to sjis " + input.string();
+  const std::string iconv = "iconv -f EUC-JP -t SHIFT_JIS " + input.string();
+  std::vector<double> tovi_times, iconv_times;
+  for (int round = 0; round < kWholeProcessRounds; ++round) {
+    tovi_times.push_back(TimeCommand(tovi, corpus.dir / "tovi.out"));
+    iconv_times.push_back(TimeCommand(iconv, corpus.dir / "iconv.out"));
+  }
+  if (*std::min_element(tovi_times.begin(), tovi_times.end()) < 0 ||
+      *std::min_element(iconv_times.begin(), iconv_times.end()) < 0) {
+    std::printf("a whole-process run failed\n");
+    return 1;
+  }
+  if (ReadFile(corpus.dir / "tovi.out") != corpus.sjis ||
+      ReadFile(corpus.dir / "iconv.out") != corpus.sjis) {
+    std::printf("a whole-process output differs from the Shift_JIS corpus\n");
+    return 1;
+  }
+  const double megabytes = static_cast<double>(corpus.euc.size()) / (1 << 20);
+  const double tovi_median = Median(tovi_times);
+  const double iconv_median = Median(iconv_times);
+  std::printf(
+      "whole process, %.1f MB EUC-JP to Shift_JIS, median of %d: tovi %.1f ms "
+      "(%.0f MB/s), iconv %.1f ms (%.0f MB/s)\n",
+      megabytes, kWholeProcessRounds, tovi_median * 1e3, megabytes / tovi_median,
+      iconv_median * 1e3, megabytes / iconv_median);
+  std::printf("tovi text convert throughput / iconv's: %.2f\n", iconv_median / tovi_median);
+  return 0;
 }
 
 }  // namespace
@@ -151,4 +225,13 @@ BENCHMARK_CAPTURE(Nkf, SjisToEuc, std::string("sjis"), std::vector<std::string>{
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  Corpus corpus;
+  the_corpus = &corpus;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::fflush(stdout);
+  return CompareWholeProcess(corpus);
+}

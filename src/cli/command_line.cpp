@@ -1,17 +1,61 @@
 #include "cli/command_line.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
-#include <iterator>
 
-#include "platform/files.h"
 #include "text/code_page.h"
 
 namespace tovi::cli {
+namespace {
+
+// Whole files are read with one read of the size the file has (then on until end of file, should
+// it have grown); a stream iterator into a growing string was most of a conversion's time.
+std::optional<std::string> ReadFileBytes(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat status {};
+  std::string content;
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    content.resize(static_cast<std::size_t>(status.st_size));
+  }
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == content.size()) content.resize(std::max<std::size_t>(64 << 10, filled * 2));
+    const ssize_t n = ::read(fd, content.data() + filled, content.size() - filled);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      if (n < 0) return std::nullopt;
+      content.resize(filled);
+      return content;
+    }
+    filled += static_cast<std::size_t>(n);
+  }
+}
+
+// Standard input through stdio, which holds whatever an earlier line read left buffered.
+std::string ReadStandardInput() {
+  std::string content;
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == content.size()) content.resize(std::max<std::size_t>(64 << 10, filled * 2));
+    const std::size_t n = std::fread(content.data() + filled, 1, content.size() - filled, stdin);
+    filled += n;
+    if (n == 0) break;
+  }
+  content.resize(filled);
+  return content;
+}
+
+}  // namespace
 
 CommandLine::CommandLine(int argc, char** argv) : executable_(argc > 0 ? argv[0] : "tovi") {
   std::error_code error;
@@ -108,9 +152,9 @@ std::string CommandLine::External(std::string_view sjis) const {
 std::string CommandLine::ReadTextFile(const std::optional<std::string>& name, bool raw) const {
   std::string content;
   if (!name || *name == "-") {
-    content.assign(std::istreambuf_iterator<char>(std::cin), {});
+    content = ReadStandardInput();
   } else {
-    auto read = ReadWholeFile(*name);
+    auto read = ReadFileBytes(*name);
     if (!read) throw UsageError(Utf8ToSjis("cannot read " + *name));
     content = std::move(*read);
   }

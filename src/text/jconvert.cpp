@@ -284,24 +284,29 @@ std::string JisToSjis(std::string_view text) {
 }
 
 std::string EucToSjis(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+  // No EUC-JP character is shorter in Shift_JIS, so the output fits the input's size; it is
+  // written through a pointer and cut to length once.
+  std::string out(text.size(), '\0');
+  char* to = out.data();
   for (std::size_t i = 0; i < text.size();) {
     Byte b = At(text, i);
     if (b <= 0x80 || b == 0xFF) {
-      out += static_cast<char>(b);
+      *to++ = static_cast<char>(b);
       ++i;
       continue;
     }
     if (i + 1 >= text.size()) break;
     Byte c = At(text, i + 1);
     if (b == 0x8E) {
-      out += static_cast<char>(c);
+      *to++ = static_cast<char>(c);
     } else {
-      AppendPair(out, JisToSjisPair(b & 0x7F, c & 0x7F));
+      const std::array<Byte, 2> pair = JisToSjisPair(b & 0x7F, c & 0x7F);
+      *to++ = static_cast<char>(pair[0]);
+      *to++ = static_cast<char>(pair[1]);
     }
     i += 2;
   }
+  out.resize(static_cast<std::size_t>(to - out.data()));
   return out;
 }
 
