@@ -114,8 +114,9 @@ std::string BlankQuotedLines(std::string_view text) {
   out.reserve(text.size() + 2);
   std::size_t start = 0;
   while (start < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = text.size();
+    // A plain scan: find_first_of calls memchr on its two-byte set for every byte of the text.
+    std::size_t end = start;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
     if (text[start] != '>') out.append(text.substr(start, end - start));
     out += "\r\n";
     if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') {
