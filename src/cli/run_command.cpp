@@ -10,8 +10,8 @@
 #include "mail/mail_servers.h"
 #include "platform/folder_transport.h"
 #include "platform/mail_transport.h"
-#include "text/code_page.h"
 #include "platform/transfer_limits.h"
+#include "text/code_page.h"
 #include "text/sjis_literal.h"
 
 namespace tovi::cli {
@@ -91,6 +91,12 @@ void ThrowForOutcome(StartOutcome start, const TickReport& report) {
   if (report.receive == MailFailure::kSecurity || report.send == MailFailure::kSecurity) {
     throw ExitError(4, "a TLS or certificate check failed; the monitor above says where");
   }
+  // A call the stop cut off is no fault of the servers.
+  const bool failed = report.receive != MailFailure::kNone || report.send != MailFailure::kNone;
+  if (failed && TransfersCancelled()) {
+    throw ExitError(
+        1, "the stop cut the current mail short; what did not go out goes at the next start");
+  }
   if (report.receive != MailFailure::kNone) {
     throw ExitError(3, "the receive server could not be reached or refused the login");
   }
@@ -111,9 +117,14 @@ int Run(CommandLine& command_line) {
 
   InstallStopSignals();
   Timer signal_watch(runtime.loop(), [&tovi] {
-    // The first stop lets the current mail's pieces go out (a peer that stalls is cut by the
-    // speed floor); after the second, a peer that holds a call open must not hold the exit up.
-    if (g_stop_signals.load() >= 2) CancelTransfersAfter(kStopGrace);
+    // The first stop lets the current mail's pieces go out; after the second, a peer that holds
+    // a call open must not hold the exit up. An earlier cut stands (the shorter grace wins).
+    const int stops = g_stop_signals.load();
+    if (stops >= 2) {
+      CancelTransfersAfter(kStopGrace);
+    } else if (stops == 1) {
+      CancelTransfersAfter(kFirstStopGrace);
+    }
     WatchStopSignals(tovi);
   });
   signal_watch.SetInterval(kSignalPoll);

@@ -16,6 +16,10 @@ inline constexpr long kLowSpeedBytesPerSecond = 256;
 inline constexpr std::chrono::seconds kCallLimit{600};
 // How long a transfer under way may still finish once the program is to stop.
 inline constexpr std::chrono::seconds kStopGrace{5};
+// After a first stop of a relay, which lets the current mail's pieces go out: long enough for a
+// mail's exchange with working servers, short enough that a server holding a call open cannot
+// outlast a service manager's stop timeout.
+inline constexpr std::chrono::seconds kFirstStopGrace{30};
 
 // From any thread: every transfer, running or to come, ends `grace` from now.
 void CancelTransfersAfter(std::chrono::milliseconds grace);

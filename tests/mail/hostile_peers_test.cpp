@@ -181,18 +181,25 @@ TEST_F(HostilePeersTest, TermEndsTheProcessPromptlyWhileAServerHoldsACallOpen) {
   for (int i = 0; i < 400 && ReadFile(log).find("RETR 1") == std::string::npos; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  // The first stop lets the current mail finish; the second cuts a call the server holds open.
+  ::kill(pid, SIGTERM);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ::kill(pid, SIGTERM);
   // The retrieval alone would go on for ten minutes; the stop cuts it after a few seconds.
   int status = 0;
-  for (int i = 0; i < 600 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) {
+  pid_t ended = 0;
+  for (int i = 0; i < 400 && ended == 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ended = ::waitpid(pid, &status, WNOHANG);
   }
-  if (!WIFEXITED(status)) {
+  if (ended != pid) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
-    FAIL() << "tovi run did not end within 30 s of SIGTERM";
+    FAIL() << "tovi run did not end within 20 s of the second SIGTERM";
   }
-  EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(dir / "run.err");
+  ASSERT_TRUE(WIFEXITED(status));
+  // Not everything due went out, and the servers are not to blame.
+  EXPECT_EQ(WEXITSTATUS(status), 1) << ReadFile(dir / "run.err");
   EXPECT_TRUE(sink.Received().empty());
   EXPECT_EQ(ReadFile(log).find("DELE"), std::string::npos);
 }
