@@ -217,6 +217,8 @@ TEST_F(RunServersTest, CtrlCLetsTheMailFinishAndASecondOneCancelsItToResumeLater
       EXPECT_EQ(at_stop, 1u);
     }
 
+    // The pause between pieces only gave the signals their moment; the resumed run needs none.
+    ASSERT_EQ(Tovi({"config", "set", "連続送信時のディレイ", "0"}).exit_code, 0);
     ASSERT_EQ(Tovi({"run", "--once"}).exit_code, 0);
     const auto mails = sink.Received();
     ASSERT_GE(mails.size(), 3u);
