@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 
 #include "gui/about_box.h"
+#include "gui/help_window.h"
 #include "gui/basic_settings_page.h"
 #include "gui/mail_settings_page.h"
 #include "gui/monitor_page.h"
@@ -114,6 +115,7 @@ QWidget* MainWindow::BuildSidePanel() {
   panel->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(panel, &QWidget::customContextMenuRequested, this, [this, panel](const QPoint& where) {
     QMenu menu(this);
+    menu.addAction(Caption("ヘルプ"), this, [this] { ShowHelp(HelpBook::kManual, this); });
     menu.addAction(Caption("バージョン情報"), this, [this] { ShowAboutBox(this); });
     menu.exec(panel->mapToGlobal(where));
   });

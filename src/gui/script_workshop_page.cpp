@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "commands/relay_scripts.h"
+#include "gui/help_window.h"
 #include "gui/qt_text.h"
 #include "host/debug_output.h"
 #include "host/error_locator.h"
@@ -61,6 +62,8 @@ QWidget* ScriptWorkshopPage::BuildButtonRow() {
   connect(run_without_web, &QPushButton::clicked, this, [this] { Run(true); });
   layout->addWidget(run);
   layout->addWidget(run_without_web);
+  for (HelpBook book : {HelpBook::kLibrary, HelpBook::kLanguage, HelpBook::kManual})
+    layout->addWidget(HelpButton(book, row));
   return row;
 }
 

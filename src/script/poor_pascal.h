@@ -118,6 +118,9 @@ class TPoorPascal {
   const VarEntry* FindVar(std::string_view name) const;
   const RoutineEntry* FindProcedure(std::string_view name) const;
   const RoutineEntry* FindFunction(std::string_view name) const;
+  // The names of the entries present from creation and declared by the host, as declared and
+  // sorted: what every script sees besides the routines (the help lists them).
+  std::vector<std::string> HostNames() const;
 
   // Limits the statements a run may carry out (0: no limit); a run that reaches it is stopped
   // as by Stop. For harnesses that run untrusted scripts (the fuzzer).

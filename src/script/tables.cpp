@@ -1,6 +1,8 @@
 // The three name tables: host declarations, prototypes, the VAR section and the reset that
 // starts every run.
 
+#include <algorithm>
+
 #include "script/conversions.h"
 #include "script/messages.h"
 #include "script/poor_pascal.h"
@@ -106,6 +108,15 @@ const VarEntry* TPoorPascal::FindVar(std::string_view name) const {
   const auto it = variables_.find(SjisToUpper(name));
   return it == variables_.end() ? nullptr : &it->second;
 }
+std::vector<std::string> TPoorPascal::HostNames() const {
+  std::vector<std::string> names;
+  for (const auto& [key, entry] : variables_) {
+    if (entry.host_declared) names.push_back(entry.name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 const RoutineEntry* TPoorPascal::FindProcedure(std::string_view name) const {
   const auto it = procedures_.find(SjisToUpper(name));
   return it == procedures_.end() ? nullptr : &it->second;

@@ -14,23 +14,14 @@
 
 #include <filesystem>
 
-#include "host_fixture.h"
+#include "host_case.h"
 
 namespace tovi {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct HostCase {
-  bool workshop = false;
-  std::vector<std::string> document;
-  std::string menu;
-  std::vector<std::string> debug;
-  std::vector<std::string> final_document;
-  bool check_document = false;
-  std::vector<std::string> monitor;
-  std::string error = "(no error)";
-};
+using testing::HostCase;
 
 bool Directive(const std::string& line, const std::string& mark, std::string& value) {
   const auto at = line.find(mark);
@@ -77,41 +68,10 @@ std::vector<std::string> CaseNames() {
 
 class HostScript : public ::testing::TestWithParam<std::string> {};
 
-// One run of the case on a fresh program folder.
-void CheckRun(const std::vector<std::string>& lines, const HostCase& expected, bool caches) {
-  testing::HostFixture f;
-  f.pp.set_caches_enabled(caches);
-  f.SetDocument(expected.document);
-  f.context.workshop_run = expected.workshop;
-  if (expected.workshop) {
-    f.context.workshop.menu = Utf8ToSjis(expected.menu);
-  } else {
-    const MenuCall call = SplitMenuCall(Utf8ToSjis(expected.menu));
-    f.tovi->current().switches.menu_command = expected.menu.empty() ? "" : call.command;
-    f.tovi->current().switches.menu_option = call.option;
-  }
-  EXPECT_EQ(f.Run(lines), expected.error);
-  EXPECT_EQ(f.DebugUtf8(), expected.debug);
-  if (expected.check_document) {
-    EXPECT_EQ(f.DocumentUtf8(), expected.final_document);
-  }
-  std::vector<std::string> monitor;
-  for (const auto& line : f.tovi->monitor().lines()) monitor.push_back(SjisToUtf8(line.text));
-  // The Tovi object's own lines (window creation) are not the script's.
-  if (!expected.monitor.empty()) {
-    const auto shown = std::min(monitor.size(), expected.monitor.size());
-    EXPECT_EQ(std::vector<std::string>(monitor.end() - shown, monitor.end()), expected.monitor);
-  }
-}
-
 TEST_P(HostScript, LeavesWhatItExpects) {
   const auto lines =
       SplitLines(testing::ReadFile(fs::path(TOVI_HOST_CASES) / (GetParam() + ".kpx")));
-  const HostCase expected = ReadCase(lines);
-  for (bool caches : {true, false}) {
-    SCOPED_TRACE(caches ? "caches on" : "caches off");
-    CheckRun(lines, expected, caches);
-  }
+  testing::CheckRuns(lines, ReadCase(lines));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostScript, ::testing::ValuesIn(CaseNames()),

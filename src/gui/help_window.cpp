@@ -1,0 +1,112 @@
+#include "gui/help_window.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QToolBar>
+
+#include "gui/qt_text.h"
+
+namespace tovi::gui {
+namespace {
+
+// The caption of a book's button in the workshop and in the help window's bar.
+const char* ButtonCaption(HelpBook book) {
+  switch (book) {
+    case HelpBook::kLanguage:
+      return "PPA";
+    case HelpBook::kLibrary:
+      return "KPX";
+    case HelpBook::kManual:
+      break;
+  }
+  return "ヘルプ";
+}
+
+const char* BookTitle(HelpBook book) {
+  switch (book) {
+    case HelpBook::kLanguage:
+      return "スクリプト言語 (PPA)";
+    case HelpBook::kLibrary:
+      return "ホストライブラリ (KPX)";
+    case HelpBook::kManual:
+      break;
+  }
+  return "Tovi 操作説明";
+}
+
+QString FolderList(const std::filesystem::path& executable) {
+  QString list;
+  for (const auto& folder : HelpFolderCandidates(executable))
+    list += "\n" + QString::fromStdString(folder.string());
+  return list;
+}
+
+}  // namespace
+
+HelpWindow::HelpWindow(std::filesystem::path folder, QWidget* parent)
+    : QMainWindow(parent), folder_(std::move(folder)) {
+  setObjectName("help_window");
+  browser_ = new QTextBrowser;
+  browser_->setObjectName("help_browser");
+  browser_->setOpenExternalLinks(true);
+  setCentralWidget(browser_);
+
+  auto* bar = addToolBar(Caption("ヘルプ"));
+  bar->setObjectName("help_bar");
+  bar->setMovable(false);
+  bar->addAction(Caption("戻る"), browser_, &QTextBrowser::backward);
+  bar->addAction(Caption("進む"), browser_, &QTextBrowser::forward);
+  bar->addAction(Caption("目次"), this, &HelpWindow::ShowContents);
+  bar->addSeparator();
+  for (HelpBook book : HelpBooks())
+    bar->addAction(Caption(BookTitle(book)), this, [this, book] { Open(book); });
+  connect(browser_, &QTextBrowser::sourceChanged, this,
+          [this] { setWindowTitle(browser_->documentTitle()); });
+  resize(820, 680);
+}
+
+QUrl HelpWindow::BookUrl(HelpBook book) const {
+  return QUrl::fromLocalFile(QString::fromStdString((folder_ / HelpFileName(book)).string()));
+}
+
+void HelpWindow::Open(HelpBook book) {
+  book_ = book;
+  QUrl contents = BookUrl(book);
+  contents.setFragment("contents");
+  browser_->setSource(contents);
+}
+
+void HelpWindow::ShowContents() { Open(book_); }
+
+void ShowHelp(HelpBook book, QWidget* parent) {
+  static QPointer<HelpWindow> window;
+  const std::filesystem::path executable =
+      QCoreApplication::applicationFilePath().toStdString();
+  if (window.isNull()) {
+    const auto folder = FindHelpFolder(executable);
+    if (!folder) {
+      QMessageBox::warning(parent, Caption("ヘルプ"),
+                           Caption("ヘルプファイルが見つかりません。次のフォルダを探しました:") +
+                               FolderList(executable));
+      return;
+    }
+    // Owned by the main window, so that it goes when the program does.
+    window = new HelpWindow(*folder, parent ? parent->window() : nullptr);
+  }
+  window->Open(book);
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+QPushButton* HelpButton(HelpBook book, QWidget* parent) {
+  auto* button = new QPushButton(Caption(ButtonCaption(book)), parent);
+  const std::string_view file = HelpFileName(book);
+  button->setObjectName("help_" + QString::fromUtf8(file.data(), file.size()).section('.', 0, 0));
+  QObject::connect(button, &QPushButton::clicked, button,
+                   [button, book] { ShowHelp(book, button->window()); });
+  return button;
+}
+
+}  // namespace tovi::gui
