@@ -3,6 +3,7 @@
 // holding <pre> blocks of known classes) and their sections (a heading with an id, up to the
 // next heading of that level or above). Only the plain HTML the help files are written in.
 
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -72,7 +73,16 @@ inline std::vector<HelpExample> ExamplesOf(const std::string& file) {
   const std::string open = "<div class=\"example\"";
   for (std::size_t at = html.find(open); at != std::string::npos; at = html.find(open, at + 1)) {
     HelpExample example;
-    example.name = stem + "_" + std::to_string(examples.size() + 1);
+    // Named by the section it stands in, so that a failure says where to look.
+    const std::size_t id_at = html.rfind(" id=\"", at);
+    const std::size_t id_start = id_at + 5;
+    std::string section = id_at == std::string::npos
+                              ? "top"
+                              : html.substr(id_start, html.find('"', id_start) - id_start);
+    for (char& c : section) {
+      if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    example.name = stem + "_" + std::to_string(examples.size() + 1) + "_" + section;
     const std::size_t tag_end = html.find('>', at);
     example.tag = html.substr(at, tag_end + 1 - at);
     const std::size_t end = html.find("</div>", tag_end);

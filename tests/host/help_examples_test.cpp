@@ -1,6 +1,6 @@
 // Every example of the help files is run on the host library, and what the help says it
 // prints, leaves in the Document or ends with must be what it does:
-//   <div class="example" data-workshop data-menu="..." data-mail-address="..."
+//   <div class="example" data-workshop data-without-web data-menu="..." data-mail-address="..."
 //        data-person-name="..." data-subject="..." data-url="..." data-title="...">
 //   <pre class="document">the Document before the run</pre>
 //   <pre class="kpx">the script</pre>
@@ -30,6 +30,7 @@ testing::HostCase CaseOf(const HelpExample& example) {
   testing::HostCase c;
   std::string ignored;
   c.workshop = testing::Attribute(example.tag, "data-workshop", ignored);
+  c.without_web = testing::Attribute(example.tag, "data-without-web", ignored);
   const std::pair<const char*, std::string*> kInputs[] = {
       {"data-menu", &c.menu},           {"data-mail-address", &c.sender_address},
       {"data-person-name", &c.sender_name}, {"data-subject", &c.subject},

@@ -15,6 +15,7 @@ namespace tovi::testing {
 
 struct HostCase {
   bool workshop = false;
+  bool without_web = false;  // "ウェブを読込まずに実行/F10"
   std::vector<std::string> document;
   std::string menu;
   // The mail and page the script is run for (the debug inputs in a workshop run).
@@ -33,6 +34,7 @@ struct HostCase {
 inline void GiveInputs(HostFixture& f, const HostCase& c) {
   f.SetDocument(c.document);
   f.context.workshop_run = c.workshop;
+  f.context.workshop_without_web = c.without_web;
   if (c.workshop) {
     WorkshopInputs& inputs = f.context.workshop;
     inputs.menu = Utf8ToSjis(c.menu);
