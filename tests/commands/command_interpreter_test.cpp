@@ -7,6 +7,8 @@
 
 #include "commands/script_registry.h"
 #include "commands_fixture.h"
+#include "settings/help_files.h"
+#include "support/temp_dir.h"
 #include "web/favorites.h"
 
 namespace tovi {
@@ -309,6 +311,23 @@ TEST_F(CommandPasswordTest, OtherCommandsAndTheSettingOffNeedNone) {
   EXPECT_EQ(Run("#B"), S("ブックマークコマンドの使い方\n#B <ブックマーク番号>\n"));
   settings.SetBool("CommandPasswordRequired", false);
   EXPECT_EQ(Run("#U example"), "page of example");
+}
+
+// The manual shows the command list as the phone receives it, and explains every command in it.
+TEST_F(CommandInterpreterTest, TheManualShowsTheCommandListAndExplainsEachCommand) {
+  const std::string manual = tovi::testing::ReadFile(std::filesystem::path(TOVI_HELP_DIR) /
+                                                     std::string(HelpFileName(HelpBook::kManual)));
+  const std::string reply = SjisToUtf8(Run("#X"));
+  const std::string shown = "<pre class=\"phone\">" + reply + "</pre>";
+  EXPECT_NE(manual.find(shown), std::string::npos) << reply;
+  const std::vector<std::string> lines = SplitLines(reply);
+  ASSERT_GT(lines.size(), 1u);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    const std::string letter = lines[i].substr(1, 1);  // after the start character
+    EXPECT_NE(manual.find("id=\"command-" + letter + "\""), std::string::npos) << lines[i];
+  }
+  EXPECT_NE(manual.find("id=\"command-menu\""), std::string::npos);  // "#@", not listed
 }
 
 }  // namespace
