@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScrollBar>
 #include <QToolBar>
 
 #include "gui/qt_text.h"
@@ -35,6 +36,12 @@ const char* BookTitle(HelpBook book) {
   return "Tovi 操作説明";
 }
 
+// "kpx" of "kpx.html": the names of the book's button and action.
+QString FileStem(HelpBook book) {
+  const std::string_view file = HelpFileName(book);
+  return QString::fromUtf8(file.data(), static_cast<qsizetype>(file.size())).section('.', 0, 0);
+}
+
 QString FolderList(const std::filesystem::path& executable) {
   QString list;
   for (const auto& folder : HelpFolderCandidates(executable))
@@ -59,8 +66,10 @@ HelpWindow::HelpWindow(std::filesystem::path folder, QWidget* parent)
   bar->addAction(Caption("進む"), browser_, &QTextBrowser::forward);
   bar->addAction(Caption("目次"), this, &HelpWindow::ShowContents);
   bar->addSeparator();
-  for (HelpBook book : HelpBooks())
-    bar->addAction(Caption(BookTitle(book)), this, [this, book] { Open(book); });
+  for (HelpBook book : HelpBooks()) {
+    QAction* open = bar->addAction(Caption(BookTitle(book)), this, [this, book] { Open(book); });
+    open->setObjectName("open_" + FileStem(book));
+  }
   connect(browser_, &QTextBrowser::sourceChanged, this,
           [this] { setWindowTitle(browser_->documentTitle()); });
   resize(820, 680);
@@ -70,19 +79,18 @@ QUrl HelpWindow::BookUrl(HelpBook book) const {
   return QUrl::fromLocalFile(QString::fromStdString((folder_ / HelpFileName(book)).string()));
 }
 
+// Each book begins with its title, a short introduction and its contents list.
 void HelpWindow::Open(HelpBook book) {
   book_ = book;
-  QUrl contents = BookUrl(book);
-  contents.setFragment("contents");
-  browser_->setSource(contents);
+  browser_->setSource(BookUrl(book));
+  browser_->verticalScrollBar()->setValue(0);
 }
 
 void HelpWindow::ShowContents() { Open(book_); }
 
 void ShowHelp(HelpBook book, QWidget* parent) {
   static QPointer<HelpWindow> window;
-  const std::filesystem::path executable =
-      QCoreApplication::applicationFilePath().toStdString();
+  const std::filesystem::path executable = QCoreApplication::applicationFilePath().toStdString();
   if (window.isNull()) {
     const auto folder = FindHelpFolder(executable);
     if (!folder) {
@@ -102,8 +110,7 @@ void ShowHelp(HelpBook book, QWidget* parent) {
 
 QPushButton* HelpButton(HelpBook book, QWidget* parent) {
   auto* button = new QPushButton(Caption(ButtonCaption(book)), parent);
-  const std::string_view file = HelpFileName(book);
-  button->setObjectName("help_" + QString::fromUtf8(file.data(), file.size()).section('.', 0, 0));
+  button->setObjectName("help_" + FileStem(book));
   QObject::connect(button, &QPushButton::clicked, button,
                    [button, book] { ShowHelp(book, button->window()); });
   return button;

@@ -22,6 +22,7 @@
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "gui/browser_view.h"
 #include "gui/favorite_editor_dialog.h"
 #include "gui/forced_deletion_dialog.h"
+#include "gui/help_window.h"
 #include "gui/mail_settings_page.h"
 #include "gui/main_window.h"
 #include "gui/monitor_page.h"
@@ -142,6 +144,24 @@ void PhotographWorkshop(Photographer& camera, tovi::gui::WindowRuntime& runtime)
   page.Run(false);
   page.ShowSubPage(ScriptWorkshopPage::kResult);
   camera.Save(&window, "53_workshop_result");
+}
+
+// Each help book at its contents, and a page of each further down with its examples.
+void PhotographHelp(Photographer& camera, tovi::gui::MainWindow& window) {
+  using tovi::HelpBook;
+  const std::tuple<HelpBook, const char*, const char*> kBooks[] = {
+      {HelpBook::kLanguage, "60_help_ppa", "Copy"},
+      {HelpBook::kLibrary, "61_help_kpx", "Clip"},
+      {HelpBook::kManual, "62_help_tovi", "commands"}};
+  for (auto [book, name, section] : kBooks) {
+    tovi::gui::ShowHelp(book, &window);
+    auto* help = window.findChild<tovi::gui::HelpWindow*>();
+    if (help == nullptr) return;
+    camera.Save(help, name);
+    help->browser()->scrollToAnchor(section);
+    camera.Save(help, QString(name) + "_" + section);
+  }
+  window.findChild<tovi::gui::HelpWindow*>()->close();
 }
 
 void PhotographRegistration(Photographer& camera, tovi::gui::WindowRuntime& runtime,
@@ -346,6 +366,7 @@ int main(int argc, char** argv) {
     }
   }
   PhotographWorkshop(camera, runtime);
+  PhotographHelp(camera, window);
   PhotographRegistration(camera, runtime, home.path().toStdString());
   window.EnterDebugMode();
   window.ShowPage(Page::kBasic);

@@ -5,8 +5,7 @@
 namespace tovi {
 
 std::span<const HelpBook> HelpBooks() {
-  static constexpr HelpBook kBooks[] = {HelpBook::kLanguage, HelpBook::kLibrary,
-                                        HelpBook::kManual};
+  static constexpr HelpBook kBooks[] = {HelpBook::kLanguage, HelpBook::kLibrary, HelpBook::kManual};
   return kBooks;
 }
 

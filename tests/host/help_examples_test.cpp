@@ -31,10 +31,12 @@ testing::HostCase CaseOf(const HelpExample& example) {
   std::string ignored;
   c.workshop = testing::Attribute(example.tag, "data-workshop", ignored);
   c.without_web = testing::Attribute(example.tag, "data-without-web", ignored);
-  const std::pair<const char*, std::string*> kInputs[] = {
-      {"data-menu", &c.menu},           {"data-mail-address", &c.sender_address},
-      {"data-person-name", &c.sender_name}, {"data-subject", &c.subject},
-      {"data-url", &c.url},             {"data-title", &c.title}};
+  const std::pair<const char*, std::string*> kInputs[] = {{"data-menu", &c.menu},
+                                                          {"data-mail-address", &c.sender_address},
+                                                          {"data-person-name", &c.sender_name},
+                                                          {"data-subject", &c.subject},
+                                                          {"data-url", &c.url},
+                                                          {"data-title", &c.title}};
   for (auto [name, field] : kInputs) testing::Attribute(example.tag, name, *field);
   const auto& blocks = example.blocks;
   if (blocks.contains("document")) c.document = Lines(blocks.at("document"));

@@ -57,8 +57,7 @@ inline void GiveInputs(HostFixture& f, const HostCase& c) {
 }
 
 // One run of the case on a fresh program folder.
-inline void CheckRun(const std::vector<std::string>& lines, const HostCase& expected,
-                     bool caches) {
+inline void CheckRun(const std::vector<std::string>& lines, const HostCase& expected, bool caches) {
   HostFixture f;
   f.pp.set_caches_enabled(caches);
   GiveInputs(f, expected);
