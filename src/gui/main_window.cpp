@@ -11,8 +11,8 @@
 #include <QWheelEvent>
 
 #include "gui/about_box.h"
-#include "gui/help_window.h"
 #include "gui/basic_settings_page.h"
+#include "gui/help_window.h"
 #include "gui/mail_settings_page.h"
 #include "gui/monitor_page.h"
 #include "gui/qt_text.h"
