@@ -91,6 +91,7 @@ void HelpWindow::ShowContents() { Open(book_); }
 void ShowHelp(HelpBook book, QWidget* parent) {
   static QPointer<HelpWindow> window;
   const std::filesystem::path executable = QCoreApplication::applicationFilePath().toStdString();
+  QWidget* owner = parent ? parent->window() : nullptr;
   if (window.isNull()) {
     const auto folder = FindHelpFolder(executable);
     if (!folder) {
@@ -99,8 +100,12 @@ void ShowHelp(HelpBook book, QWidget* parent) {
                                FolderList(executable));
       return;
     }
-    // Owned by the main window, so that it goes when the program does.
-    window = new HelpWindow(*folder, parent ? parent->window() : nullptr);
+    // Owned by the window that asks, so that it goes when the program does.
+    window = new HelpWindow(*folder, owner);
+  } else if (window->parentWidget() != owner) {
+    // A modal dialog (the template editor) blocks every window but its own: the help opened
+    // from it must be one of its own to be usable.
+    window->setParent(owner, window->windowFlags());
   }
   window->Open(book);
   window->show();

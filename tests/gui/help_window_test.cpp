@@ -3,6 +3,7 @@
 
 #include "gui/help_window.h"
 
+#include <QDialog>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -118,6 +119,23 @@ TEST_F(HelpButtonsTest, TheWorkshopsButtonsOpenTheirBooks) {
     EXPECT_FALSE(help->browser()->document()->isEmpty());
   }
   EXPECT_EQ(window().findChildren<gui::HelpWindow*>().size(), 1);  // one window for all
+}
+
+// A modal dialog blocks the main window and its children: help asked for from the dialog moves
+// to it, so that it can be read while the dialog is open.
+TEST_F(HelpButtonsTest, HelpOpenedFromAModalDialogBelongsToTheDialog) {
+  Find<QPushButton>("help_tovi")->click();
+  auto* help = window().findChild<gui::HelpWindow*>();
+  ASSERT_NE(help, nullptr);
+  QDialog dialog(&window());
+  auto* button = gui::HelpButton(HelpBook::kLanguage, &dialog);
+  dialog.setModal(true);
+  dialog.show();
+  button->click();
+  EXPECT_EQ(dialog.findChild<gui::HelpWindow*>(), help);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_EQ(help->book(), HelpBook::kLanguage);
+  EXPECT_EQ(window().findChildren<gui::HelpWindow*>().size(), 1);  // the dialog's, still one
 }
 
 }  // namespace
