@@ -1,6 +1,7 @@
 #include "gui/help_window.h"
 
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScrollBar>
@@ -119,6 +120,14 @@ QPushButton* HelpButton(HelpBook book, QWidget* parent) {
   QObject::connect(button, &QPushButton::clicked, button,
                    [button, book] { ShowHelp(book, button->window()); });
   return button;
+}
+
+QHBoxLayout* HelpButtonRow(QWidget* parent) {
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  for (HelpBook book : {HelpBook::kLibrary, HelpBook::kLanguage, HelpBook::kManual})
+    row->addWidget(HelpButton(book, parent));
+  return row;
 }
 
 }  // namespace tovi::gui

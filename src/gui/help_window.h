@@ -3,6 +3,7 @@
 // with buttons to go back, forward, to the contents and to the other books. One window serves
 // the whole program; opening a book raises it.
 
+#include <QHBoxLayout>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -39,5 +40,7 @@ void ShowHelp(HelpBook book, QWidget* parent);
 
 // The workshop's buttons "KPX", "PPA" and "ヘルプ": a button that opens its book.
 QPushButton* HelpButton(HelpBook book, QWidget* parent);
+// The three in a row, as the workshop shows them.
+QHBoxLayout* HelpButtonRow(QWidget* parent);
 
 }  // namespace tovi::gui

@@ -62,8 +62,6 @@ QWidget* ScriptWorkshopPage::BuildButtonRow() {
   connect(run_without_web, &QPushButton::clicked, this, [this] { Run(true); });
   layout->addWidget(run);
   layout->addWidget(run_without_web);
-  for (HelpBook book : {HelpBook::kLibrary, HelpBook::kLanguage, HelpBook::kManual})
-    layout->addWidget(HelpButton(book, row));
   return row;
 }
 
@@ -145,6 +143,7 @@ QWidget* ScriptWorkshopPage::BuildDebugPanel() {
   layout->addWidget(groups);
   layout->addWidget(binder_.Check("デバッグKPX実行後画面切替", "実行後画面切替"));
   layout->addStretch();
+  layout->addLayout(HelpButtonRow(panel));
   return panel;
 }
 
