@@ -12,29 +12,21 @@
 namespace tovi::gui {
 namespace {
 
-// The caption of a book's button in the workshop and in the help window's bar.
-const char* ButtonCaption(HelpBook book) {
-  switch (book) {
-    case HelpBook::kLanguage:
-      return "PPA";
-    case HelpBook::kLibrary:
-      return "KPX";
-    case HelpBook::kManual:
-      break;
-  }
-  return "ヘルプ";
-}
+struct BookCaptions {
+  const char* button;  // in the workshop
+  const char* title;   // in the help window's bar
+};
 
-const char* BookTitle(HelpBook book) {
+BookCaptions CaptionsOf(HelpBook book) {
   switch (book) {
     case HelpBook::kLanguage:
-      return "スクリプト言語 (PPA)";
+      return {"PPA", "スクリプト言語 (PPA)"};
     case HelpBook::kLibrary:
-      return "ホストライブラリ (KPX)";
+      return {"KPX", "ホストライブラリ (KPX)"};
     case HelpBook::kManual:
       break;
   }
-  return "Tovi 操作説明";
+  return {"ヘルプ", "Tovi 操作説明"};
 }
 
 // "kpx" of "kpx.html": the names of the book's button and action.
@@ -68,7 +60,8 @@ HelpWindow::HelpWindow(std::filesystem::path folder, QWidget* parent)
   bar->addAction(Caption("目次"), this, &HelpWindow::ShowContents);
   bar->addSeparator();
   for (HelpBook book : HelpBooks()) {
-    QAction* open = bar->addAction(Caption(BookTitle(book)), this, [this, book] { Open(book); });
+    QAction* open =
+        bar->addAction(Caption(CaptionsOf(book).title), this, [this, book] { Open(book); });
     open->setObjectName("open_" + FileStem(book));
   }
   connect(browser_, &QTextBrowser::sourceChanged, this,
@@ -115,7 +108,7 @@ void ShowHelp(HelpBook book, QWidget* parent) {
 }
 
 QPushButton* HelpButton(HelpBook book, QWidget* parent) {
-  auto* button = new QPushButton(Caption(ButtonCaption(book)), parent);
+  auto* button = new QPushButton(Caption(CaptionsOf(book).button), parent);
   button->setObjectName("help_" + FileStem(book));
   QObject::connect(button, &QPushButton::clicked, button,
                    [button, book] { ShowHelp(book, button->window()); });
