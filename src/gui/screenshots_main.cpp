@@ -150,7 +150,7 @@ void PhotographWorkshop(Photographer& camera, tovi::gui::WindowRuntime& runtime)
 void PhotographHelp(Photographer& camera, tovi::gui::MainWindow& window) {
   using tovi::HelpBook;
   const std::tuple<HelpBook, const char*, const char*> kBooks[] = {
-      {HelpBook::kLanguage, "60_help_ppa", "Copy"},
+      {HelpBook::kLanguage, "60_help_ppa", "errors"},
       {HelpBook::kLibrary, "61_help_kpx", "Clip"},
       {HelpBook::kManual, "62_help_tovi", "commands"}};
   for (auto [book, name, section] : kBooks) {

@@ -97,5 +97,20 @@ TEST(Run, ReportsABadPrototypeBeforeTheScriptIsRead) {
   EXPECT_EQ(ErrorOf([&] { pp.Run(); }), "定義エラーです");
 }
 
+// The names every script sees besides the routines: the host's and True, False and Nil, as
+// declared, and never a script's own variables, which a run makes and the next one removes.
+TEST(HostNames, AreTheHostsDeclarationsAndTheConstantsOnly) {
+  TPoorPascal pp;
+  pp.AddIntVar("dwMon", true, 1);
+  pp.AddStrObj("MailAddress", "", false, 1);
+  pp.AddIntObj("DocumentCount", false, 0, 1);
+  pp.Source = {"var mine: Integer; begin mine := 1; end."};
+  pp.Run();
+  ASSERT_NE(pp.FindVar("mine"), nullptr);
+  const std::vector<std::string> expected = {"DocumentCount", "False", "MailAddress", "Nil",
+                                             "True", "dwMon"};
+  EXPECT_EQ(pp.HostNames(), expected);
+}
+
 }  // namespace
 }  // namespace tovi::script
