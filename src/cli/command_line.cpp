@@ -141,6 +141,17 @@ std::optional<std::string> CommandLine::option(const std::string& name) const {
   return it->second;
 }
 
+void CommandLine::RefuseOptionsOutside(std::initializer_list<std::string_view> allowed,
+                                       std::string_view form) const {
+  auto refuse = [&](const std::string& name) {
+    if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) {
+      throw UsageError("--" + name + " is not an option of tovi " + std::string(form));
+    }
+  };
+  for (const auto& [name, value] : options_) refuse(name);
+  for (const std::string& name : flags_) refuse(name);
+}
+
 std::string CommandLine::Internal(std::string_view text) const {
   return sjis_ ? std::string(text) : Utf8ToSjis(text);
 }

@@ -4,6 +4,7 @@
 // that end a command with its exit code.
 
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
@@ -59,6 +60,11 @@ class CommandLine {
   const std::vector<std::string>& words() const { return words_; }
   bool flag(const std::string& name) const { return flags_.count(name) > 0; }
   std::optional<std::string> option(const std::string& name) const;
+  // Throws UsageError for a given option outside `allowed`: an option that another form of the
+  // command takes would otherwise be dropped without a word. `form` names the form ("favorites
+  // add").
+  void RefuseOptionsOutside(std::initializer_list<std::string_view> allowed,
+                            std::string_view form) const;
 
   // A command-line text as the program holds it (Shift_JIS).
   std::string Internal(std::string_view text) const;

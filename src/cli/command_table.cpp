@@ -57,14 +57,19 @@ constexpr std::array kCommands = {
             .run = RunWebCommand,
             .options = WebOptions},
     Command{.name = "favorites",
-            .usage = "favorites list\nfavorites add URL [--name NAME]\nfavorites remove N",
-            .summary = "the favorite pages",
+            .usage = "favorites list\nfavorites add URL [--name NAME]\n"
+                     "favorites set N [--name NAME] [--url URL] [--start 通常|一定間隔|指定時間] "
+                     "[--time HH:MM] [--days 毎日|月火…]\nfavorites remove N",
+            .summary = "the favorite pages and their schedules",
             .run = RunFavoritesCommand,
             .options = FavoritesOptions},
     Command{.name = "scripts",
             .usage = "scripts list\nscripts register FILE... [--yes]\nscripts setup\n"
-                     "scripts show NAME\nscripts enable|disable|remove NAME",
-            .summary = "the script registration list",
+                     "scripts show NAME\n"
+                     "scripts set NAME [--start 通常|一定間隔|指定時間] [--time HH:MM] "
+                     "[--days 毎日|月火…] [--option TEXT]\n"
+                     "scripts enable|disable|remove NAME",
+            .summary = "the script registration list and each script's schedule and option",
             .run = RunScriptsCommand,
             .options = ScriptsOptions},
     Command{.name = "scripts update",

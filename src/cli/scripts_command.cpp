@@ -1,7 +1,7 @@
-// `tovi scripts list|register FILE...|setup|show NAME|enable NAME|disable NAME|remove NAME`:
-// the script registration page without a window. Files a user wrote in UTF-8 are stored in
-// "Script" as Shift_JIS, the form the relay and the distribution server share; --sjis stores
-// them as they are.
+// `tovi scripts list|register FILE...|setup|show NAME|set NAME|enable NAME|disable NAME|
+// remove NAME`: the script registration page and its properties dialog without a window. Files a
+// user wrote in UTF-8 are stored in "Script" as Shift_JIS, the form the relay and the distribution
+// server share; --sjis stores them as they are.
 
 #include <filesystem>
 
@@ -9,6 +9,8 @@
 #include "cli/commands.h"
 #include "cli/headless_runtime.h"
 #include "cli/interrupt_watch.h"
+#include "cli/schedule_options.h"
+#include "commands/properties_request.h"
 #include "commands/relay_scripts.h"
 #include "platform/files.h"
 #include "text/user_text.h"
@@ -17,7 +19,8 @@ namespace tovi::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tovi scripts list | register FILE... [--yes] | setup | show NAME | enable NAME | "
+    "usage: tovi scripts list | register FILE... [--yes] | setup | show NAME | "
+    "set NAME [--start S] [--time HH:MM] [--days D] [--option TEXT] | enable NAME | "
     "disable NAME | remove NAME";
 
 // The script machinery on the program's own settings, as the registration page uses it.
@@ -28,6 +31,7 @@ class ScriptsTool {
     scripts_.registration().set_convert_utf8(!command_line.sjis());
   }
   ScriptRegistration& registration() { return scripts_.registration(); }
+  ScriptSelection& selection() { return scripts_.selection(); }
 
  private:
   RelayScripts scripts_;
@@ -101,11 +105,50 @@ int Show(CommandLine& command_line, Tovi& tovi) {
   tovi.OpenSettingsForTool(false);
   const std::string name = command_line.Internal(command_line.words()[2]);
   if (!ScriptRegistry(tovi.settings()).Find(name)) {
-    throw WorkError("no script named " + command_line.words()[2] + " is registered");
+    throw WorkError("no script named " + name + " is registered");
   }
   const auto content = ReadWholeFile(tovi.folder().script_dir() / ScriptFileName(name));
-  if (!content) throw WorkError("the script file of " + command_line.words()[2] + " is missing");
+  if (!content) throw WorkError("the script file of " + name + " is missing");
   command_line.Print(UserTextToSjis(*content).sjis);
+  return 0;
+}
+
+// The properties dialog opened on the row: its script runs once to tell its options and the
+// schedules it offers.
+ScriptProperties OpenProperties(ScriptsTool& tool, const ScriptEntry& row,
+                                const std::string& shown_name) {
+  const std::optional<std::vector<std::string>> lines = tool.selection().LoadRegistered(row.name);
+  if (!lines) throw WorkError("the script file of " + shown_name + " is missing");
+  std::string error;
+  std::optional<ScriptProperties> properties =
+      ScriptProperties::Open(row, *lines, tool.selection(), error);
+  if (!properties) {
+    throw WorkError(shown_name + ": " + (error.empty() ? std::string("(no message)") : error));
+  }
+  return *properties;
+}
+
+int Set(CommandLine& command_line, Tovi& tovi) {
+  if (command_line.words().size() != 3) throw UsageError(kUsage);
+  command_line.RefuseOptionsOutside({"start", "time", "days", "option"}, "scripts set");
+  PropertiesRequest request{.schedule = ScheduleRequestOf(command_line)};
+  if (std::optional<std::string> option = command_line.option("option")) {
+    request.option = command_line.Internal(*option);
+  }
+  if (request.empty())
+    throw UsageError("give at least one of --start, --time, --days and --option");
+  const std::string name = command_line.Internal(command_line.words()[2]);
+  OpenForChange(tovi);
+  ScriptsTool tool(tovi, command_line);
+  ScriptRegistry& registry = tool.registration().registry();
+  const auto index = registry.Find(name);
+  if (!index) throw WorkError("no script named " + name + " is registered");
+  ScriptProperties properties = OpenProperties(tool, registry.Entries()[*index], name);
+  if (std::string refusal = FillProperties(properties, request); !refusal.empty()) {
+    throw WorkError(refusal);
+  }
+  registry.Update(*index, properties.Ok());
+  Save(tovi);
   return 0;
 }
 
@@ -115,7 +158,7 @@ int ChangeRow(CommandLine& command_line, Tovi& tovi, const std::string& action) 
   OpenForChange(tovi);
   ScriptRegistry registry(tovi.settings());
   const auto index = registry.Find(name);
-  if (!index) throw WorkError("no script named " + command_line.words()[2] + " is registered");
+  if (!index) throw WorkError("no script named " + name + " is registered");
   if (action == "remove") {
     registry.Remove({*index});
   } else {
@@ -127,6 +170,10 @@ int ChangeRow(CommandLine& command_line, Tovi& tovi, const std::string& action) 
 
 constexpr OptionInfo kScriptsOptions[] = {
     {.name = "yes", .help = "register: answer Yes to the questions the window would ask"},
+    kStartOption,
+    kTimeOption,
+    kDaysOption,
+    {.name = "option", .value_name = "TEXT", .help = "set: one of the options the script offers"},
 };
 
 }  // namespace
@@ -140,8 +187,13 @@ int RunScriptsCommand(CommandLine& command_line) {
   HeadlessRuntime runtime(command_line);
   runtime.Create();
   const std::string& action = words[1];
+  if (action == "set") return Set(command_line, runtime.tovi());
+  if (action == "register") {
+    command_line.RefuseOptionsOutside({"yes"}, "scripts register");
+    return Register(command_line, runtime);
+  }
+  command_line.RefuseOptionsOutside({}, "scripts " + action);
   if (action == "list" && words.size() == 2) return List(command_line, runtime.tovi());
-  if (action == "register") return Register(command_line, runtime);
   if (action == "setup" && words.size() == 2) return Setup(command_line, runtime);
   if (action == "show") return Show(command_line, runtime.tovi());
   if (action == "enable" || action == "disable" || action == "remove") {
