@@ -150,22 +150,25 @@ std::string FillDays(DaysDialog& dialog, std::string_view days) {
 
 ScheduleAnswer AnswerSchedule(const Schedule& current, std::string_view current_days,
                               int declared_kind, const ScheduleRequest& request) {
-  ScheduleAnswer answer{.schedule = current, .days = std::string(current_days)};
+  const ScheduleAnswer unchanged{.schedule = current, .days = std::string(current_days)};
+  ScheduleAnswer answer = unchanged;
+  auto refused = [&](std::string refusal) {
+    ScheduleAnswer kept = unchanged;
+    kept.refusal = std::move(refusal);
+    return kept;
+  };
   if (request.changes_start()) {
     StartConditionDialog dialog(current, declared_kind);
-    answer.refusal = FillStartCondition(dialog, current, request);
-    if (!answer.refusal.empty()) return answer;
+    std::string refusal = FillStartCondition(dialog, current, request);
+    if (!refusal.empty()) return refused(std::move(refusal));
     answer.schedule = dialog.Ok();
   }
   if (request.days) {
     DaysDialog dialog(current_days);
-    answer.refusal = FillDays(dialog, *request.days);
-    if (!answer.refusal.empty()) return answer;
+    std::string refusal = FillDays(dialog, *request.days);
+    if (!refusal.empty()) return refused(std::move(refusal));
     DaysDialog::Answer days = dialog.Ok();
-    if (!days.days) {
-      answer.refusal = days.refusal;
-      return answer;
-    }
+    if (!days.days) return refused(std::move(days.refusal));
     answer.days = *days.days;
   }
   return answer;
