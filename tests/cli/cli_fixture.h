@@ -9,12 +9,19 @@
 
 namespace tovi::testing {
 
+// `tovi --home HOME ARGS...`, its password key under `data_home`.
+inline ProcessResult RunTovi(const std::filesystem::path& home,
+                             const std::filesystem::path& data_home, std::vector<std::string> args,
+                             const std::string& stdin_text = "") {
+  std::vector<std::string> argv = {TOVI_EXECUTABLE, "--home", home.string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunProcess(argv, stdin_text, {{"XDG_DATA_HOME", data_home.string()}});
+}
+
 class CliFixture {
  public:
   ProcessResult Tovi(std::vector<std::string> args, const std::string& stdin_text = "") {
-    std::vector<std::string> argv = {TOVI_EXECUTABLE, "--home", home().string()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return RunProcess(argv, stdin_text, {{"XDG_DATA_HOME", (dir / "data").string()}});
+    return RunTovi(home(), dir / "data", std::move(args), stdin_text);
   }
   std::filesystem::path home() const { return dir / "home"; }
 
