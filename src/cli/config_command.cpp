@@ -80,7 +80,7 @@ int List(CommandLine& command_line, HeadlessRuntime& runtime) {
   SettingsStore& settings = runtime.tovi().settings();
   const bool only_changed = command_line.flag("changed");
   SettingsStore factory = settings;
-  factory.ResetToFactorySettings();
+  factory.ResetToFactorySettingsAsLoaded();
   for (const KeyItem& item : KeyTable()) {
     if (!Listed(item)) continue;
     if (only_changed && ValueLines(settings, item) == ValueLines(factory, item)) continue;

@@ -4,6 +4,8 @@
 #include <gnu/libc-version.h>
 #include <sodium.h>
 
+#include "mailformat/gmime_version.h"
+
 namespace tovi {
 
 std::vector<std::string> LibraryVersions() {
@@ -12,6 +14,7 @@ std::vector<std::string> LibraryVersions() {
   if (curl->ssl_version) curl_text += std::string(" (") + curl->ssl_version + ")";
   return {
       curl_text,
+      GMimeVersionText(),
       std::string("libsodium ") + sodium_version_string(),
       std::string("glibc ") + gnu_get_libc_version(),
   };

@@ -308,11 +308,21 @@ void SettingsStore::ApplyLoadSpecialCases() {
                           "携帯電話からの停止コマンドは受け付けません"),
                      false, NaviColour::kErr);
   }
-  if (GetText("KPX作者名").empty()) {
-    SetText("KPX作者名", ComputerName());
+  if (FillInAuthorName()) {
     monitor_.AddText(
         Sjis("スクリプト工房→スクリプトのKPX作者名が未記入なのでコンピュータ名を記入しました"));
   }
+}
+
+bool SettingsStore::FillInAuthorName() {
+  if (!GetText("KPX作者名").empty()) return false;
+  SetText("KPX作者名", ComputerName());
+  return true;
+}
+
+void SettingsStore::ResetToFactorySettingsAsLoaded() {
+  ResetToFactorySettings();
+  FillInAuthorName();
 }
 
 bool SettingsStore::LoadSettings(const ProgramFolder& folder) {

@@ -70,6 +70,10 @@ class SettingsStore {
   // The values of the settings file the program is delivered with: the table's defaults, then
   // what "設定ｸﾘｱ" sets, and the factory repeated-string list.
   void ResetToFactorySettings();
+  // The values a fresh load of that delivered file gives: the factory settings with what
+  // loading fills in (the computer's name as KPX作者名). What `config list --changed` compares
+  // with, so that a value the program filled in does not count as the user's change.
+  void ResetToFactorySettingsAsLoaded();
 
  private:
   using Value = std::variant<std::string, bool, int, std::vector<std::string>, ListControlData>;
@@ -86,6 +90,8 @@ class SettingsStore {
   void LoadFormFiles(const ProgramFolder& folder);
   bool SaveFormFiles(const ProgramFolder& folder);
   void ApplyLoadSpecialCases();
+  // An empty KPX作者名 becomes the computer's name; true when it did.
+  bool FillInAuthorName();
   // A stored value outside its setting's type, range or choices is reported by key and the
   // factory value is used instead, rather than being read as something else.
   void ReplaceBadLoadedValues(const class IniDocument& ini);

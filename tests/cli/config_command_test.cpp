@@ -180,14 +180,16 @@ TEST_F(ConfigCommandTest, DescribeGivesMeaningUnitAllowedValuesAndFactoryValue) 
 }
 
 TEST_F(ConfigCommandTest, ListChangedShowsOnlyWhatDiffersFromTheFactorySettings) {
+  // A fresh folder: what loading fills in (the computer's name as author) is no change.
+  auto fresh = Tovi({"config", "list", "--changed"});
+  ASSERT_EQ(fresh.exit_code, 0) << fresh.err;
+  EXPECT_EQ(fresh.out, "");
   ASSERT_EQ(Tovi({"config", "set", "最大分割数", "5"}).exit_code, 0);
   ASSERT_EQ(Tovi({"config", "set", "POP-Security", "tls"}).exit_code, 0);
+  ASSERT_EQ(Tovi({"config", "set", "KPX作者名", "山田"}).exit_code, 0);
   auto listed = Tovi({"config", "list", "--changed"});
   ASSERT_EQ(listed.exit_code, 0) << listed.err;
-  EXPECT_NE(listed.out.find("最大分割数 = 5\n"), std::string::npos);
-  EXPECT_NE(listed.out.find("POP-Security = tls\n"), std::string::npos);
-  EXPECT_EQ(listed.out.find("最大文字数"), std::string::npos);
-  EXPECT_EQ(listed.out.find("繰り返し文字列の削除リスト"), std::string::npos);
+  EXPECT_EQ(listed.out, "最大分割数 = 5\nKPX作者名 = 山田\nPOP-Security = tls\n");
 }
 
 TEST_F(ConfigCommandTest, AHandEditedBadValueIsReportedByKeyAndTheFactoryValueIsUsed) {

@@ -68,7 +68,7 @@ TEST_F(HelpCommandTest, VersionGivesTheMailerVersionAndTheLibraries) {
   auto result = Tovi({"--version"});
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.out.rfind("Tovi Version 1.15\n", 0), 0u) << result.out;
-  for (const char* library : {"libcurl ", "libsodium ", "glibc "}) {
+  for (const char* library : {"libcurl ", "GMime ", "libsodium ", "glibc "}) {
     EXPECT_NE(result.out.find(std::string("\n") + library), std::string::npos) << library;
   }
 }
