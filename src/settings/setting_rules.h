@@ -34,6 +34,8 @@ struct SettingRule {
 
 // nullptr when the setting has no rule of its own.
 const SettingRule* FindSettingRule(std::string_view key_name);
+// Every rule, in no particular order.
+std::span<const SettingRule> SettingRules();
 
 // The allowed values in words (Shift_JIS), e.g. "a whole number from 1 to 50".
 std::string AllowedValuesText(const KeyItem& item);
