@@ -11,7 +11,7 @@ namespace tovi::cli {
 
 inline constexpr OptionInfo kStartOption = {
     .name = "start",
-    .value_name = "通常|一定間隔|指定時間",
+    .value_name = "WHEN",
     .help =
         "set: by command only (通常), at an interval (一定間隔) or at a time of day (指定時間)"};
 inline constexpr OptionInfo kTimeOption = {
@@ -20,7 +20,7 @@ inline constexpr OptionInfo kTimeOption = {
     .help = "set: the interval (00:30, or a whole hour 01:00 to 23:00) or the time of day"};
 inline constexpr OptionInfo kDaysOption = {
     .name = "days",
-    .value_name = "毎日|月火…",
+    .value_name = "DAYS",
     .help = "set: every day (毎日), or the days to run on, as 月水金"};
 
 // The schedule the options ask for, in Shift_JIS; what is not given stays.
