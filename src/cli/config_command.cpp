@@ -146,15 +146,11 @@ int Set(CommandLine& command_line, HeadlessRuntime& runtime) {
     if (words.size() != 4) throw UsageError("usage: tovi config set KEY VALUE");
     value = command_line.Internal(words[3]);
   }
-  if (!runtime.tovi().OpenSettingsForTool(true)) {
-    throw WorkError(LockRefusal(runtime.tovi(), "changing settings"));
-  }
+  OpenSettingsForChange(runtime.tovi(), "changing settings");
   if (auto refusal = ChangeSetting(runtime.tovi().settings(), item, value)) {
     throw WorkError(*refusal);
   }
-  if (!runtime.tovi().settings().SaveSettings(runtime.tovi().folder())) {
-    throw WorkError("the settings file could not be written");
-  }
+  SaveChangedSettings(runtime.tovi());
   return 0;
 }
 

@@ -24,27 +24,14 @@ int List(CommandLine& command_line, Tovi& tovi) {
   return 0;
 }
 
-// Opens the settings for a change; a running program would overwrite it at its exit.
-void OpenForChange(Tovi& tovi) {
-  if (!tovi.OpenSettingsForTool(true)) {
-    throw WorkError(LockRefusal(tovi, "changing favorites"));
-  }
-}
-
-void Save(Tovi& tovi) {
-  if (!tovi.settings().SaveSettings(tovi.folder())) {
-    throw WorkError("the settings file could not be written");
-  }
-}
-
 int Add(CommandLine& command_line, Tovi& tovi) {
   if (command_line.words().size() != 3) throw UsageError(kUsage);
-  OpenForChange(tovi);
+  OpenSettingsForChange(tovi, "changing favorites");
   std::string url = command_line.Internal(command_line.words()[2]);
   const std::string name = command_line.Internal(command_line.option("name").value_or(""));
   const std::string message = web::FavoritesList(tovi.settings()).Register(name, url);
   if (!message.empty()) throw WorkError(message);
-  Save(tovi);
+  SaveChangedSettings(tovi);
   return 0;
 }
 
@@ -62,10 +49,10 @@ std::size_t RowOf(const CommandLine& command_line, const web::FavoritesList& fav
 
 int Remove(CommandLine& command_line, Tovi& tovi) {
   if (command_line.words().size() != 3) throw UsageError(kUsage);
-  OpenForChange(tovi);
+  OpenSettingsForChange(tovi, "changing favorites");
   web::FavoritesList favorites(tovi.settings());
   favorites.Remove({RowOf(command_line, favorites)});
-  Save(tovi);
+  SaveChangedSettings(tovi);
   return 0;
 }
 
@@ -91,7 +78,7 @@ int Set(CommandLine& command_line, Tovi& tovi) {
   if (schedule.empty() && !command_line.option("name") && !command_line.option("url")) {
     throw UsageError("give at least one of --name, --url, --start, --time and --days");
   }
-  OpenForChange(tovi);
+  OpenSettingsForChange(tovi, "changing favorites");
   web::FavoritesList favorites(tovi.settings());
   web::FavoriteEditor editor(favorites, RowOf(command_line, favorites));
   FillFields(command_line, editor.values());
@@ -103,7 +90,7 @@ int Set(CommandLine& command_line, Tovi& tovi) {
   editor.ApplyStartCondition(answer.schedule);
   editor.ApplyDays(answer.days);
   editor.Ok();
-  Save(tovi);
+  SaveChangedSettings(tovi);
   return 0;
 }
 

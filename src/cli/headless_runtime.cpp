@@ -21,4 +21,14 @@ std::string LockRefusal(const Tovi& tovi, std::string_view before) {
   return "Tovi is running on this program folder; stop it before " + std::string(before);
 }
 
+void OpenSettingsForChange(Tovi& tovi, std::string_view before) {
+  if (!tovi.OpenSettingsForTool(true)) throw WorkError(LockRefusal(tovi, before));
+}
+
+void SaveChangedSettings(Tovi& tovi) {
+  if (!tovi.settings().SaveSettings(tovi.folder())) {
+    throw WorkError("the settings file could not be written");
+  }
+}
+
 }  // namespace tovi::cli

@@ -19,6 +19,11 @@ namespace tovi::cli {
 // The error text for a tool refused the folder's lock: the lock's own failure, or the running
 // program and what to stop it before (`before`, as "changing settings").
 std::string LockRefusal(const Tovi& tovi, std::string_view before);
+// Opens the folder's settings for a change (`before` as above); throws WorkError with the
+// refusal when the lock is not had, since a running program writes its own back at its exit.
+void OpenSettingsForChange(Tovi& tovi, std::string_view before);
+// Writes the settings and the lists back; throws WorkError when a file could not be written.
+void SaveChangedSettings(Tovi& tovi);
 
 class HeadlessRuntime {
  public:

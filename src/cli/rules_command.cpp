@@ -27,18 +27,6 @@ constexpr OptionInfo kRulesOptions[] = {
     {.name = "memo", .value_name = "MEMO", .help = "add: a note kept beside the rule"},
 };
 
-void OpenForChange(Tovi& tovi) {
-  if (!tovi.OpenSettingsForTool(true)) {
-    throw WorkError("Tovi is running on this program folder; stop it before changing rules");
-  }
-}
-
-void Save(Tovi& tovi) {
-  if (!tovi.settings().SaveSettings(tovi.folder())) {
-    throw WorkError("the rule list could not be written");
-  }
-}
-
 int List(CommandLine& command_line, Tovi& tovi) {
   if (command_line.words().size() != 2) throw UsageError(kUsage);
   tovi.OpenSettingsForTool(false);
@@ -76,18 +64,18 @@ int Add(CommandLine& command_line, Tovi& tovi) {
   if (std::optional<std::string> refusal = CheckRuleCondition(rule.condition)) {
     throw WorkError(*refusal);
   }
-  OpenForChange(tovi);
+  OpenSettingsForChange(tovi, "changing rules");
   std::vector<ForcedDeletionRule> rules = RulesFromList(tovi.settings().deletion_rules());
   rules.push_back(rule);
   StoreRules(tovi.settings().deletion_rules(), rules);
-  Save(tovi);
+  SaveChangedSettings(tovi);
   return 0;
 }
 
 int Remove(CommandLine& command_line, Tovi& tovi) {
   const auto& words = command_line.words();
   if (words.size() < 3) throw UsageError(kUsage);
-  OpenForChange(tovi);
+  OpenSettingsForChange(tovi, "changing rules");
   std::vector<ForcedDeletionRule> rules = RulesFromList(tovi.settings().deletion_rules());
   std::vector<int> selected;
   for (std::size_t i = 2; i < words.size(); ++i) {
@@ -101,7 +89,7 @@ int Remove(CommandLine& command_line, Tovi& tovi) {
   }
   DeleteRules(rules, selected);
   StoreRules(tovi.settings().deletion_rules(), rules);
-  Save(tovi);
+  SaveChangedSettings(tovi);
   return 0;
 }
 

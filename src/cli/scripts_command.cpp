@@ -48,19 +48,6 @@ int List(CommandLine& command_line, Tovi& tovi) {
   return 0;
 }
 
-// Opens the settings for a change; a running program would overwrite it at its exit.
-void OpenForChange(Tovi& tovi) {
-  if (!tovi.OpenSettingsForTool(true)) {
-    throw WorkError(LockRefusal(tovi, "changing scripts"));
-  }
-}
-
-void Save(Tovi& tovi) {
-  if (!tovi.settings().SaveSettings(tovi.folder())) {
-    throw WorkError("the settings file could not be written");
-  }
-}
-
 int Register(CommandLine& command_line, HeadlessRuntime& runtime) {
   const auto& words = command_line.words();
   if (words.size() < 3) throw UsageError(kUsage);
@@ -72,7 +59,7 @@ int Register(CommandLine& command_line, HeadlessRuntime& runtime) {
     files.emplace_back(words[i]);
   }
   Tovi& tovi = runtime.tovi();
-  OpenForChange(tovi);
+  OpenSettingsForChange(tovi, "changing scripts");
   // The conversions of UTF-8 files are said on the monitor.
   runtime.ShowMonitor();
   if (command_line.flag("yes")) runtime.ui().set_affirmative(true);
@@ -80,7 +67,7 @@ int Register(CommandLine& command_line, HeadlessRuntime& runtime) {
   InterruptWatch interrupt(tovi);
   const bool all = tool.registration().RegisterFiles(files, false, false);
   // What was registered before a failing file stays registered, as in the window.
-  Save(tovi);
+  SaveChangedSettings(tovi);
   if (interrupt.interrupted()) throw WorkError("interrupted; the files before it stay registered");
   if (!all) throw WorkError("a script could not be registered; the files after it were left");
   return 0;
@@ -88,12 +75,12 @@ int Register(CommandLine& command_line, HeadlessRuntime& runtime) {
 
 int Setup(CommandLine& command_line, HeadlessRuntime& runtime) {
   Tovi& tovi = runtime.tovi();
-  OpenForChange(tovi);
+  OpenSettingsForChange(tovi, "changing scripts");
   runtime.ShowMonitor();
   ScriptsTool tool(tovi, command_line);
   InterruptWatch interrupt(tovi);
   const bool all = tool.registration().SetupScripts(true);
-  Save(tovi);
+  SaveChangedSettings(tovi);
   if (interrupt.interrupted()) throw WorkError("interrupted; the files before it stay registered");
   if (!all) throw WorkError("a script could not be registered; the files after it were left");
   return 0;
@@ -138,7 +125,7 @@ int Set(CommandLine& command_line, Tovi& tovi) {
   if (request.empty())
     throw UsageError("give at least one of --start, --time, --days and --option");
   const std::string name = command_line.Internal(command_line.words()[2]);
-  OpenForChange(tovi);
+  OpenSettingsForChange(tovi, "changing scripts");
   ScriptsTool tool(tovi, command_line);
   ScriptRegistry& registry = tool.registration().registry();
   const auto index = registry.Find(name);
@@ -148,14 +135,14 @@ int Set(CommandLine& command_line, Tovi& tovi) {
     throw WorkError(refusal);
   }
   registry.Update(*index, properties.Ok());
-  Save(tovi);
+  SaveChangedSettings(tovi);
   return 0;
 }
 
 int ChangeRow(CommandLine& command_line, Tovi& tovi, const std::string& action) {
   if (command_line.words().size() != 3) throw UsageError(kUsage);
   const std::string name = command_line.Internal(command_line.words()[2]);
-  OpenForChange(tovi);
+  OpenSettingsForChange(tovi, "changing scripts");
   ScriptRegistry registry(tovi.settings());
   const auto index = registry.Find(name);
   if (!index) throw WorkError("no script named " + name + " is registered");
@@ -164,7 +151,7 @@ int ChangeRow(CommandLine& command_line, Tovi& tovi, const std::string& action) 
   } else {
     registry.SetEnabled(name, action == "enable");
   }
-  Save(tovi);
+  SaveChangedSettings(tovi);
   return 0;
 }
 

@@ -15,7 +15,6 @@
 #include "platform/mail_transport.h"
 #include "support/dovecot_server.h"
 #include "support/smtp_sink.h"
-#include "support/test_peers.h"
 
 // The web tests' HTTP server, found beside its header.
 #define TOVI_WEB_TEST_SERVER \
@@ -47,10 +46,7 @@ constexpr std::array<const char*, 7> kDaysFromSunday = {"日", "月", "火", "�
 class ScheduleRelayTest : public RelayFixture, public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const std::string& why :
-         {Dovecot::Unavailable(), peers::PythonModuleUnavailable("aiosmtpd")}) {
-      if (!why.empty()) GTEST_SKIP() << why;
-    }
+    if (const std::string why = MailServersUnavailable(); !why.empty()) GTEST_SKIP() << why;
     mailbox = Dovecot::Shared().NewMailbox();
     sink = &SmtpSink::Shared();
     sink->Forget();

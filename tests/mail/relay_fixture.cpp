@@ -1,6 +1,8 @@
 #include "mail/relay_fixture.h"
 
 #include "mailformat/message_decode.h"
+#include "support/dovecot_server.h"
+#include "support/test_peers.h"
 #include "text/base64.h"
 #include "text/jconvert.h"
 #include "text/sjis.h"
@@ -16,6 +18,14 @@ std::string Encode(std::string_view charset, std::string_view utf8) {
 }
 
 }  // namespace
+
+std::string MailServersUnavailable() {
+  for (const std::string& why :
+       {peers::Dovecot::Unavailable(), peers::PythonModuleUnavailable("aiosmtpd")}) {
+    if (!why.empty()) return why;
+  }
+  return {};
+}
 
 std::string JapaneseMail(std::string_view charset, std::string_view from,
                          std::string_view subject_utf8, std::string_view body_utf8) {

@@ -70,6 +70,10 @@ class RelayFixture : public AppFixture {
   std::unique_ptr<RelayAssembly> assembly;
 };
 
+// Why the test process's Dovecot or the SMTP sink cannot run here (for the test to skip with);
+// empty when both can.
+std::string MailServersUnavailable();
+
 // A plain-text mail in ISO-2022-JP, UTF-8 or Shift_JIS, written as mailers write them.
 std::string JapaneseMail(std::string_view charset, std::string_view from,
                          std::string_view subject_utf8, std::string_view body_utf8);
