@@ -54,8 +54,12 @@ int Splitter::PieceSize() {
 }
 
 void Splitter::SplitText(std::string_view text) {
+  SplitText(text, MaxPiecesFromText(settings_.GetText("最大分割数")));
+}
+
+void Splitter::SplitText(std::string_view text, int max_pieces) {
   SplitOptions options;
-  options.max_pieces = MaxPiecesFromText(settings_.GetText("最大分割数"));
+  options.max_pieces = max_pieces;
   options.jphone_cost = settings_.GetBool("全角→半角変換を最適化");
   options.leave_first_slot = current_.switches.detail_flag && ExtraPieceMode() && ExtraPieceFirst();
   // An empty text ends the split before the size is needed, so its message is not shown.

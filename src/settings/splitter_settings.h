@@ -23,8 +23,10 @@ class Splitter {
 
   // PieceSize; shows the fallback message each time the size falls back to 10.
   int PieceSize();
-  // SplitText of the filtered text into the slots.
+  // SplitText of the filtered text into the slots, at most 最大分割数 pieces.
   void SplitText(std::string_view text);
+  // The same with another maximum (the workshop's preview), the setting left as it is.
+  void SplitText(std::string_view text, int max_pieces);
   int PieceCount() const { return pieces_.PieceCount(); }
   bool CutFlag() const { return pieces_.cut_flag(); }
   const std::string& piece(int k) const { return pieces_.piece(k); }

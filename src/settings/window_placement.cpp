@@ -26,4 +26,9 @@ int PreviewWrapWidth(const SettingsStore& settings) {
                                                 : settings.GetInt("携帯電話の一行文字数");
 }
 
+int EditorFontSize(const SettingsStore& settings) {
+  const int size = settings.GetInt("スクリプト用エディターのフォントサイズ");
+  return size > 0 ? size : kDefaultEditorFontSize;
+}
+
 }  // namespace tovi

@@ -23,4 +23,9 @@ WindowPlacement ComputeWindowPlacement(const SettingsStore& settings);
 // The wrap width of the workshop's filtered-text preview, in bytes.
 int PreviewWrapWidth(const SettingsStore& settings);
 
+// The point size of the workshop's script editor (and the editors that copy it): 10 when none
+// was stored.
+inline constexpr int kDefaultEditorFontSize = 10;
+int EditorFontSize(const SettingsStore& settings);
+
 }  // namespace tovi

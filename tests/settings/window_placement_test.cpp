@@ -49,5 +49,11 @@ TEST_F(WindowPlacementTest, PreviewWrapsAtTheLineWidthOrEighty) {
   EXPECT_EQ(PreviewWrapWidth(store), 80);
 }
 
+TEST_F(WindowPlacementTest, EditorFontSizeIsTenUntilOneIsStored) {
+  EXPECT_EQ(EditorFontSize(store), 10);
+  store.SetInt("スクリプト用エディターのフォントサイズ", 14);
+  EXPECT_EQ(EditorFontSize(store), 14);
+}
+
 }  // namespace
 }  // namespace tovi
