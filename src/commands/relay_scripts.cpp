@@ -148,6 +148,7 @@ WorkshopRunOutcome RelayScripts::Parts::RunInWorkshop(const WorkshopRunRequest& 
   outcome.filter_result = settings.GetBool("KPX実行後に自動的に内蔵フィルターを実行");
   if (context.workshop_failed || context.error_reported) {
     outcome.show_result_page = true;
+    outcome.error_marked = true;
     outcome.message = Sjis("[KPX]\nエラーが発生しました");
   }
   return outcome;

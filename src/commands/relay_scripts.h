@@ -42,7 +42,9 @@ struct WorkshopRunOutcome {
   std::string message;  // a box to show (refusal, warning, error); empty: none
   bool show_result_page = false;
   bool filter_result = false;  // run the built-in filters on the result and show them
-  std::string result_text;     // the result pane: the Document after the real run
+  // A warning or an error handler report during the run: the result page is shown last.
+  bool error_marked = false;
+  std::string result_text;  // the result pane: the Document after the real run
 };
 
 // What scripts reach beyond the relay's context. The pointers may be null: no page loader

@@ -60,6 +60,7 @@ MainWindow::MainWindow(Tovi& tovi, RelayAssembly& relay) : tovi_(tovi), relay_(r
   basic_->on_settings_reset = [this] {
     mail_->Refresh();
     web_->Refresh();
+    workshop_->Refresh();
   };
   monitor_->on_about = [this] { ShowAboutBox(this); };
   tovi_.on_close_requested = [this] { close(); };
@@ -137,6 +138,7 @@ void MainWindow::ShowSettings() {
   basic_->Refresh();
   mail_->Refresh();
   web_->Refresh();
+  workshop_->Refresh();
   monitor_->LoadLayout();
   ShowRelayState();
 }
@@ -168,6 +170,7 @@ void MainWindow::StoreWindowSettings() {
   settings.SetInt("FormWidth", normal.width());
   settings.SetInt("FormWindowState", isMaximized() ? 2 : isMinimized() ? 1 : 0);
   monitor_->SaveLayout();
+  workshop_->StoreLayout();
 }
 
 void MainWindow::ShowRelayState() {

@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -61,6 +63,15 @@ class Photographer {
   void Save(QWidget* widget, const QString& name) {
     QApplication::processEvents();
     widget->grab().save(QString("%1/%2.png").arg(dir_, name));
+  }
+
+  // What the screen shows over the window: its open menus and drop-down lists too.
+  void SaveScreen(QWidget* window, const QString& name) {
+    QApplication::processEvents();
+    const QRect frame = window->frameGeometry();
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+        .save(QString("%1/%2.png").arg(dir_, name));
   }
 
   // The next modal box that opens is saved under `name`, then `answer` is given it.
@@ -116,6 +127,51 @@ void FillSampleSettings(tovi::SettingsStore& settings) {
   settings.SetBool("MultiRegForMailCmd", true);
 }
 
+// The debug panel's web and menu groups (the option selector refilled by the script), and the
+// panel widened over the editor.
+void PhotographWorkshopPanel(Photographer& camera, tovi::gui::ScriptWorkshopPage& page,
+                             QWidget& window) {
+  using tovi::gui::ScriptWorkshopPage;
+  page.ShowSubPage(ScriptWorkshopPage::kScript);
+  page.url_field()->setPlainText("http://example.jp/news");
+  page.title_field()->setPlainText(QString::fromUtf8("今日のニュース"));
+  page.findChildren<QRadioButton*>().at(1)->click();
+  camera.Save(&window, "70_workshop_web_inputs");
+  page.menu_field()->setText("NEWS sports");
+  page.editor()->setPlainText(QString::fromUtf8(
+      "begin\n  SetKPXOption('見出しのみ,全文');\n  if not MenuCheck('NEWS') then exit;\n"
+      "  Document := 'ニュース: ' + MenuArg(1) + ' (' + KPXOption + ')';\nend.\n"));
+  page.Run(false);
+  page.ShowSubPage(ScriptWorkshopPage::kScript);
+  page.findChildren<QRadioButton*>().at(2)->click();
+  page.option_box()->showPopup();
+  camera.SaveScreen(&window, "71_workshop_menu_inputs");
+  page.option_box()->hidePopup();
+  page.WidenDebugPanel(true);
+  camera.Save(&window, "72_workshop_panel_widened");
+  page.WidenDebugPanel(false);
+  page.findChildren<QRadioButton*>().at(0)->click();
+}
+
+// The editor's script menu, the filtered pane's menu and the load dialog.
+void PhotographWorkshopMenus(Photographer& camera, tovi::gui::ScriptWorkshopPage& page,
+                             QWidget& window) {
+  using tovi::gui::ScriptWorkshopPage;
+  page.ShowSubPage(ScriptWorkshopPage::kScript);
+  page.script_menu()->popup(page.editor()->mapToGlobal(QPoint(60, 60)));
+  camera.SaveScreen(&window, "73_workshop_script_menu");
+  page.script_menu()->hide();
+  page.ShowSubPage(ScriptWorkshopPage::kFiltered);
+  page.filtered_menu()->popup(page.filtered_pane()->mapToGlobal(QPoint(60, 60)));
+  camera.SaveScreen(&window, "74_workshop_filtered_menu");
+  page.filtered_menu()->hide();
+  camera.ExpectModal("75_workshop_load_dialog");
+  page.ChooseScriptToLoad();
+  camera.ExpectModal("76_workshop_save_refused");
+  page.editor()->setPlainText("begin\nend.\n");
+  page.Save();
+}
+
 // A sample mail, a script with an error marked, then a good run's result and debug output.
 void PhotographWorkshop(Photographer& camera, tovi::gui::WindowRuntime& runtime) {
   using tovi::gui::ScriptWorkshopPage;
@@ -142,8 +198,12 @@ void PhotographWorkshop(Photographer& camera, tovi::gui::WindowRuntime& runtime)
       "  Print('差出人: ' + PersonName);\n  Document := MailSubject + CR + LF + Document;\n"
       "end.\n"));
   page.Run(false);
+  // The run goes on to the filtered page by itself.
+  camera.Save(&window, "54_workshop_filtered");
   page.ShowSubPage(ScriptWorkshopPage::kResult);
   camera.Save(&window, "53_workshop_result");
+  PhotographWorkshopPanel(camera, page, window);
+  PhotographWorkshopMenus(camera, page, window);
 }
 
 // Each help book at its contents, and a page of each further down with its examples.

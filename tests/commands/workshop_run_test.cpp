@@ -40,6 +40,7 @@ TEST_F(WorkshopRunTest, TheRealRunWorksOnTheSampleTextWithTheDebugInputs) {
   EXPECT_EQ(outcome.message, "");
   EXPECT_EQ(outcome.result_text, "mail\r\ntoday\r\n");
   EXPECT_TRUE(outcome.filter_result);  // on by default
+  EXPECT_FALSE(outcome.error_marked);
   EXPECT_FALSE(scripts.workshop_busy());
   EXPECT_FALSE(scripts.context().workshop_run);
   // The check run emptied the inputs only for itself.
@@ -135,6 +136,7 @@ TEST_F(WorkshopRunTest, AWarningOfTheHostLibraryMarksTheRunAsFailed) {
   const WorkshopRunOutcome outcome = Run("begin Navigate(''); Document := 'done'; end.");
   EXPECT_TRUE(outcome.ran);
   EXPECT_TRUE(outcome.show_result_page);
+  EXPECT_TRUE(outcome.error_marked);
   EXPECT_EQ(outcome.message, S("[KPX]\nエラーが発生しました"));
 }
 
