@@ -492,8 +492,10 @@ void ScriptWorkshopPage::showEvent(QShowEvent* event) {
   refreshing_ = false;
 }
 
+// The stored default is narrower than the inputs need: the panel then has its narrowest width
+// that shows them whole.
 int ScriptWorkshopPage::DefaultDebugPanelWidth() const {
-  return std::max(kDefaultPanelWidth, debug_panel_->sizeHint().width());
+  return std::max(kDefaultPanelWidth, debug_panel_->minimumSizeHint().width());
 }
 
 void ScriptWorkshopPage::WidenDebugPanel(bool widen) {
