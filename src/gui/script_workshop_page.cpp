@@ -53,6 +53,11 @@ std::string PaneText(const QPlainTextEdit* pane) {
   return FromQt(text);
 }
 
+// What a splitter of this length shares out between its two panes.
+int Room(const QSplitter* splitter, int length) {
+  return std::max(length - splitter->handleWidth(), 0);
+}
+
 QString LengthCaption(std::size_t bytes) { return Caption("長さ %1 バイト").arg(bytes); }
 
 QString PieceCaption(const QString& count) { return Caption("分割数 %1").arg(count); }
@@ -436,9 +441,7 @@ void ScriptWorkshopPage::BuildFilteredMenu() {
 }
 
 void ScriptWorkshopPage::Refresh() {
-  refreshing_ = true;
-  for (auto& refresh : refreshers_) refresh();
-  refreshing_ = false;
+  ShowStoredValues();
   binder_.Refresh();
   ApplyFontSize(font_size_->value());
   ApplyPreviewWrap();
@@ -446,13 +449,9 @@ void ScriptWorkshopPage::Refresh() {
   if (pending_panel_width_ <= 0) pending_panel_width_ = DefaultDebugPanelWidth();
   panel_width_ = pending_panel_width_;
   pending_result_height_ = tovi_.settings().GetInt(kResultHeightKey);
-  // A splitter that is already laid out takes its sizes now, the others when they are.
-  for (QSplitter* splitter : {script_splitter_, result_splitter_}) {
-    if (splitter->width() > 0 && splitter->isVisible()) {
-      QResizeEvent resize(splitter->size(), splitter->size());
-      eventFilter(splitter, &resize);
-    }
-  }
+  // A splitter that is laid out already takes its size now, the others when they are.
+  if (script_splitter_->isVisible()) ApplyPanelWidth();
+  if (result_splitter_->isVisible()) ApplyResultHeight();
 }
 
 void ScriptWorkshopPage::StoreLayout() {
@@ -467,29 +466,36 @@ void ScriptWorkshopPage::StoreLayout() {
 }
 
 bool ScriptWorkshopPage::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::Resize) return FramePage::eventFilter(watched, event);
-  if (watched == script_splitter_ && pending_panel_width_ > 0 && script_splitter_->width() > 0) {
-    const int width = pending_panel_width_;
-    pending_panel_width_ = 0;
-    widened_ = false;
-    WidenDebugPanel(false);
-    script_splitter_->setSizes({script_splitter_->width() - width, width});
-  }
-  if (watched == result_splitter_ && pending_result_height_ > 0 && result_splitter_->height() > 0) {
-    const int height = pending_result_height_;
-    pending_result_height_ = 0;
-    result_splitter_->setSizes({height, result_splitter_->height() - height});
-  }
-  if (watched == result_splitter_ && result_splitter_->height() > 0) pending_result_height_ = 0;
+  if (event->type() == QEvent::Resize && watched == script_splitter_) ApplyPanelWidth();
+  if (event->type() == QEvent::Resize && watched == result_splitter_) ApplyResultHeight();
   return FramePage::eventFilter(watched, event);
+}
+
+void ScriptWorkshopPage::ApplyPanelWidth() {
+  if (pending_panel_width_ <= 0 || script_splitter_->width() <= 0) return;
+  const int width = pending_panel_width_;
+  pending_panel_width_ = 0;
+  if (widened_) WidenDebugPanel(false);
+  script_splitter_->setSizes({Room(script_splitter_, script_splitter_->width()) - width, width});
+}
+
+void ScriptWorkshopPage::ApplyResultHeight() {
+  if (pending_result_height_ <= 0 || result_splitter_->height() <= 0) return;
+  const int height = pending_result_height_;
+  pending_result_height_ = 0;
+  result_splitter_->setSizes({height, Room(result_splitter_, result_splitter_->height()) - height});
+}
+
+void ScriptWorkshopPage::ShowStoredValues() {
+  refreshing_ = true;
+  for (auto& refresh : refreshers_) refresh();
+  refreshing_ = false;
 }
 
 void ScriptWorkshopPage::showEvent(QShowEvent* event) {
   FramePage::showEvent(event);
   // The web reader writes the pages it loads into the source pane's setting.
-  refreshing_ = true;
-  for (auto& refresh : refreshers_) refresh();
-  refreshing_ = false;
+  ShowStoredValues();
 }
 
 // The stored default is narrower than the inputs need: the panel then has its narrowest width
@@ -647,9 +653,7 @@ void ScriptWorkshopPage::ShowRunOutcome(const WorkshopRunOutcome& outcome) {
     ShowOptionItems(scripts.context().workshop.option_items);
   }
   // A page the script loaded is the source pane's text now.
-  refreshing_ = true;
-  for (auto& refresh : refreshers_) refresh();
-  refreshing_ = false;
+  ShowStoredValues();
   if (outcome.show_result_page) ShowSubPage(kResult);
   if (outcome.ran && outcome.filter_result) FilterResult();
   if (outcome.error_marked) ShowSubPage(kResult);

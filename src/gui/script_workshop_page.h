@@ -116,7 +116,11 @@ class ScriptWorkshopPage : public FramePage {
   QWidget* WithClearButton(QLineEdit* field);
   // A pane whose text is one of the editor files of the settings.
   void BindPane(QPlainTextEdit* pane, EditorFile file);
-  void ShowPaneTexts();
+  // Shows the settings again in the controls the binder does not own.
+  void ShowStoredValues();
+  // Sizes from the settings, once the splitter has a size of its own.
+  void ApplyPanelWidth();
+  void ApplyResultHeight();
   void ShowOptionItems(const std::vector<std::string>& items);
   void ApplyFontSize(int size);
   void ApplyPreviewWrap();

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QSplitter>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <filesystem>
@@ -273,6 +274,60 @@ TEST_F(ScriptWorkshopPageTest, TheScriptMenuLoadsARegisteredScriptIntoTheEditor)
   EXPECT_EQ(answers.texts[0], U("読み込みたいスクリプトを選択してください"));
   EXPECT_EQ(page().editor()->toPlainText(),
             U("begin\n  Title('天気');\n  Document := '晴れ';\nend.\n"));
+}
+
+TEST_F(ScriptWorkshopPageTest, PaneTextsDebugInputsFontAndPaneSizesComeBackAfterARestart) {
+  page().source_pane()->setPlainText(U("原文の行\n二行目"));
+  page().editor()->setPlainText(U("begin\n  Document := '結果';\nend."));
+  page().FilterSource();
+  const QString filtered = page().filtered_pane()->toPlainText();
+  ASSERT_FALSE(filtered.isEmpty());
+  page().sender_address_field()->setText("a@example.jp");
+  page().sender_name_field()->setText(U("山田"));
+  page().subject_field()->setText(U("件名"));
+  page().url_field()->setPlainText("http://example.jp/a\nhttp://example.jp/b");
+  page().title_field()->setPlainText(U("題名"));
+  page().menu_field()->setText("NEWS today");
+  page().option_box()->setEditText(U("全文"));
+  page().font_size_box()->setValue(13);
+  page().ShowSubPage(gui::ScriptWorkshopPage::kScript);
+  QApplication::processEvents();
+  QSplitter* script = page().script_splitter();
+  script->setSizes({script->width() - script->handleWidth() - 400, 400});
+  page().ShowSubPage(gui::ScriptWorkshopPage::kResult);
+  QApplication::processEvents();
+  QSplitter* result = page().result_splitter();
+  result->setSizes({150, result->height() - result->handleWidth() - 150});
+  window().close();
+  ASSERT_TRUE(runtime->Shutdown());
+  EXPECT_EQ(ConfigGet("デバッグ用メールアドレス"), "a@example.jp");
+  EXPECT_EQ(ConfigGet("デバッグ用メニュー起動コマンド"), "NEWS today");
+  EXPECT_EQ(ConfigGet("スクリプト用エディターのフォントサイズ"), "13");
+  EXPECT_EQ(ConfigGet("デバッグ用の設定ウインドウの大きさ"), "400");
+  EXPECT_EQ(ConfigGet("デバッグ用モニタ上段の高さ"), "150");
+  const std::filesystem::path form = ProgramFolder(home()).form_dir();
+  EXPECT_EQ(testing::ReadFile(form / "Memo1.FRM"), Sj("原文の行\r\n二行目"));
+  EXPECT_EQ(testing::ReadFile(form / "Memo7.FRM"), Sj("begin\r\n  Document := '結果';\r\nend."));
+
+  runtime.reset();
+  SetUp();
+  EXPECT_EQ(page().source_pane()->toPlainText(), U("原文の行\n二行目"));
+  EXPECT_EQ(page().editor()->toPlainText(), U("begin\n  Document := '結果';\nend."));
+  EXPECT_EQ(page().filtered_pane()->toPlainText(), filtered);
+  EXPECT_EQ(page().sender_address_field()->text(), "a@example.jp");
+  EXPECT_EQ(page().sender_name_field()->text(), U("山田"));
+  EXPECT_EQ(page().subject_field()->text(), U("件名"));
+  EXPECT_EQ(page().url_field()->toPlainText(), "http://example.jp/a\nhttp://example.jp/b");
+  EXPECT_EQ(page().title_field()->toPlainText(), U("題名"));
+  EXPECT_EQ(page().menu_field()->text(), "NEWS today");
+  EXPECT_EQ(page().option_box()->currentText(), U("全文"));
+  EXPECT_EQ(page().editor()->font().pointSize(), 13);
+  page().ShowSubPage(gui::ScriptWorkshopPage::kScript);
+  QApplication::processEvents();
+  EXPECT_EQ(page().script_splitter()->sizes().value(1), 400);
+  page().ShowSubPage(gui::ScriptWorkshopPage::kResult);
+  QApplication::processEvents();
+  EXPECT_EQ(page().result_splitter()->sizes().value(0), 150);
 }
 
 TEST_F(ScriptWorkshopPageTest, AFailingLineIsMarkedAndTheErrorShown) {
