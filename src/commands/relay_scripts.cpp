@@ -112,6 +112,7 @@ WorkshopRunOutcome RelayScripts::Parts::RunInWorkshop(const WorkshopRunRequest& 
         Sjis("メールアドレスが異常です\n指定されたメールアドレス【") + address + Sjis("】");
     return outcome;
   }
+  outcome.started = true;
   if (settings.GetBool("実行時にデバッグ情報を消去")) debug.Clear();
   workshop_stopped = false;
   const auto stopped = [this] { return workshop_stopped; };

@@ -38,8 +38,9 @@ struct WorkshopRunRequest {
 
 // What the workshop shows afterwards.
 struct WorkshopRunOutcome {
-  bool ran = false;     // the real run ended normally
-  std::string message;  // a box to show (refusal, warning, error); empty: none
+  bool started = false;  // past the busy and address checks: the result pane was emptied
+  bool ran = false;      // the real run ended normally
+  std::string message;   // a box to show (refusal, warning, error); empty: none
   bool show_result_page = false;
   bool filter_result = false;  // run the built-in filters on the result and show them
   // A warning or an error handler report during the run: the result page is shown last.

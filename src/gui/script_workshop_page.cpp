@@ -646,7 +646,7 @@ void ScriptWorkshopPage::Run(bool without_web) {
 void ScriptWorkshopPage::ShowRunOutcome(const WorkshopRunOutcome& outcome) {
   RelayScripts& scripts = relay_.commands().scripts();
   ShowDebugOutput();
-  if (outcome.ran) result_->setPlainText(ToQt(outcome.result_text));
+  if (outcome.started) result_->setPlainText(ToQt(outcome.result_text));
   const ErrorMarks& marks = scripts.error_marks();
   if (marks.marked) editor_->MarkLines(marks.first_line, marks.last_line);
   if (!scripts.context().workshop.option_items.empty()) {

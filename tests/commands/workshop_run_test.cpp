@@ -70,6 +70,7 @@ TEST_F(WorkshopRunTest, ASenderAddressWithMarkupIsRefusedBeforeAnythingRuns) {
   EXPECT_EQ(outcome.message, S("メールアドレスが異常です\n指定されたメールアドレス【Taro "
                                "<taro@example.jp>】"));
   EXPECT_EQ(scripts.debug().lines().size(), 1u);
+  EXPECT_FALSE(outcome.started);  // the result pane keeps its text too
   // The refusal leaves the busy mark off, so the next run is not refused as busy.
   scripts.context().workshop.sender_address = "taro@example.jp";
   EXPECT_TRUE(Run("begin Document := 'ran'; end.").ran);
@@ -84,6 +85,7 @@ TEST_F(WorkshopRunTest, ASecondRunDuringARunIsRefused) {
   });
   const WorkshopRunOutcome outcome = Run("begin ProcessMessages; Document := 'outer'; end.");
   EXPECT_EQ(nested.message, S("まだKPXが実行中です。"));
+  EXPECT_FALSE(nested.started);
   EXPECT_FALSE(nested.ran);
   EXPECT_TRUE(outcome.ran);
   EXPECT_EQ(outcome.result_text, "outer\r\n");
@@ -98,6 +100,7 @@ TEST_F(WorkshopRunTest, AFailingScriptIsLocatedAndReported) {
   const WorkshopRunOutcome outcome =
       Run("begin\r\n if Pos('shop', MailAddress) = 0 then exit;\r\n Document := 'a';\r\n"
           " Nonsense(;\r\nend.\r\n");
+  EXPECT_TRUE(outcome.started);
   EXPECT_FALSE(outcome.ran);
   EXPECT_NE(outcome.message, "");
   EXPECT_TRUE(scripts.error_marks().marked);

@@ -332,6 +332,7 @@ TEST_F(ScriptWorkshopPageTest, PaneTextsDebugInputsFontAndPaneSizesComeBackAfter
 
 TEST_F(ScriptWorkshopPageTest, AFailingLineIsMarkedAndTheErrorShown) {
   page().source_pane()->setPlainText("mail");
+  page().result_pane()->setPlainText("an earlier result");
   page().sender_address_field()->setText("shop@example.jp");
   page().editor()->setPlainText(
       "begin\n if Pos('shop', MailAddress) = 0 then exit;\n Document := 'a';\n"
@@ -341,6 +342,7 @@ TEST_F(ScriptWorkshopPageTest, AFailingLineIsMarkedAndTheErrorShown) {
   ASSERT_EQ(answers.texts.size(), 1u);
   EXPECT_FALSE(answers.texts[0].isEmpty());
   EXPECT_EQ(page().editor()->marked_last(), 4);
+  EXPECT_EQ(page().result_pane()->toPlainText(), "");
   EXPECT_GE(page().editor()->extraSelections().size(), 1);
   // Typing clears the marks.
   page().editor()->appendPlainText("x");
@@ -370,7 +372,7 @@ TEST_F(ScriptWorkshopPageTest, EscapeStopsAnEndlessScript) {
   QTimer::singleShot(200, &window(), [this] { Press(Qt::Key_Escape); });
   answers.Then(ModalAnswerer::Click("OK"));  // "実行を中断しました"
   page().Run(false);
-  // One box: the stop's; the stopped run reports nothing more and leaves the result alone.
+  // One box: the stop's; the stopped run reports nothing more and shows no result.
   ASSERT_EQ(answers.texts.size(), 1u);
   EXPECT_EQ(answers.texts[0], U("実行を中断しました"));
   EXPECT_EQ(page().result_pane()->toPlainText(), "");
