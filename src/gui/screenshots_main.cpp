@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -165,6 +166,12 @@ void PhotographWorkshopMenus(Photographer& camera, tovi::gui::ScriptWorkshopPage
   page.filtered_menu()->popup(page.filtered_pane()->mapToGlobal(QPoint(60, 60)));
   camera.SaveScreen(&window, "74_workshop_filtered_menu");
   page.filtered_menu()->hide();
+  // The preview at the phone's line width (20 bytes) instead of 80.
+  auto* wide = page.findChild<QCheckBox*>(QString::fromUtf8("ワードラップしない"));
+  wide->click();
+  page.FilterSource();
+  camera.Save(&window, "77_workshop_filtered_phone_width");
+  wide->click();
   camera.ExpectModal("75_workshop_load_dialog");
   page.ChooseScriptToLoad();
   camera.ExpectModal("76_workshop_save_refused");

@@ -392,7 +392,10 @@ QWidget* ScriptWorkshopPage::BuildFilteredPage() {
   auto* page = new QGroupBox(Caption("ﾌｨﾙﾀｰ通過後の内容"));
   auto* layout = new QVBoxLayout(page);
   filtered_ = Pane("filtered_pane", true);
-  QFont font(QStringLiteral("Monospace"));
+  // A font whose full-width characters are exactly two half-width ones wide, so that a line of
+  // the pane holds as many bytes as a line of the phone.
+  QFont font;
+  font.setFamilies({QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("Monospace")});
   font.setStyleHint(QFont::TypeWriter);
   filtered_->setFont(font);
   filtered_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
