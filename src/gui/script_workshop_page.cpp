@@ -58,6 +58,13 @@ int Room(const QSplitter* splitter, int length) {
   return std::max(length - splitter->handleWidth(), 0);
 }
 
+// A row of controls without margins of its own.
+QHBoxLayout* BareRow(QWidget* row) {
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  return layout;
+}
+
 QString LengthCaption(std::size_t bytes) { return Caption("長さ %1 バイト").arg(bytes); }
 
 QString PieceCaption(const QString& count) { return Caption("分割数 %1").arg(count); }
@@ -98,8 +105,7 @@ ScriptWorkshopPage::ScriptWorkshopPage(Tovi& tovi, RelayAssembly& relay)
 
 QWidget* ScriptWorkshopPage::BuildButtonRow() {
   auto* row = new QWidget;
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
+  QHBoxLayout* layout = BareRow(row);
   for (int i = 0; i < kSubPageCount; ++i) {
     sub_page_buttons_[i] = new QPushButton(Caption(kSubPageCaptions[i]));
     sub_page_buttons_[i]->setCheckable(true);
@@ -118,8 +124,7 @@ QWidget* ScriptWorkshopPage::BuildButtonRow() {
 
 QWidget* ScriptWorkshopPage::BuildRunRow() {
   auto* row = new QWidget;
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
+  QHBoxLayout* layout = BareRow(row);
   layout->addStretch();
   auto* run = new QPushButton(Caption("実行/F9"));
   auto* run_without_web = new QPushButton(Caption("ウェブを読込まずに実行/F10"));
@@ -138,7 +143,11 @@ void ScriptWorkshopPage::BindPane(QPlainTextEdit* pane, EditorFile file) {
   });
   refreshers_.push_back([this, pane, file] {
     const std::string& stored = tovi_.settings().editor_text(file);
-    if (PaneText(pane) != stored) pane->setPlainText(ToQt(stored));
+    if (PaneText(pane) == stored) return;
+    pane->setPlainText(ToQt(stored));
+    // Kept with the pane's line breaks, so that the next look finds them equal and leaves the
+    // pane (its caret and undo) alone.
+    tovi_.settings().set_editor_text(file, PaneText(pane));
   });
 }
 
@@ -232,8 +241,7 @@ QPlainTextEdit* ScriptWorkshopPage::DebugLines(const char* key, const char* name
 
 QWidget* ScriptWorkshopPage::WithClearButton(QLineEdit* field) {
   auto* row = new QWidget;
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
+  QHBoxLayout* layout = BareRow(row);
   auto* clear = new QPushButton(Caption("消"));
   clear->setObjectName(field->objectName() + "_clear");
   clear->setFixedWidth(clear->fontMetrics().horizontalAdvance(clear->text()) * 2 + 8);
@@ -375,8 +383,7 @@ QWidget* ScriptWorkshopPage::BuildResultPage() {
 
 QWidget* ScriptWorkshopPage::BuildWrapRow() {
   auto* row = new QWidget;
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
+  QHBoxLayout* layout = BareRow(row);
   QSpinBox* width = binder_.Number("携帯電話の一行文字数", 1, 200);
   QCheckBox* wide = binder_.Check("ワードラップしない", "80文字で折り返す");
   connect(width, &QSpinBox::valueChanged, this, [this] { ApplyPreviewWrap(); });
