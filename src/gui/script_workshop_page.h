@@ -22,6 +22,7 @@
 
 #include "app/tovi.h"
 #include "assembly/relay_assembly.h"
+#include "commands/relay_scripts.h"
 #include "gui/empty_page.h"
 #include "gui/script_editor.h"
 #include "gui/setting_binder.h"
@@ -128,13 +129,13 @@ class ScriptWorkshopPage : public FramePage {
   void ShowPreviewOf(const QPlainTextEdit* pane);
   void TakeDebugInputs();
   void ShowDebugOutput();
-  void ShowRunOutcome(const struct WorkshopRunOutcome& outcome);
+  void ShowRunOutcome(const WorkshopRunOutcome& outcome);
   int DefaultDebugPanelWidth() const;
 
   Tovi& tovi_;
   RelayAssembly& relay_;
   SettingBinder binder_;
-  // Shows the settings again in the controls the binder does not own.
+  // What ShowStoredValues runs: one for each control it owns.
   std::vector<std::function<void()>> refreshers_;
   bool refreshing_ = false;
   QStackedWidget* sub_pages_ = nullptr;
