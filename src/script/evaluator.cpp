@@ -85,6 +85,10 @@ bool TPoorPascal::TypeOfNext(const TPPAParser& p, ValueType& type) {
 std::int64_t TPoorPascal::EvalInt(TPPAParser& p) { return IntSub(p); }
 
 std::int64_t TPoorPascal::IntSub(TPPAParser& p) {
+  if (const CompiledIntExpression* compiled = CompiledIntAt(p)) {
+    p.Seek(compiled->end);
+    return RunCompiledInt(*compiled);
+  }
   // A leading sign takes the type of what it signs, so that an Integer assigned -2.7 gets -2
   // just as one assigned 2.7 gets 2.
   TPPAParser unsigned_start = p;

@@ -58,6 +58,7 @@ void TPoorPascal::Run() {
   ResetTables();
   program_ = Tokenize(NormalizeSource(Source));
   resolutions_.assign(program_->tokens.size(), {});
+  int_expressions_.assign(program_->tokens.size() + 1, {});
   split_cache_.resize(program_->tokens.size() + 1);
   branch_cache_.resize(program_->tokens.size() + 1);
   RunningScope scope(running_, program_);

@@ -1,7 +1,8 @@
 #pragma once
 // TPoorPascal: the KPX interpreter. It runs a script straight from its text: the source is
 // normalised into the program text, the executor cuts that into blocks, statements and branches,
-// and every expression is read again each time it runs. The host supplies named values, objects
+// and every expression is read again each time it runs, except Integer arithmetic, which is
+// compiled once per place (compiled_int_expression.h). The host supplies named values, objects
 // and routines; their values and actions come back to it through the events below. Nothing
 // here knows of mail or the web.
 
@@ -10,11 +11,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "script/builtin_routines.h"
+#include "script/compiled_int_expression.h"
 #include "script/ppa_parser.h"
 #include "script/script_error.h"
 #include "script/values.h"
@@ -35,15 +38,15 @@ using TStrFuncParam =
     std::function<void(const std::string& func_name, std::int32_t index,
                        const ArgumentList& argument, std::int32_t& err_cd, std::string& result)>;
 using TErrorProc = std::function<void(std::int32_t error_cd, std::string& err_message)>;
-using TIntObjParam = std::function<void(const std::string& obj_name, std::int32_t index,
-                                        std::uint8_t gs_mode, std::int32_t& err_cd,
-                                        std::int64_t& value)>;
-using TRealObjParam = std::function<void(const std::string& obj_name, std::int32_t index,
-                                         std::uint8_t gs_mode, std::int32_t& err_cd,
-                                         double& value)>;
-using TStrObjParam = std::function<void(const std::string& obj_name, std::int32_t index,
-                                        std::uint8_t gs_mode, std::int32_t& err_cd,
-                                        std::string& value)>;
+using TIntObjParam =
+    std::function<void(const std::string& obj_name, std::int32_t index, std::uint8_t gs_mode,
+                       std::int32_t& err_cd, std::int64_t& value)>;
+using TRealObjParam =
+    std::function<void(const std::string& obj_name, std::int32_t index, std::uint8_t gs_mode,
+                       std::int32_t& err_cd, double& value)>;
+using TStrObjParam =
+    std::function<void(const std::string& obj_name, std::int32_t index, std::uint8_t gs_mode,
+                       std::int32_t& err_cd, std::string& value)>;
 using TPauseProc = std::function<void()>;
 
 // What the built-ins need of the desktop: message processing, waiting, dialogs and programs.
@@ -64,8 +67,7 @@ struct PlatformServices {
                              std::int32_t flags)>
       message_box;
   // Exec's result (exit code, -1 when not waited for, 0 when it could not start). Empty: 0.
-  std::function<std::int64_t(const std::string& path, const std::string& command_line,
-                             bool wait)>
+  std::function<std::int64_t(const std::string& path, const std::string& command_line, bool wait)>
       exec;
   // Shell's result code (above 32 on success). Empty: 0.
   std::function<std::int64_t(const std::string& path, const std::string& parameters)> shell;
@@ -105,8 +107,7 @@ class TPoorPascal {
 
   // Host declarations; a name already in the variable table is refused.
   void AddIntVar(const std::string& name, bool read_only, std::int64_t value);
-  void AddIntObj(const std::string& name, bool read_only, std::int64_t value,
-                 std::int32_t index);
+  void AddIntObj(const std::string& name, bool read_only, std::int64_t value, std::int32_t index);
   void AddStrVar(const std::string& name, const std::string& value, bool read_only);
   void AddStrObj(const std::string& name, const std::string& value, bool read_only,
                  std::int32_t index);
@@ -148,6 +149,7 @@ class TPoorPascal {
 
  private:
   friend class DepthGuard;
+  friend class IntExpressionCompiler;
   friend struct BuiltInTable;
   using VarTable = std::unordered_map<std::string, VarEntry>;
   using RoutineTable = std::unordered_map<std::string, RoutineEntry>;
@@ -174,6 +176,10 @@ class TPoorPascal {
   std::int64_t IntTerm(TPPAParser& p);
   std::int64_t IntFactor(TPPAParser& p);
   std::int64_t IntSub(TPPAParser& p);
+  // The compiled form of the Integer expression at the parser, when it has one and running it
+  // stays within the depth limit (compiled_int_expression.cpp).
+  const CompiledIntExpression* CompiledIntAt(const TPPAParser& p);
+  std::int64_t RunCompiledInt(const CompiledIntExpression& code);
   double RealExpression(TPPAParser& p);
   double RealSimple(TPPAParser& p);
   double RealTerm(TPPAParser& p);
@@ -206,8 +212,7 @@ class TPoorPascal {
 
   // Statements (executor.cpp).
   void ExecBlock(TokenSpan block);
-  const std::vector<TokenSpan>& SplitStatements(TokenSpan block,
-                                                std::vector<TokenSpan>& scratch);
+  const std::vector<TokenSpan>& SplitStatements(TokenSpan block, std::vector<TokenSpan>& scratch);
   // The tokens up to the first stop keyword (or the stop symbol), at least one.
   TokenSpan CutUntil(TPPAParser& p, Keyword stop, Keyword or_stop = kwNone, char symbol = 0);
   TokenSpan ExtractBranch(TPPAParser& p);
@@ -269,6 +274,14 @@ class TPoorPascal {
   // every change to a table starts a new generation.
   std::uint64_t generation_ = 1;
   std::vector<std::pair<std::uint64_t, Resolution>> resolutions_;
+  // Integer expressions per token of the program text they start at, compiled or found not to
+  // compile, valid for their generation and the end of the text they were read from.
+  struct CachedIntExpression {
+    std::uint64_t generation = 0;
+    std::uint32_t text_end = kNoEnd;
+    std::optional<CompiledIntExpression> code;
+  };
+  std::vector<CachedIntExpression> int_expressions_;
 };
 
 }  // namespace tovi::script

@@ -1,0 +1,64 @@
+#pragma once
+// Integer expressions of the program text turned, once per place in the text, into a postfix
+// sequence that runs without reading the tokens again: the hot loops of scripts are integer
+// arithmetic and comparisons. Only what cannot behave differently from reading the text is
+// compiled (literals, Integer variables, the operators and parentheses); calls, other types and
+// anything the evaluator would refuse are left to the evaluator, which reads the text as always.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "script/ppa_parser.h"
+#include "script/values.h"
+
+namespace tovi::script {
+
+class TPoorPascal;
+
+struct IntStep {
+  enum Code : std::uint8_t {
+    kLiteral,
+    kVariable,
+    kNegate,
+    kComplement,
+    kAdd,
+    kSubtract,
+    kOr,
+    kXor,
+    kMultiply,
+    kDiv,
+    kMod,
+    kAnd,
+    kShl,
+    kShr,
+    kEqual,
+    kNotEqual,
+    kLess,
+    kLessEqual,
+    kGreater,
+    kGreaterEqual,
+  };
+  Code code = kLiteral;
+  std::int64_t literal = 0;
+  VarEntry* variable = nullptr;
+};
+
+// Expressions that hold more values at once than this are left to the evaluator.
+inline constexpr int kMaxHeldIntValues = 16;
+
+struct CompiledIntExpression {
+  std::vector<IntStep> steps;
+  std::uint32_t end = 0;  // the parser's position once the expression is read
+  int depth = 0;          // the deepest nesting of factors, as the evaluator's depth guard counts
+  int stack = 0;          // the most values held at once
+};
+
+// The expression at the parser's position, read as the Integer evaluator reads it; nothing when
+// any part of it is not of the compiled kind. The variables' entries must outlive the result.
+std::optional<CompiledIntExpression> CompileIntExpression(TPoorPascal& interpreter, TPPAParser p);
+
+// One binary operator of the sequence, exactly as the evaluator computes it.
+std::int64_t ApplyIntOperator(IntStep::Code code, std::int64_t left, std::int64_t right);
+
+}  // namespace tovi::script

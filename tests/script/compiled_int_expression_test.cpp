@@ -1,0 +1,145 @@
+// Integer expressions run from their compiled form must give what reading the text gives: the
+// same values, the same errors, and the host's objects read as often and in the same order.
+// Random expressions over every operator, sign, literal edge and a few names that must not be
+// compiled (a Real, a String, a function call, an undefined name) run with the caches on and
+// off; each runs three times in a loop, so the compiled form is used after its first reading.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "script/poor_pascal.h"
+#include "text/code_page.h"
+
+namespace tovi::script {
+namespace {
+
+class ExpressionMaker {
+ public:
+  explicit ExpressionMaker(unsigned seed) : random_(seed) {}
+
+  std::string Expression(int depth) {
+    std::string text = Simple(depth);
+    if (Chance(4)) text += Pick(kComparisons) + Simple(depth);
+    return text;
+  }
+
+ private:
+  static inline const std::vector<std::string> kComparisons = {" = ",  " <> ", " < ",
+                                                               " <= ", " > ",  " >= "};
+  static inline const std::vector<std::string> kAdding = {" + ", " - ", " or ", " xor "};
+  static inline const std::vector<std::string> kMultiplying = {" * ",   " div ", " mod ",
+                                                               " and ", " shl ", " shr "};
+  static inline const std::vector<std::string> kOperands = {
+      "0", "1", "2", "7", "-1",        "63",      "64", "9223372036854775807", "$FF", "i",
+      "j", "k", "r", "s", "Length(s)", "nothing", "(i)"};
+
+  std::string Simple(int depth) {
+    std::string text = Term(depth);
+    for (int n = Below(3); n > 0; --n) text += Pick(kAdding) + Term(depth);
+    return text;
+  }
+  std::string Term(int depth) {
+    std::string text = (Chance(8) ? "not " : "") + Factor(depth);
+    for (int n = Below(3); n > 0; --n) text += Pick(kMultiplying) + Factor(depth);
+    return text;
+  }
+  std::string Factor(int depth) {
+    if (depth > 0 && Chance(4)) return "(" + Expression(depth - 1) + ")";
+    if (depth > 0 && Chance(8)) return (Chance(2) ? "-" : "+") + Factor(depth - 1);
+    return Pick(kOperands);
+  }
+
+  bool Chance(int one_in) { return Below(one_in) == 0; }
+  int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+  const std::string& Pick(const std::vector<std::string>& from) {
+    return from[static_cast<std::size_t>(Below(static_cast<int>(from.size())))];
+  }
+
+  std::mt19937 random_;
+};
+
+// What a run showed: the printed values, the host's reads of the object, the error.
+std::vector<std::string> RunExpression(const std::string& expression, bool caches) {
+  TPoorPascal pp;
+  pp.set_caches_enabled(caches);
+  pp.DeclarePrototype = {"procedure print ( S: String ) ; Index 1;"};
+  std::vector<std::string> seen;
+  pp.ProcParam = [&](const std::string&, std::int32_t, const ArgumentList& args,
+                     std::int32_t& err_cd) {
+    seen.push_back(args[0].second.text_value);
+    err_cd = 0;
+  };
+  std::int64_t reads = 0;
+  pp.AddIntObj("k", false, 0, 1);
+  pp.IntObjParam = [&](const std::string&, std::int32_t, std::uint8_t mode, std::int32_t& err_cd,
+                       std::int64_t& value) {
+    if (mode == 0) value = ++reads * 5;
+    seen.push_back("read k");
+    err_cd = 0;
+  };
+  pp.Source = {"var i, j, n, x: Integer; r: Real; s: String;",
+               "begin i := 3; j := -9223372036854775807 - 1; r := 2.5; s := '12';",
+               "  for n := 1 to 3 do begin x := " + expression + "; print(IntToStr(x)) end;",
+               "  if " + expression + " then print('true') else print('false');", "end."};
+  try {
+    pp.Run();
+  } catch (const ScriptError& error) {
+    seen.push_back(std::string("error: ") + SjisToUtf8(error.what()));
+  }
+  return seen;
+}
+
+TEST(CompiledIntExpression, EdgesOfEveryOperatorGiveWhatReadingTheTextGives) {
+  std::vector<std::string> expressions = {
+      "j div -1",  "j mod -1",       "j * -1",       "-j",        "- - j",         "j - 1",
+      "i div 0",   "i mod 0",        "1 shl 63",     "1 shl 64",  "1 shl -1",      "j shr 63",
+      "j shr 127", "j shr 128",      "not i",        "not not i", "-7 div 2",      "-7 mod 2",
+      "7 mod -2",  "$FF and not 15", "i xor i or 5", "k + k * k", "(k - k) div k", "k = k"};
+  for (const char* op : {" = ", " <> ", " < ", " <= ", " > ", " >= "}) {
+    for (const char* right : {"2", "3", "4"}) expressions.push_back(std::string("i") + op + right);
+    expressions.push_back(std::string("i") + op + "i" + op + "i");
+  }
+  for (const std::string& expression : expressions) {
+    EXPECT_EQ(RunExpression(expression, true), RunExpression(expression, false)) << expression;
+  }
+}
+
+TEST(CompiledIntExpression, RandomExpressionsGiveWhatReadingTheTextGives) {
+  ExpressionMaker maker(20261220);
+  for (int n = 0; n < 3000; ++n) {
+    const std::string expression = maker.Expression(3);
+    ASSERT_EQ(RunExpression(expression, true), RunExpression(expression, false)) << expression;
+  }
+}
+
+// Whether a run inside `blocks` nested blocks of an expression nested `parens` deep failed.
+std::string DeepRun(int blocks, int parens, bool caches) {
+  TPoorPascal pp;
+  pp.set_caches_enabled(caches);
+  std::string body = "x := " + std::string(parens, '(') + "1" + std::string(parens, ')');
+  for (int n = 0; n < blocks; ++n) body = "begin " + body + " end";
+  pp.Source = {"var x, n: Integer;", "begin for n := 1 to 2 do " + body + " end."};
+  try {
+    pp.Run();
+  } catch (const ScriptError& error) {
+    return SjisToUtf8(error.what());
+  }
+  return "";
+}
+
+TEST(CompiledIntExpression, TheDepthLimitHoldsAsWhenReadFromText) {
+  bool passed = false;
+  bool failed = false;
+  for (int parens = 90; parens <= 130; ++parens) {
+    const std::string compiled = DeepRun(140, parens, true);
+    EXPECT_EQ(compiled, DeepRun(140, parens, false)) << parens;
+    (compiled.empty() ? passed : failed) = true;
+  }
+  EXPECT_TRUE(passed && failed) << "the limit lies outside the cases";
+}
+
+}  // namespace
+}  // namespace tovi::script
