@@ -48,6 +48,7 @@ void PostQueue::Push(std::function<void()> work) {
     MutexLock lock(mutex_);
     if (closed_) return;
     work_.push_back(std::move(work));
+    queued_.store(work_.size());
     if (wake_up_) wake_up_();
   }
   wake_.NotifyAll();
@@ -62,13 +63,17 @@ void PostQueue::Close() {
   MutexLock lock(mutex_);
   closed_ = true;
   work_.clear();
+  queued_.store(0);
 }
 
 bool PostQueue::RunAll() {
+  // Work pushed just after this look runs at the next one.
+  if (queued_.load() == 0) return false;
   std::deque<std::function<void()>> batch;
   {
     MutexLock lock(mutex_);
     batch.swap(work_);
+    queued_.store(0);
   }
   for (auto& work : batch) work();
   return !batch.empty();

@@ -2,6 +2,8 @@
 // The timer and posted-work bookkeeping shared by the event loops; the loops differ only in how
 // time passes (real or virtual) and how they wait.
 
+#include <atomic>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <map>
@@ -56,6 +58,9 @@ class PostQueue {
   Mutex mutex_;
   CondVar wake_;  // work was queued
   std::deque<std::function<void()>> work_ GUARDED_BY(mutex_);
+  // How much work is queued, readable without the lock: a look at an empty queue, which the
+  // script interpreter takes between blocks, then costs one load.
+  std::atomic<std::size_t> queued_{0};
   std::function<void()> wake_up_ GUARDED_BY(mutex_);
   bool closed_ GUARDED_BY(mutex_) = false;
 };

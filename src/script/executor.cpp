@@ -19,10 +19,13 @@ int DepthChange(const TPPAParser& p) {
   switch (p.CurrentToken().keyword) {
     case kwBegin:
     case kwRepeat:
-    case kwCase: return 1;
+    case kwCase:
+      return 1;
     case kwEnd:
-    case kwUntil: return -1;
-    default: return 0;
+    case kwUntil:
+      return -1;
+    default:
+      return 0;
   }
 }
 
@@ -51,6 +54,7 @@ void TPoorPascal::Run() {
   if (running_) Fail(msg::AlreadyRunning());
   stop_ = break_ = continue_ = pause_ = exit_ = false;
   statements_run_ = 0;
+  blocks_run_ = 0;
   deadline_ = std::chrono::steady_clock::now() + time_limit_;
   depth_ = 0;
   split_cache_.clear();
@@ -102,7 +106,7 @@ void TPoorPascal::CountStatement() {
   ++statements_run_;
   if (statement_limit_ != 0 && statements_run_ > statement_limit_) stop_ = true;
   // The clock is read every few statements only: a statement costs far less than a look at it.
-  if (statements_run_ % 64 == 0) CheckTime();
+  if (statements_run_ % kBlocksPerLook == 0) CheckTime();
 }
 
 bool TPoorPascal::TimeIsUp() const {
@@ -125,8 +129,12 @@ void TPoorPascal::CheckLength(std::size_t bytes) const {
 
 void TPoorPascal::ExecBlock(TokenSpan block) {
   DepthGuard guard(*this);
-  CheckTime();
-  ProcessMessages();
+  // A look at the clock and the host's messages costs more than a short block: every few
+  // blocks is soon enough for a timer, a click or the time limit, and the first block looks.
+  if (blocks_run_++ % kBlocksPerLook == 0) {
+    CheckTime();
+    ProcessMessages();
+  }
   std::vector<TokenSpan> scratch;
   const std::vector<TokenSpan>& statements = SplitStatements(block, scratch);
   for (const TokenSpan& statement : statements) {
@@ -278,16 +286,35 @@ void TPoorPascal::ExecStatement(TokenSpan statement) {
     return;
   }
   switch (first.keyword) {
-    case kwBegin: ExecCompound(p); break;
-    case kwBreak: break_ = true; break;
-    case kwContinue: continue_ = true; break;
-    case kwExit: exit_ = true; break;
-    case kwIf: ExecIf(p); break;
-    case kwFor: ExecFor(p); break;
-    case kwWhile: ExecWhile(p); break;
-    case kwRepeat: ExecRepeat(p); break;
-    case kwCase: ExecCase(p); break;
-    default: Fail(msg::SyntaxError(), p.TokenText());
+    case kwBegin:
+      ExecCompound(p);
+      break;
+    case kwBreak:
+      break_ = true;
+      break;
+    case kwContinue:
+      continue_ = true;
+      break;
+    case kwExit:
+      exit_ = true;
+      break;
+    case kwIf:
+      ExecIf(p);
+      break;
+    case kwFor:
+      ExecFor(p);
+      break;
+    case kwWhile:
+      ExecWhile(p);
+      break;
+    case kwRepeat:
+      ExecRepeat(p);
+      break;
+    case kwCase:
+      ExecCase(p);
+      break;
+    default:
+      Fail(msg::SyntaxError(), p.TokenText());
   }
 }
 

@@ -250,6 +250,9 @@ class TPoorPascal {
   int depth_ = 0;
   std::uint64_t statement_limit_ = 0;
   std::uint64_t statements_run_ = 0;
+  std::uint64_t blocks_run_ = 0;
+  // Blocks (and statements) between two looks at the clock and the host's messages.
+  static constexpr std::uint64_t kBlocksPerLook = 64;
   std::chrono::milliseconds time_limit_{0};
   std::chrono::steady_clock::time_point deadline_{};
   std::size_t string_limit_ = 0;
