@@ -23,6 +23,52 @@ std::int64_t Shift(bool left, std::int64_t value, std::int64_t by) {
   return count >= 64 ? 0 : Wrap(left ? bits << count : bits >> count);
 }
 
+// One binary operator of the sequence, exactly as the evaluator computes it.
+std::int64_t ApplyIntOperator(IntStep::Code code, std::int64_t left, std::int64_t right) {
+  const auto a = static_cast<std::uint64_t>(left);
+  const auto b = static_cast<std::uint64_t>(right);
+  switch (code) {
+    case IntStep::kAdd:
+      return Wrap(a + b);
+    case IntStep::kSubtract:
+      return Wrap(a - b);
+    case IntStep::kMultiply:
+      return Wrap(a * b);
+    case IntStep::kOr:
+      return left | right;
+    case IntStep::kXor:
+      return left ^ right;
+    case IntStep::kAnd:
+      return left & right;
+    case IntStep::kDiv:
+      return Divide(false, left, right);
+    case IntStep::kMod:
+      return Divide(true, left, right);
+    case IntStep::kShl:
+      return Shift(true, left, right);
+    case IntStep::kShr:
+      return Shift(false, left, right);
+    case IntStep::kEqual:
+      return left == right ? -1 : 0;
+    case IntStep::kNotEqual:
+      return left != right ? -1 : 0;
+    case IntStep::kLess:
+      return left < right ? -1 : 0;
+    case IntStep::kLessEqual:
+      return left <= right ? -1 : 0;
+    case IntStep::kGreater:
+      return left > right ? -1 : 0;
+    case IntStep::kGreaterEqual:
+      return left >= right ? -1 : 0;
+    case IntStep::kLiteral:
+    case IntStep::kVariable:
+    case IntStep::kNegate:
+    case IntStep::kComplement:
+      break;
+  }
+  return 0;
+}
+
 }  // namespace
 
 // Reads the grammar of the Integer evaluator (evaluator.cpp) step for step, emitting in the
@@ -181,51 +227,6 @@ std::optional<CompiledIntExpression> CompileIntExpression(TPoorPascal& interpret
   return std::move(compiler.result());
 }
 
-std::int64_t ApplyIntOperator(IntStep::Code code, std::int64_t left, std::int64_t right) {
-  const auto a = static_cast<std::uint64_t>(left);
-  const auto b = static_cast<std::uint64_t>(right);
-  switch (code) {
-    case IntStep::kAdd:
-      return Wrap(a + b);
-    case IntStep::kSubtract:
-      return Wrap(a - b);
-    case IntStep::kMultiply:
-      return Wrap(a * b);
-    case IntStep::kOr:
-      return left | right;
-    case IntStep::kXor:
-      return left ^ right;
-    case IntStep::kAnd:
-      return left & right;
-    case IntStep::kDiv:
-      return Divide(false, left, right);
-    case IntStep::kMod:
-      return Divide(true, left, right);
-    case IntStep::kShl:
-      return Shift(true, left, right);
-    case IntStep::kShr:
-      return Shift(false, left, right);
-    case IntStep::kEqual:
-      return left == right ? -1 : 0;
-    case IntStep::kNotEqual:
-      return left != right ? -1 : 0;
-    case IntStep::kLess:
-      return left < right ? -1 : 0;
-    case IntStep::kLessEqual:
-      return left <= right ? -1 : 0;
-    case IntStep::kGreater:
-      return left > right ? -1 : 0;
-    case IntStep::kGreaterEqual:
-      return left >= right ? -1 : 0;
-    case IntStep::kLiteral:
-    case IntStep::kVariable:
-    case IntStep::kNegate:
-    case IntStep::kComplement:
-      break;
-  }
-  return 0;
-}
-
 std::int64_t TPoorPascal::RunCompiledInt(const CompiledIntExpression& code) {
   std::int64_t held[kMaxHeldIntValues];
   int top = -1;
@@ -234,9 +235,11 @@ std::int64_t TPoorPascal::RunCompiledInt(const CompiledIntExpression& code) {
       case IntStep::kLiteral:
         held[++top] = step.literal;
         break;
-      case IntStep::kVariable:
-        held[++top] = ReadIntVar(*step.variable);
+      case IntStep::kVariable: {
+        VarEntry& variable = *step.variable;
+        held[++top] = variable.object ? ReadIntVar(variable) : variable.int_value;
         break;
+      }
       case IntStep::kNegate:
         held[top] = Wrap(0 - static_cast<std::uint64_t>(held[top]));
         break;

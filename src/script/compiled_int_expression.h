@@ -58,7 +58,4 @@ struct CompiledIntExpression {
 // any part of it is not of the compiled kind. The variables' entries must outlive the result.
 std::optional<CompiledIntExpression> CompileIntExpression(TPoorPascal& interpreter, TPPAParser p);
 
-// One binary operator of the sequence, exactly as the evaluator computes it.
-std::int64_t ApplyIntOperator(IntStep::Code code, std::int64_t left, std::int64_t right);
-
 }  // namespace tovi::script
