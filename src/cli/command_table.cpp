@@ -20,7 +20,8 @@ constexpr OptionInfo kGlobalOptions[] = {
 
 constexpr std::array kCommands = {
     Command{.name = "run",
-            .usage = "run [--once] [--yes] [--retry] [--mailbox DIR --outbox DIR]",
+            .usage = "run [--once] [--yes] [--retry] [--mailbox DIR --outbox DIR] [--log WHERE] "
+                     "[-q|-v]",
             .summary = "the relay without a window, until SIGINT or SIGTERM",
             .run = RunRelayCommand,
             .options = RelayOptions},

@@ -1,9 +1,12 @@
 #include "cli/headless_runtime.h"
 
+#include "text/code_page.h"
+
 namespace tovi::cli {
 
-HeadlessRuntime::HeadlessRuntime(const CommandLine& command_line)
-    : log_(command_line.sjis()),
+HeadlessRuntime::HeadlessRuntime(const CommandLine& command_line, LogSink* log)
+    : stderr_log_(command_line.sjis()),
+      log_(log ? *log : stderr_log_),
       ui_(log_),
       tovi_(std::make_unique<Tovi>(
           ProgramFolder::Resolve(command_line.home(), command_line.executable()), loop_, ui_,
@@ -15,6 +18,15 @@ void HeadlessRuntime::Create() {
 }
 
 void HeadlessRuntime::ShowMonitor() { tovi_->monitor().AddView(&monitor_view_); }
+
+void HeadlessRuntime::LogProgramFolder() {
+  monitor_view_.OnText(Utf8ToSjis("program folder: " + tovi_->folder().root().string()),
+                       NaviColour::kSys);
+}
+
+std::function<void(const std::string&)> HeadlessRuntime::DebugLineWriter() {
+  return [this](const std::string& line) { monitor_view_.OnDebugLine(line); };
+}
 
 std::string LockRefusal(const Tovi& tovi, std::string_view before) {
   if (!tovi.lock_error().empty()) return tovi.lock_error();

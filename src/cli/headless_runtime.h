@@ -2,6 +2,7 @@
 // What every headless command runs on: the real-time loop, the logging Ui, the password
 // protection and the Tovi object for the program folder the command line names.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,12 +28,17 @@ void SaveChangedSettings(Tovi& tovi);
 
 class HeadlessRuntime {
  public:
-  explicit HeadlessRuntime(const CommandLine& command_line);
+  // The monitor and the boxes go to `log` when given (`tovi run --log`), else to stderr.
+  explicit HeadlessRuntime(const CommandLine& command_line, LogSink* log = nullptr);
 
   // Window creation; throws WorkError with the folder message when it fails.
   void Create();
   // Sends the monitor's lines to stderr (the relay does; the tools keep quiet).
   void ShowMonitor();
+  // A [sys] line naming the program folder in use, so a service's log says which one it is.
+  void LogProgramFolder();
+  // The scripts' debug output goes to the log at debug level (shown with -v).
+  std::function<void(const std::string&)> DebugLineWriter();
 
   SystemEventLoop& loop() { return loop_; }
   HeadlessUi& ui() { return ui_; }
@@ -40,7 +46,8 @@ class HeadlessRuntime {
 
  private:
   SystemEventLoop loop_;
-  StderrLogSink log_;
+  StderrLogSink stderr_log_;
+  LogSink& log_;
   HeadlessUi ui_;
   SodiumSecretStore secrets_;
   std::unique_ptr<Tovi> tovi_;

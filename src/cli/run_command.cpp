@@ -7,6 +7,8 @@
 #include "assembly/relay_assembly.h"
 #include "cli/commands.h"
 #include "cli/headless_runtime.h"
+#include "cli/run_log.h"
+#include "host/debug_output.h"
 #include "mail/mail_servers.h"
 #include "platform/folder_transport.h"
 #include "platform/mail_transport.h"
@@ -105,14 +107,16 @@ void ThrowForOutcome(StartOutcome start, const TickReport& report) {
   }
 }
 
-int Run(CommandLine& command_line) {
-  HeadlessRuntime runtime(command_line);
+int Run(CommandLine& command_line, LogSink& log) {
+  HeadlessRuntime runtime(command_line, &log);
   if (command_line.flag("yes")) runtime.ui().set_affirmative(true);
   PlatformParts platform = ChoosePlatform(command_line);
   runtime.Create();
   runtime.ShowMonitor();
+  runtime.LogProgramFolder();
   Tovi& tovi = runtime.tovi();
   RelayAssembly assembly(tovi, std::move(platform));
+  assembly.commands().scripts().debug().on_line = runtime.DebugLineWriter();
   ShowProgram(tovi);
 
   InstallStopSignals();
@@ -203,6 +207,11 @@ constexpr OptionInfo kRelayOptions[] = {
     {.name = "outbox",
      .value_name = "DIR",
      .help = "write each sent mail into DIR as NNNNNN.eml instead of sending it by SMTP"},
+    {.name = "log",
+     .value_name = "WHERE",
+     .help = "the monitor to journal (systemd, with priorities), stderr (default) or a file"},
+    {.name = "quiet", .help = "only the red monitor lines and the alerts", .short_name = 'q'},
+    {.name = "verbose", .help = "also the scripts' debug output", .short_name = 'v'},
 };
 
 constexpr OptionInfo kSendTestOptions[] = {
@@ -219,10 +228,18 @@ OptionTable SendTestOptions() { return kSendTestOptions; }
 int RunRelayCommand(CommandLine& command_line) {
   command_line.Parse(RelayOptions());
   if (command_line.words().size() != 1) {
-    throw UsageError("usage: tovi run [--once] [--yes] [--retry] [--mailbox DIR --outbox DIR]\n" +
-                     std::string(kRelayExitCodes));
+    throw UsageError(
+        "usage: tovi run [--once] [--yes] [--retry] [--mailbox DIR --outbox DIR] "
+        "[--log WHERE] [-q|-v]\n" +
+        std::string(kRelayExitCodes));
   }
-  return Run(command_line);
+  RunLog log(command_line);
+  try {
+    return Run(command_line, log.sink());
+  } catch (const std::runtime_error& error) {
+    log.RecordFailure(error.what());
+    throw;
+  }
 }
 
 int RunSendTestCommand(CommandLine& command_line) {

@@ -19,6 +19,7 @@ std::string_view ColourClassName(NaviColour colour) {
 }
 
 std::string StderrMonitorView::Stamp() const {
+  if (log_.KeepsTime()) return "";
   const std::time_t seconds = std::chrono::system_clock::to_time_t(clock_.WallNow());
   // A relaying tick writes many lines within the same second.
   if (seconds != stamp_seconds_) {
@@ -27,7 +28,7 @@ std::string StderrMonitorView::Stamp() const {
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
     stamp_seconds_ = seconds;
-    stamp_text_ = text;
+    stamp_text_ = std::string(text) + " ";
   }
   return stamp_text_;
 }
@@ -35,16 +36,21 @@ std::string StderrMonitorView::Stamp() const {
 void StderrMonitorView::OnText(std::string_view line, NaviColour colour) {
   // Errors stand out in a plain log: a mark that survives grep and colourless terminals.
   std::string mark = colour == NaviColour::kErr ? "!! " : "";
-  log_.WriteLine(Stamp() + " [" + std::string(ColourClassName(colour)) + "] " + mark +
-                 std::string(line));
+  const LogLevel level = colour == NaviColour::kErr ? LogLevel::kWarning : LogLevel::kInfo;
+  log_.Write(level, Stamp() + "[" + std::string(ColourClassName(colour)) + "] " + mark +
+                        std::string(line));
 }
 
 void StderrMonitorView::OnRow(std::size_t, const MonitorRow& row) {
-  log_.WriteLine(Stamp() + " [row] " + row.action + ": " + row.content);
+  log_.Write(LogLevel::kInfo, Stamp() + "[row] " + row.action + ": " + row.content);
 }
 
 void StderrMonitorView::OnRowChanged(std::size_t index, const MonitorRow& row) {
   OnRow(index, row);
+}
+
+void StderrMonitorView::OnDebugLine(std::string_view line) {
+  log_.Write(LogLevel::kDebug, Stamp() + "[debug] " + std::string(line));
 }
 
 }  // namespace tovi::cli

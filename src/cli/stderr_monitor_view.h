@@ -1,6 +1,7 @@
 #pragma once
-// The monitor without a window: every text line and row goes to the log with a timestamp and
-// its colour class; red lines carry a visible mark.
+// The monitor without a window: every text line and row goes to the log with a timestamp (unless
+// the log keeps its own) and its colour class; red lines carry a visible mark and go at warning
+// level, everything else at info.
 
 #include <ctime>
 #include <string>
@@ -20,8 +21,11 @@ class StderrMonitorView : public MonitorView {
   void OnRowChanged(std::size_t index, const MonitorRow& row) override;
   void OnTextCleared() override {}
   void OnRowsCleared() override {}
+  // A line of the scripts' debug output, at debug level (shown with -v).
+  void OnDebugLine(std::string_view line);
 
  private:
+  // "YYYY-MM-DD hh:mm:ss ", or nothing when the log keeps the time.
   std::string Stamp() const;
 
   LogSink& log_;

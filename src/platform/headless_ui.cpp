@@ -26,14 +26,14 @@ std::string_view ChoiceName(Choice choice) {
   return "?";
 }
 
-void HeadlessUi::WriteBlock(std::string_view tag, std::string_view text) {
+void HeadlessUi::WriteBlock(std::string_view tag, std::string_view text, LogLevel level) {
   // A box's text may hold line breaks; each becomes its own log line under the same tag.
   std::vector<std::string> lines = SplitLines(text);
   if (lines.empty()) lines.emplace_back();
-  for (const auto& line : lines) log_.WriteLine(std::string(tag) + " " + line);
+  for (const auto& line : lines) log_.Write(level, std::string(tag) + " " + line);
 }
 
-void HeadlessUi::ShowError(std::string_view text) { WriteBlock("[alert]", text); }
+void HeadlessUi::ShowError(std::string_view text) { WriteBlock("[alert]", text, LogLevel::kError); }
 
 void HeadlessUi::ShowMessage(std::string_view text) { WriteBlock("[message]", text); }
 

@@ -25,7 +25,7 @@ class HeadlessUi : public Ui {
   void set_affirmative(bool affirmative) { affirmative_ = affirmative; }
 
  private:
-  void WriteBlock(std::string_view tag, std::string_view text);
+  void WriteBlock(std::string_view tag, std::string_view text, LogLevel level = LogLevel::kInfo);
 
   LogSink& log_;
   bool affirmative_ = false;

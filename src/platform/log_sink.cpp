@@ -6,7 +6,7 @@
 
 namespace tovi {
 
-void StderrLogSink::WriteLine(std::string_view sjis_line) {
+void StderrLogSink::Write(LogLevel, std::string_view sjis_line) {
   std::string line = raw_sjis_ ? std::string(sjis_line) : SjisToUtf8(sjis_line);
   line += '\n';
   std::lock_guard lock(mutex_);

@@ -1,5 +1,6 @@
 #pragma once
-// Where headless output goes: one Shift_JIS line at a time, converted at this edge.
+// Where headless output goes: one Shift_JIS line at a time with its level, converted at this
+// edge.
 
 #include <mutex>
 #include <string>
@@ -8,32 +9,68 @@
 
 namespace tovi {
 
+// How much a line matters, most first; the journal's priorities are named after these.
+enum class LogLevel {
+  kError,    // an alert: something the user is told in a box
+  kWarning,  // a red monitor line
+  kInfo,     // every other monitor line, row, message, question and answer
+  kDebug,    // detail asked for (-v): the scripts' debug output
+};
+
 class LogSink {
  public:
   virtual ~LogSink() = default;
-  virtual void WriteLine(std::string_view sjis_line) = 0;
+  virtual void Write(LogLevel level, std::string_view sjis_line) = 0;
+  // Whether the destination stamps each line with its own time (the journal does), so that the
+  // writer need not.
+  virtual bool KeepsTime() const { return false; }
+
+  void WriteLine(std::string_view sjis_line) { Write(LogLevel::kInfo, sjis_line); }
 };
 
 // Writes to stderr, as UTF-8 unless the raw Shift_JIS bytes were asked for.
 class StderrLogSink : public LogSink {
  public:
   explicit StderrLogSink(bool raw_sjis = false) : raw_sjis_(raw_sjis) {}
-  void WriteLine(std::string_view sjis_line) override;
+  void Write(LogLevel level, std::string_view sjis_line) override;
 
  private:
   bool raw_sjis_;
   std::mutex mutex_;
 };
 
+// Passes on the lines at `most_detailed` or more important; drops the rest (-q, -v).
+class LevelFilterSink : public LogSink {
+ public:
+  LevelFilterSink(LogSink& next, LogLevel most_detailed)
+      : next_(next), most_detailed_(most_detailed) {}
+  void Write(LogLevel level, std::string_view sjis_line) override {
+    if (level <= most_detailed_) next_.Write(level, sjis_line);
+  }
+  bool KeepsTime() const override { return next_.KeepsTime(); }
+
+ private:
+  LogSink& next_;
+  LogLevel most_detailed_;
+};
+
 // Keeps the lines, for tests.
 class MemoryLogSink : public LogSink {
  public:
-  void WriteLine(std::string_view sjis_line) override { lines_.emplace_back(sjis_line); }
+  void Write(LogLevel level, std::string_view sjis_line) override {
+    lines_.emplace_back(sjis_line);
+    levels_.push_back(level);
+  }
   const std::vector<std::string>& lines() const { return lines_; }
-  void clear() { lines_.clear(); }
+  const std::vector<LogLevel>& levels() const { return levels_; }
+  void clear() {
+    lines_.clear();
+    levels_.clear();
+  }
 
  private:
   std::vector<std::string> lines_;
+  std::vector<LogLevel> levels_;
 };
 
 }  // namespace tovi

@@ -25,5 +25,33 @@ TEST(StderrMonitorViewTest, LinesCarryATimestampTheirClassAndAMarkWhenRed) {
   EXPECT_EQ(log.lines()[2].substr(19), " [row] POP: Connect");
 }
 
+TEST(StderrMonitorViewTest, RedLinesAreWarningsDebugLinesDebugAndTheRestInfo) {
+  MemoryLogSink log;
+  ManualEventLoop loop;
+  cli::StderrMonitorView view(log, loop);
+  view.OnText("ok", NaviColour::kSys);
+  view.OnText("bad", NaviColour::kErr);
+  view.OnRow(0, MonitorRow{"", "POP", "Connect"});
+  view.OnDebugLine("printed");
+  EXPECT_EQ(log.levels(), (std::vector<LogLevel>{LogLevel::kInfo, LogLevel::kWarning,
+                                                 LogLevel::kInfo, LogLevel::kDebug}));
+  EXPECT_EQ(log.lines()[3].substr(19), " [debug] printed");
+}
+
+// The journal keeps its own time.
+class TimeKeepingLog : public MemoryLogSink {
+ public:
+  bool KeepsTime() const override { return true; }
+};
+
+TEST(StderrMonitorViewTest, ALogThatKeepsTheTimeGetsNoStamp) {
+  TimeKeepingLog log;
+  ManualEventLoop loop;
+  cli::StderrMonitorView view(log, loop);
+  view.OnText("bad", NaviColour::kErr);
+  view.OnRow(0, MonitorRow{"", "SMTP", "Sent"});
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"[ERR] !! bad", "[row] SMTP: Sent"}));
+}
+
 }  // namespace
 }  // namespace tovi
