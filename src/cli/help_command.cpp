@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "mail/mail_sender.h"
 #include "platform/library_versions.h"
+#include "settings/program_folder.h"
 #include "text/code_page.h"
 
 namespace tovi::cli {
@@ -67,6 +68,13 @@ void PrintOverview(const CommandLine& command_line) {
   PrintUtf8(
       command_line,
       "\"tovi help COMMAND\" or \"tovi COMMAND --help\" explains a command; see also tovi(1).");
+  PrintUtf8(command_line, "");
+  // Which folder this tovi works on, without creating it.
+  const std::filesystem::path& executable = command_line.executable();
+  PrintUtf8(command_line,
+            "program folder:  " +
+                ProgramFolder::Resolve(command_line.home(), executable).root().string());
+  PrintUtf8(command_line, "delivered files: " + DeliveredDataFolder(executable).string());
 }
 
 void PrintCommandHelp(const CommandLine& command_line, const Command& command) {

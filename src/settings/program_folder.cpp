@@ -21,6 +21,14 @@ ProgramFolder ProgramFolder::Resolve(const std::optional<std::filesystem::path>&
   return ProgramFolder(std::filesystem::path(user_home ? user_home : ".") / ".config" / "tovi");
 }
 
+std::filesystem::path DeliveredDataFolder(const std::filesystem::path& executable) {
+  std::error_code error;
+  const std::filesystem::path installed =
+      (executable.parent_path() / TOVI_DATA_FROM_BINDIR).lexically_normal();
+  if (std::filesystem::is_directory(installed, error)) return installed;
+  return TOVI_SOURCE_DATA_DIR;
+}
+
 bool EnsureFolder(const std::filesystem::path& folder) {
   std::error_code error;
   if (std::filesystem::is_directory(folder, error)) return true;

@@ -33,6 +33,12 @@ class ProgramFolder {
   std::filesystem::path root_;
 };
 
+// The folder of the files the program is delivered with (the source's data/: the template, the
+// sample scripts, the help): `PREFIX/share/tovi` for an executable installed in `PREFIX/bin`
+// (found from the executable, so a package unpacked anywhere finds its own), else the source
+// tree's data/ for a program run from its build folder.
+std::filesystem::path DeliveredDataFolder(const std::filesystem::path& executable);
+
 // Creates the folder when missing; false when it cannot be created.
 bool EnsureFolder(const std::filesystem::path& folder);
 

@@ -1,0 +1,154 @@
+# bash completion of tovi(1): commands, their forms, options and their values, setting keys and
+# registered script names. Everything is read from the program itself (`tovi --help`,
+# `tovi help COMMAND`, `tovi config list`, `tovi scripts list`), so it follows the program it
+# completes; the help texts are read once per shell.
+
+declare -gA _tovi_help_cache
+
+# The tovi being completed, with the --home of the line: words on stdout, one a line.
+_tovi_program_words() {
+  printf '%s\n' "${COMP_WORDS[0]}"
+  local i
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    case ${COMP_WORDS[i]} in
+      --home) printf '%s\n%s\n' --home "${COMP_WORDS[i + 1]}" ;;
+      --home=*) printf '%s\n' "${COMP_WORDS[i]}" ;;
+    esac
+  done
+}
+
+# The help text of COMMAND ("" for the overview), read once.
+_tovi_help() {
+  local key="${COMP_WORDS[0]}|$1"
+  if [[ -z ${_tovi_help_cache[$key]+set} ]]; then
+    if [[ -z $1 ]]; then
+      _tovi_help_cache[$key]=$("${COMP_WORDS[0]}" --help 2>/dev/null)
+    else
+      _tovi_help_cache[$key]=$("${COMP_WORDS[0]}" help $1 2>/dev/null)
+    fi
+  fi
+  printf '%s\n' "${_tovi_help_cache[$key]}"
+}
+
+# The command names of the overview: two-word names ("scripts update") give their first word.
+_tovi_commands() {
+  _tovi_help "" | sed -n '/^Commands:/,/^$/s/^  \([a-z-]*\).*/\1/p' | sort -u
+}
+
+# The words after COMMAND in its usage lines ("config get KEY" gives "get"), and the second
+# words of the two-word commands.
+_tovi_forms() {
+  {
+    _tovi_help "$1" | sed -n "s/^\(usage:\)\{0,1\} *tovi $1 \([a-z|-]*\).*/\2/p" | tr '|' '\n'
+    _tovi_help "" | sed -n "/^Commands:/,/^\$/s/^  $1 \([a-z-]*\) .*/\1/p"
+  } | grep -v '^$' | sort -u
+}
+
+# The options COMMAND's help lists (its own and those of every command).
+_tovi_options() {
+  _tovi_help "$1" | sed -n 's/^  \(-[a-z], \)\{0,1\}\(--[a-z-]*\).*/\1\2/p' |
+    sed 's/, /\n/' | sort -u
+  [[ -z $1 ]] && printf '%s\n' --version
+}
+
+# The value name of OPTION in COMMAND's help ("DIR" for --home), empty for a flag.
+_tovi_option_value() {
+  _tovi_help "$1" | sed -n "s/^  \(-[a-z], \)\{0,1\}$2 \([A-Z][A-Z.]*\) .*/\2/p" | head -n 1
+}
+
+_tovi_setting_keys() {
+  local program
+  mapfile -t program < <(_tovi_program_words)
+  "${program[@]}" config list 2>/dev/null | sed -n 's/ = .*//p'
+}
+
+_tovi_script_names() {
+  local program
+  mapfile -t program < <(_tovi_program_words)
+  "${program[@]}" scripts list 2>/dev/null | cut -f 2
+}
+
+_tovi_reply() {
+  local IFS=$'\n'
+  COMPREPLY=($(compgen -W "$1" -- "$2"))
+}
+
+_tovi() {
+  COMPREPLY=()
+  local current=${COMP_WORDS[COMP_CWORD]} previous=${COMP_WORDS[COMP_CWORD - 1]}
+  # The command and its form: the first two words that are neither options nor their values.
+  local command="" form="" i word
+  for ((i = 1; i < COMP_CWORD; i++)); do
+    word=${COMP_WORDS[i]}
+    case $word in
+      --home) ((i++)) ;;
+      -*)
+        if [[ -n $command && -n $(_tovi_option_value "$command" "$word") ]]; then ((i++)); fi
+        ;;
+      *)
+        if [[ -z $command ]]; then
+          command=$word
+        elif [[ -z $form ]]; then
+          form=$word
+          break
+        fi
+        ;;
+    esac
+  done
+
+  # The value of an option.
+  if [[ $previous == -* ]]; then
+    case $(_tovi_option_value "$command" "$previous") in
+      DIR)
+        COMPREPLY=($(compgen -d -- "$current"))
+        return
+        ;;
+      FILE)
+        COMPREPLY=($(compgen -f -- "$current"))
+        return
+        ;;
+      WHERE)
+        COMPREPLY=($(compgen -W "journal stderr" -- "$current") $(compgen -f -- "$current"))
+        return
+        ;;
+      CODE)
+        _tovi_reply "jis"$'\n'"euc"$'\n'"sjis" "$current"
+        return
+        ;;
+      ?*) return ;;
+    esac
+  fi
+
+  if [[ $current == -* ]]; then
+    _tovi_reply "$(_tovi_options "$command")" "$current"
+    return
+  fi
+  if [[ -z $command ]]; then
+    _tovi_reply "$(_tovi_commands)" "$current"
+    return
+  fi
+  if [[ -z $form ]]; then
+    local forms
+    forms=$(_tovi_forms "$command")
+    if [[ $command == help ]]; then
+      forms=$(_tovi_commands)
+    fi
+    if [[ -n $forms ]]; then
+      _tovi_reply "$forms" "$current"
+      return
+    fi
+  fi
+  # The word after the form: a setting key, a script name, or a file.
+  case "$command $form" in
+    "config get" | "config set" | "config describe")
+      [[ $previous == "$form" ]] && _tovi_reply "$(_tovi_setting_keys)" "$current"
+      ;;
+    "scripts show" | "scripts enable" | "scripts disable" | "scripts remove" | "scripts set")
+      [[ $previous == "$form" ]] && _tovi_reply "$(_tovi_script_names)" "$current"
+      ;;
+    "help "*) ;;
+    *) COMPREPLY=($(compgen -f -- "$current")) ;;
+  esac
+}
+
+complete -F _tovi tovi
