@@ -17,15 +17,13 @@ _tovi_program_words() {
   done
 }
 
-# The help text of COMMAND ("" for the overview), read once.
+# The help text of COMMAND, one or two words ("" for the overview), read once.
 _tovi_help() {
   local key="${COMP_WORDS[0]}|$1"
   if [[ -z ${_tovi_help_cache[$key]+set} ]]; then
-    if [[ -z $1 ]]; then
-      _tovi_help_cache[$key]=$("${COMP_WORDS[0]}" --help 2>/dev/null)
-    else
-      _tovi_help_cache[$key]=$("${COMP_WORDS[0]}" help $1 2>/dev/null)
-    fi
+    local -a topic
+    read -r -a topic <<<"$1"
+    _tovi_help_cache[$key]=$("${COMP_WORDS[0]}" help "${topic[@]}" 2>/dev/null)
   fi
   printf '%s\n' "${_tovi_help_cache[$key]}"
 }
@@ -96,6 +94,12 @@ _tovi() {
     esac
   done
 
+  # A two-word command ("scripts update") has a help, and options, of its own.
+  if [[ -n $form ]] && _tovi_help "" | grep -q "^  $command $form "; then
+    command="$command $form"
+    form=""
+  fi
+
   # The value of an option.
   if [[ $previous == -* ]]; then
     case $(_tovi_option_value "$command" "$previous") in
@@ -135,6 +139,11 @@ _tovi() {
     fi
     if [[ -n $forms ]]; then
       _tovi_reply "$forms" "$current"
+      return
+    fi
+    # A command without positional words ("run", "status") takes options only.
+    if ! _tovi_help "$command" | grep -Eq "^usage: tovi $command \[?[A-Z]"; then
+      _tovi_reply "$(_tovi_options "$command")" "$current"
       return
     fi
   fi

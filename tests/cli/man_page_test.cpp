@@ -29,8 +29,8 @@ TEST(ManPageTest, NamesEveryCommandAndEveryOptionOfItsParser) {
     for (const cli::OptionInfo& option : options) {
       EXPECT_TRUE(Names(page, "--" + std::string(option.name))) << who << ": --" << option.name;
       if (option.short_name) {
-        EXPECT_TRUE(Names(page, std::string("-") + option.short_name)) << who << ": -"
-                                                                         << option.short_name;
+        EXPECT_TRUE(Names(page, std::string("-") + option.short_name))
+            << who << ": -" << option.short_name;
       }
     }
   };
@@ -51,9 +51,9 @@ std::set<std::string> MonitorTags() {
     tags.emplace(cli::ColourClassName(colour));
   }
   const std::regex literal_tag(R"re("\[([a-z]+)\][ "])re");
-  for (const char* writer : {"src/platform/headless_ui.cpp", "src/cli/stderr_monitor_view.cpp",
-                             "src/platform/journal_log_sink.cpp",
-                             "src/platform/file_log_sink.cpp"}) {
+  for (const char* writer :
+       {"src/platform/headless_ui.cpp", "src/cli/stderr_monitor_view.cpp",
+        "src/platform/journal_log_sink.cpp", "src/platform/file_log_sink.cpp"}) {
     const std::string text = testing::ReadFile(kSource / writer);
     EXPECT_FALSE(text.empty()) << writer;
     for (std::sregex_iterator it(text.begin(), text.end(), literal_tag), end; it != end; ++it) {
