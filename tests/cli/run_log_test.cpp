@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <sstream>
+
 #include "cli_fixture.h"
 
 namespace tovi::testing {
@@ -102,6 +105,59 @@ TEST_F(RunLogTest, WithoutAJournaldTheJournalLogFallsBackToStderrAndSaysSo) {
   // The journal keeps the time of its entries, so the lines meant for it carry none.
   EXPECT_TRUE(Has(run.err, "\n[ERR] !! red-line\n")) << run.err;
   EXPECT_TRUE(Has(run.err, "\n[sys] program folder: ")) << run.err;
+}
+
+// The real libsystemd call, to a journald of the test's own (tests/cli/fake_journald.py) on the
+// journal's socket in a mount namespace of its own.
+class JournalRunTest : public RunLogTest {
+ protected:
+  // The command's exit code and the entries the journal received, "PRIORITY\tIDENT\tMESSAGE".
+  std::vector<std::string> RunWithJournal(std::vector<std::string> tovi_args) {
+    std::vector<std::string> argv = {
+        "unshare",
+        "-m",
+        "sh",
+        "-c",
+        "mount -t tmpfs tovi-test /run && exec python3 \"$0\" \"$@\"",
+        (fs::path(TOVI_SOURCE_DIR) / "tests" / "cli" / "fake_journald.py").string(),
+        TOVI_EXECUTABLE,
+        "--home",
+        home().string()};
+    argv.insert(argv.end(), tovi_args.begin(), tovi_args.end());
+    const ProcessResult result = RunProcess(argv, "", {{"XDG_DATA_HOME", (dir / "data").string()}});
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    stderr_ = result.err;
+    std::vector<std::string> lines;
+    std::istringstream in(result.out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  std::string stderr_;
+};
+
+TEST_F(JournalRunTest, EachLineIsAnEntryWithThePriorityOfItsKind) {
+  if (RunProcess({"unshare", "-m", "true"}).exit_code != 0) {
+    GTEST_SKIP() << "no mount namespace of its own here (it needs root)";
+  }
+  const std::vector<std::string> entries =
+      RunWithJournal({"run", "--once", "--mailbox", (dir / "mailbox").string(), "--outbox",
+                      (dir / "outbox").string(), "--log", "journal", "-v"});
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries[0], "0") << stderr_;
+  auto has = [&](const std::string& entry) {
+    return std::find(entries.begin(), entries.end(), entry) != entries.end();
+  };
+  EXPECT_TRUE(has("6\ttovi\t[sys] program folder: " + home().string()));
+  EXPECT_TRUE(has("4\ttovi\t[ERR] !! red-line"));
+  EXPECT_TRUE(has("7\ttovi\t[debug] debug-line"));
+  EXPECT_TRUE(has("6\ttovi\t[row] POP: Connect"));
+  EXPECT_EQ(stderr_, "");  // nothing fell back to stderr
+
+  const std::vector<std::string> failed = RunWithJournal(
+      {"run", "--once", "--mailbox", (dir / "mailbox").string(), "--log", "journal"});
+  EXPECT_EQ(failed,
+            (std::vector<std::string>{"2", "3\ttovi\terror: --mailbox and --outbox go together"}));
+  EXPECT_EQ(stderr_, "error: --mailbox and --outbox go together\n");
 }
 
 }  // namespace
