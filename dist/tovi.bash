@@ -119,6 +119,10 @@ _tovi() {
         _tovi_reply "jis"$'\n'"euc"$'\n'"sjis" "$current"
         return
         ;;
+      WHEN)
+        _tovi_reply "通常"$'\n'"一定間隔"$'\n'"指定時間" "$current"
+        return
+        ;;
       ?*) return ;;
     esac
   fi
