@@ -33,7 +33,7 @@ class HeadlessRuntime {
 
   // Window creation; throws WorkError with the folder message when it fails.
   void Create();
-  // Sends the monitor's lines to stderr (the relay does; the tools keep quiet).
+  // Sends the monitor's lines to the log (the relay does; the tools keep quiet).
   void ShowMonitor();
   // A [sys] line naming the program folder in use, so a service's log says which one it is.
   void LogProgramFolder();
