@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <set>
 
 #include "cli/commands.h"
@@ -43,22 +43,31 @@ TEST(ManPageTest, NamesEveryCommandAndEveryOptionOfItsParser) {
   EXPECT_TRUE(Names(page, "--version"));
 }
 
+// Adds each "[tag] or "[tag]" of a source text: a literal that starts a log line.
+void LiteralTags(const std::string& text, std::set<std::string>& tags) {
+  for (std::size_t at = text.find("\"["); at != std::string::npos; at = text.find("\"[", at + 1)) {
+    std::size_t end = at + 2;
+    while (end < text.size() && std::islower(static_cast<unsigned char>(text[end]))) ++end;
+    if (end > at + 2 && end + 1 < text.size() && text[end] == ']' &&
+        (text[end + 1] == ' ' || text[end + 1] == '"')) {
+      tags.insert(text.substr(at + 2, end - at - 2));
+    }
+  }
+}
+
 // The tags of the monitor's colour classes and the literal "[tag]" texts of the writers.
 std::set<std::string> MonitorTags() {
-  std::set<std::string> tags = {"row", "debug"};
+  std::set<std::string> tags;
   for (NaviColour colour :
        {NaviColour::kSys, NaviColour::kErr, NaviColour::kMsg, NaviColour::kServerAction}) {
     tags.emplace(cli::ColourClassName(colour));
   }
-  const std::regex literal_tag(R"re("\[([a-z]+)\][ "])re");
   for (const char* writer :
        {"src/platform/headless_ui.cpp", "src/cli/stderr_monitor_view.cpp",
         "src/platform/journal_log_sink.cpp", "src/platform/file_log_sink.cpp"}) {
     const std::string text = testing::ReadFile(kSource / writer);
     EXPECT_FALSE(text.empty()) << writer;
-    for (std::sregex_iterator it(text.begin(), text.end(), literal_tag), end; it != end; ++it) {
-      tags.insert((*it)[1]);
-    }
+    LiteralTags(text, tags);
   }
   return tags;
 }
@@ -66,7 +75,8 @@ std::set<std::string> MonitorTags() {
 TEST(ManPageTest, ExplainsEveryTagTheMonitorWrites) {
   const std::string page = ManPage();
   const std::set<std::string> tags = MonitorTags();
-  for (const char* known : {"alert", "question", "answer", "progress", "log", "ERR", "srv"}) {
+  for (const char* known :
+       {"alert", "question", "answer", "progress", "log", "row", "debug", "ERR", "srv"}) {
     EXPECT_TRUE(tags.count(known)) << known;  // the scan finds what it looks for
   }
   for (const std::string& tag : tags) EXPECT_TRUE(Names(page, "[" + tag + "]")) << tag;
