@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "settings/program_folder.h"
+
 namespace tovi {
 
 std::span<const HelpBook> HelpBooks() {
@@ -22,8 +24,9 @@ std::string_view HelpFileName(HelpBook book) {
 }
 
 std::vector<std::filesystem::path> HelpFolderCandidates(const std::filesystem::path& executable) {
-  return {(executable.parent_path() / TOVI_HELP_FROM_BINDIR).lexically_normal(),
-          std::filesystem::path(TOVI_HELP_SOURCE_DIR)};
+  std::vector<std::filesystem::path> folders = DeliveredDataFolderCandidates(executable);
+  for (std::filesystem::path& folder : folders) folder /= "help";
+  return folders;
 }
 
 std::optional<std::filesystem::path> FindHelpFolder(const std::filesystem::path& executable) {

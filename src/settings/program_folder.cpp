@@ -21,12 +21,17 @@ ProgramFolder ProgramFolder::Resolve(const std::optional<std::filesystem::path>&
   return ProgramFolder(std::filesystem::path(user_home ? user_home : ".") / ".config" / "tovi");
 }
 
+std::vector<std::filesystem::path> DeliveredDataFolderCandidates(
+    const std::filesystem::path& executable) {
+  return {(executable.parent_path() / TOVI_DATA_FROM_BINDIR).lexically_normal(),
+          std::filesystem::path(TOVI_SOURCE_DATA_DIR)};
+}
+
 std::filesystem::path DeliveredDataFolder(const std::filesystem::path& executable) {
+  const std::vector<std::filesystem::path> candidates = DeliveredDataFolderCandidates(executable);
   std::error_code error;
-  const std::filesystem::path installed =
-      (executable.parent_path() / TOVI_DATA_FROM_BINDIR).lexically_normal();
-  if (std::filesystem::is_directory(installed, error)) return installed;
-  return TOVI_SOURCE_DATA_DIR;
+  if (std::filesystem::is_directory(candidates.front(), error)) return candidates.front();
+  return candidates.back();
 }
 
 bool EnsureFolder(const std::filesystem::path& folder) {

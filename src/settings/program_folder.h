@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tovi {
 
@@ -38,6 +39,9 @@ class ProgramFolder {
 // (found from the executable, so a package unpacked anywhere finds its own), else the source
 // tree's data/ for a program run from its build folder.
 std::filesystem::path DeliveredDataFolder(const std::filesystem::path& executable);
+// The two folders DeliveredDataFolder chooses from, the installed one first.
+std::vector<std::filesystem::path> DeliveredDataFolderCandidates(
+    const std::filesystem::path& executable);
 
 // Creates the folder when missing; false when it cannot be created.
 bool EnsureFolder(const std::filesystem::path& folder);

@@ -95,6 +95,8 @@ TEST_F(BashCompletionTest, CompletesFormsOptionValuesSettingKeysAndScriptNames) 
       {{"status", "--h"}, {"--help", "--home"}},
       {{"text", "convert", "--to", ""}, {"jis", "euc", "sjis"}},
       {{"scripts", "show", "Ne"}, {"News"}},
+      {{"scripts", "set", "Ne"}, {"News"}},
+      {{"scripts", "set", "News", "--start", ""}, {"通常", "一定間隔", "指定時間"}},
       {{"scripts", "up"}, {"update", "upload"}},
       {{"help", "sc"}, {"script", "scripts"}},
       {{"run", "--mailbox", (dir / "folder-").string()}, {(dir / "folder-a").string()}},
