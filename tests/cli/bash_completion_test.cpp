@@ -21,23 +21,15 @@ class BashCompletionTest : public ::testing::Test, public CliFixture {
  protected:
   // The candidates for the last of `words` (the word being completed), after "tovi --home H".
   std::vector<std::string> Complete(std::vector<std::string> words) {
-    std::vector<std::string> argv = {
-        "bash",
-        "-c",
-        "source \"$0\"; COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); _tovi;"
-        " printf '%s\\n' \"${COMPREPLY[@]}\"",
-        kCompletion.string(),
-        TOVI_EXECUTABLE,
-        "--home",
-        home().string()};
-    argv.insert(argv.end(), words.begin(), words.end());
-    const ProcessResult result = RunProcess(argv, "", {{"XDG_DATA_HOME", (dir / "data").string()}});
+    const ProcessResult result =
+        ToviUnder({"bash", "-c",
+                   "source \"$0\"; COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); _tovi;"
+                   " printf '%s\\n' \"${COMPREPLY[@]}\"",
+                   kCompletion.string()},
+                  words);
     EXPECT_EQ(result.exit_code, 0) << result.err;
-    std::vector<std::string> candidates;
-    std::istringstream lines(result.out);
-    for (std::string line; std::getline(lines, line);) {
-      if (!line.empty()) candidates.push_back(line);
-    }
+    std::vector<std::string> candidates = OutputLines(result.out);
+    std::erase(candidates, "");
     return candidates;
   }
 };

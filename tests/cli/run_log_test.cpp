@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <sstream>
 
 #include "cli_fixture.h"
 
@@ -113,24 +112,13 @@ class JournalRunTest : public RunLogTest {
  protected:
   // The command's exit code and the entries the journal received, "PRIORITY\tIDENT\tMESSAGE".
   std::vector<std::string> RunWithJournal(std::vector<std::string> tovi_args) {
-    std::vector<std::string> argv = {
-        "unshare",
-        "-m",
-        "sh",
-        "-c",
-        "mount -t tmpfs tovi-test /run && exec python3 \"$0\" \"$@\"",
-        (fs::path(TOVI_SOURCE_DIR) / "tests" / "cli" / "fake_journald.py").string(),
-        TOVI_EXECUTABLE,
-        "--home",
-        home().string()};
-    argv.insert(argv.end(), tovi_args.begin(), tovi_args.end());
-    const ProcessResult result = RunProcess(argv, "", {{"XDG_DATA_HOME", (dir / "data").string()}});
+    const ProcessResult result = ToviUnder(
+        {"unshare", "-m", "sh", "-c", "mount -t tmpfs tovi-test /run && exec python3 \"$0\" \"$@\"",
+         (fs::path(TOVI_SOURCE_DIR) / "tests" / "cli" / "fake_journald.py").string()},
+        tovi_args);
     EXPECT_EQ(result.exit_code, 0) << result.err;
     stderr_ = result.err;
-    std::vector<std::string> lines;
-    std::istringstream in(result.out);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
+    return OutputLines(result.out);
   }
   std::string stderr_;
 };
