@@ -54,15 +54,26 @@ _tovi_option_value() {
   _tovi_help "$1" | sed -n "s/^  \(-[a-z], \)\{0,1\}$2 \([A-Z][A-Z.]*\) .*/\2/p" | head -n 1
 }
 
+# The key names are the same for every program folder, so they are read from a throwaway one:
+# completing never creates or changes the user's folder (nor one a mistyped --home names).
 _tovi_setting_keys() {
-  local program
-  mapfile -t program < <(_tovi_program_words)
-  "${program[@]}" config list 2>/dev/null | sed -n 's/ = .*//p'
+  if [[ -z ${_tovi_help_cache[${COMP_WORDS[0]}|:keys]+set} ]]; then
+    local scratch
+    scratch=$(mktemp -d) || return
+    _tovi_help_cache[${COMP_WORDS[0]}|:keys]=$(
+      "${COMP_WORDS[0]}" --home "$scratch/tovi" config list 2>/dev/null | sed -n 's/ = .*//p'
+    )
+    rm -rf "$scratch"
+  fi
+  printf '%s\n' "${_tovi_help_cache[${COMP_WORDS[0]}|:keys]}"
 }
 
+# The registered scripts of the program folder the line names, when that folder exists.
 _tovi_script_names() {
-  local program
+  local program folder
   mapfile -t program < <(_tovi_program_words)
+  folder=$("${program[@]}" --help 2>/dev/null | sed -n 's/^program folder: *//p')
+  [[ -n $folder && -f $folder/tovi.ini ]] || return
   "${program[@]}" scripts list 2>/dev/null | cut -f 2
 }
 

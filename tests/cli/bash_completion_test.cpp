@@ -98,5 +98,11 @@ TEST_F(BashCompletionTest, CompletesFormsOptionValuesSettingKeysAndScriptNames) 
   }
 }
 
+TEST_F(BashCompletionTest, CompletingCreatesNoProgramFolder) {
+  EXPECT_FALSE(Complete({"config", "set", "最大分"}).empty());
+  EXPECT_TRUE(Complete({"scripts", "show", ""}).empty());
+  EXPECT_FALSE(fs::exists(home()));
+}
+
 }  // namespace
 }  // namespace tovi::testing
