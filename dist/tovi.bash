@@ -77,9 +77,16 @@ _tovi_script_names() {
   "${program[@]}" scripts list 2>/dev/null | cut -f 2
 }
 
+# COMPREPLY: the words of $1 (one a line) that begin with $2.
 _tovi_reply() {
-  local IFS=$'\n'
-  COMPREPLY=($(compgen -W "$1" -- "$2"))
+  mapfile -t COMPREPLY < <(compgen -W "$1" -- "$2")
+}
+
+# COMPREPLY: the file names (or, with -d, folder names) that begin with $2, blanks and all.
+_tovi_files() {
+  # Let bash quote blanks and add the slash of a folder (outside completion compopt refuses).
+  compopt -o filenames 2>/dev/null
+  mapfile -t COMPREPLY < <(compgen "$1" -- "$2")
 }
 
 _tovi() {
@@ -115,15 +122,16 @@ _tovi() {
   if [[ $previous == -* ]]; then
     case $(_tovi_option_value "$command" "$previous") in
       DIR)
-        COMPREPLY=($(compgen -d -- "$current"))
+        _tovi_files -d "$current"
         return
         ;;
       FILE)
-        COMPREPLY=($(compgen -f -- "$current"))
+        _tovi_files -f "$current"
         return
         ;;
       WHERE)
-        COMPREPLY=($(compgen -W "journal stderr" -- "$current") $(compgen -f -- "$current"))
+        _tovi_files -f "$current"
+        mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(compgen -W "journal stderr" -- "$current")
         return
         ;;
       CODE)
@@ -171,7 +179,7 @@ _tovi() {
       [[ $previous == "$form" ]] && _tovi_reply "$(_tovi_script_names)" "$current"
       ;;
     "help "*) ;;
-    *) COMPREPLY=($(compgen -f -- "$current")) ;;
+    *) _tovi_files -f "$current" ;;
   esac
 }
 
