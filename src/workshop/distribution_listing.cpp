@@ -7,6 +7,7 @@
 
 #include "text/lenient_number.h"
 #include "text/sjis.h"
+#include "workshop/script_file_list.h"
 
 namespace tovi {
 namespace {
@@ -148,11 +149,6 @@ std::optional<RawEntry> ReadDosFields(std::string_view line) {
   entry.directory = fields[2] == "<DIR>";
   entry.dos_time = when;
   return entry;
-}
-
-bool HasScriptExtension(std::string_view name) {
-  // ".KPX" at the very end is four single-byte characters: '.' is never a trail byte.
-  return name.size() > 4 && SjisEqualsNoCase(name.substr(name.size() - 4), ".KPX");
 }
 
 std::time_t ToTime(const CivilTime& when) {
