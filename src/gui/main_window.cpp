@@ -13,6 +13,7 @@
 #include "gui/about_box.h"
 #include "gui/basic_settings_page.h"
 #include "gui/help_window.h"
+#include "gui/mail_drop_target.h"
 #include "gui/mail_settings_page.h"
 #include "gui/monitor_page.h"
 #include "gui/qt_text.h"
@@ -72,6 +73,7 @@ MainWindow::MainWindow(Tovi& tovi, RelayAssembly& relay) : tovi_(tovi), relay_(r
     if (tovi_.state().idle) close();
   });
   qApp->installEventFilter(this);
+  new MailDropTarget(*this, *workshop_, tovi.ui());
   ShowPage(Page::kMonitor);
 }
 

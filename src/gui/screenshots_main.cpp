@@ -4,13 +4,17 @@
 // answered, as a person would.
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -21,7 +25,9 @@
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTimer>
+#include <QToolTip>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -40,6 +46,7 @@
 #include "gui/monitor_page.h"
 #include "gui/script_registration_page.h"
 #include "gui/script_workshop_page.h"
+#include "gui/snippet_label.h"
 #include "gui/start_condition_dialog.h"
 #include "gui/tray_icon.h"
 #include "gui/web_page.h"
@@ -229,6 +236,90 @@ void PhotographHelp(Photographer& camera, tovi::gui::MainWindow& window) {
     camera.Save(help, QString(name) + "_" + section);
   }
   window.findChild<tovi::gui::HelpWindow*>()->close();
+}
+
+// The window's top-level widget whose class is `name` (a tooltip, a popup), or nullptr.
+QWidget* TopLevelOfClass(const char* name) {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->isVisible() && widget->inherits(name)) return widget;
+  }
+  return nullptr;
+}
+
+// The editor aids: the template dialog and question, the snippet labels of each debug group
+// with a hint, the categories, a dropped mail, the sender split question and the icon list.
+void PhotographWorkshopAids(Photographer& camera, tovi::gui::WindowRuntime& runtime) {
+  using tovi::gui::ScriptWorkshopPage;
+  tovi::gui::MainWindow& window = runtime.window();
+  ScriptWorkshopPage& page = window.workshop_page();
+  tovi::gui::WorkshopAids& aids = page.aids();
+  window.ShowPage(Page::kWorkshop);
+  page.ShowSubPage(ScriptWorkshopPage::kScript);
+  camera.ExpectModal("57_workshop_template_load_question");
+  aids.LoadTemplate();
+  camera.ExpectModal("57_workshop_template_edit");
+  aids.EditTemplate();
+  page.url_field()->setPlainText("http://example.jp/news/");
+  page.title_field()->setPlainText(QString::fromUtf8("今日のニュース"));
+  page.menu_field()->setText(QString::fromUtf8("NEWS スポーツ"));
+  const char* kGroups[] = {"57_workshop_snippets_mail", "57_workshop_snippets_web",
+                           "57_workshop_snippets_menu"};
+  const QList<QRadioButton*> choices = page.findChildren<QRadioButton*>();
+  for (int group = 0; group < 3; ++group) {
+    choices[group]->click();
+    camera.Save(&window, kGroups[group]);
+  }
+  for (auto [kind, name] : {std::pair{tovi::SnippetKind::kMailAddress, "57_workshop_hint_mail"},
+                            std::pair{tovi::SnippetKind::kKpxOption, "57_workshop_hint_option"}}) {
+    auto* label =
+        page.findChild<tovi::gui::SnippetLabel*>(QString("snippet_%1").arg(static_cast<int>(kind)));
+    if (!label->isVisible()) choices[kind == tovi::SnippetKind::kKpxOption ? 2 : 0]->click();
+    QToolTip::showText(label->mapToGlobal(label->rect().center()), label->toolTip(), label);
+    QApplication::processEvents();
+    if (QWidget* tip = TopLevelOfClass("QTipLabel")) camera.Save(tip, name);
+    QToolTip::hideText();
+  }
+  choices[0]->click();
+  aids.category_selector()->showPopup();
+  QApplication::processEvents();
+  camera.Save(aids.category_selector()->view()->window(), "57_workshop_categories");
+  aids.category_selector()->hidePopup();
+
+  QMimeData mail;
+  mail.setText(QString::fromUtf8(
+      "送信者: \"鈴木一郎\" <suzuki@example.jp>\r\n宛先: taro@example.jp\r\n件名 : 会議の件\r\n"
+      "日付: 2026/12/20 10:00\r\n山田様\r\n\r\n本日の会議は15時からです。\r\n"));
+  // As a mail program's drag: it enters the window, then drops.
+  QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mail, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &enter);
+  QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &mail, Qt::LeftButton, Qt::NoModifier);
+  camera.ExpectModal("57_workshop_mail_dropped");
+  QApplication::sendEvent(&window, &drop);
+  camera.Save(&window, "57_workshop_after_mail_drop");
+  // The labels dropped onto the editor, the caret on its second line.
+  QTextCursor caret(page.editor()->document()->findBlockByNumber(1));
+  page.editor()->setTextCursor(caret);
+  for (tovi::SnippetKind kind : {tovi::SnippetKind::kMailAddress, tovi::SnippetKind::kSubject,
+                                 tovi::SnippetKind::kCategory}) {
+    aids.editor_drops().InsertSnippet(kind);
+  }
+  camera.Save(&window, "57_workshop_snippets_dropped");
+  QLineEdit* name = page.sender_name_field();
+  name->setText(QString::fromUtf8("鈴木一郎 <suzuki@example.jp>"));
+  camera.ExpectModal("57_workshop_sender_split_question");
+  Q_EMIT name->textEdited(name->text());
+  Q_EMIT name->editingFinished();
+
+  const std::pair<tovi::ScriptListView, const char*> kViews[] = {
+      {tovi::ScriptListView::kLargeIcons, "57_workshop_icon_list_large"},
+      {tovi::ScriptListView::kSmallIcons, "57_workshop_icon_list_small"},
+      {tovi::ScriptListView::kList, "57_workshop_icon_list_list"},
+      {tovi::ScriptListView::kDetails, "57_workshop_icon_list_details"}};
+  for (auto [view, file] : kViews) {
+    aids.ShowIconList(view);
+    camera.Save(&window, file);
+  }
+  aids.HideIconList();
 }
 
 void PhotographRegistration(Photographer& camera, tovi::gui::WindowRuntime& runtime,
@@ -435,6 +526,7 @@ int main(int argc, char** argv) {
   PhotographWorkshop(camera, runtime);
   PhotographHelp(camera, window);
   PhotographRegistration(camera, runtime, home.path().toStdString());
+  PhotographWorkshopAids(camera, runtime);
   window.EnterDebugMode();
   window.ShowPage(Page::kBasic);
   camera.Save(&window, "07_basic_settings_debug");

@@ -16,6 +16,7 @@
 #include "gui/help_window.h"
 #include "gui/qt_text.h"
 #include "gui/script_load_dialog.h"
+#include "gui/snippet_label.h"
 #include "host/debug_output.h"
 #include "host/error_locator.h"
 #include "platform/files.h"
@@ -76,13 +77,6 @@ QGroupBox* InputGroup(const char* name, QLayout* layout) {
   return group;
 }
 
-QLabel* SnippetLabel(const char* caption, const char* hint = nullptr) {
-  auto* label = new QLabel(Caption(caption));
-  label->setObjectName(Caption("label_") + Caption(caption));
-  if (hint) label->setToolTip(Caption(hint));
-  return label;
-}
-
 }  // namespace
 
 ScriptWorkshopPage::ScriptWorkshopPage(Tovi& tovi, RelayAssembly& relay)
@@ -95,6 +89,7 @@ ScriptWorkshopPage::ScriptWorkshopPage(Tovi& tovi, RelayAssembly& relay)
   sub_pages_->addWidget(BuildResultPage());
   sub_pages_->addWidget(BuildFilteredPage());
   layout->addWidget(BuildButtonRow());
+  layout->addWidget(aids_->icon_list());
   layout->addWidget(sub_pages_, 1);
   layout->addWidget(BuildRunRow());
   BuildScriptMenu();
@@ -258,13 +253,10 @@ QWidget* ScriptWorkshopPage::BuildMailGroup() {
                             "差出人の名前は変数PersonNameに格納されています");
   subject_ = DebugInput("デバッグ用メール件名", "subject",
                         "メールの件名は変数MailSubjectに格納されています");
-  constexpr const char* kDragHint =
-      "ここをドラッグしてメモへドロップすれば動作条件が書かれた命令を自動的に挿入することができ"
-      "ます";
   auto* form = new QFormLayout;
-  form->addRow(SnippetLabel("メールアドレス", kDragHint), WithClearButton(sender_address_));
-  form->addRow(SnippetLabel("差出人名", kDragHint), WithClearButton(sender_name_));
-  form->addRow(SnippetLabel("件名", kDragHint), WithClearButton(subject_));
+  form->addRow(new SnippetLabel(SnippetKind::kMailAddress), WithClearButton(sender_address_));
+  form->addRow(new SnippetLabel(SnippetKind::kSenderName), WithClearButton(sender_name_));
+  form->addRow(new SnippetLabel(SnippetKind::kSubject), WithClearButton(subject_));
   return InputGroup("Mail", form);
 }
 
@@ -272,8 +264,8 @@ QWidget* ScriptWorkshopPage::BuildWebGroup() {
   url_ = DebugLines("デバッグ用URL", "url");
   title_ = DebugLines("デバッグ用タイトル", "title");
   auto* form = new QFormLayout;
-  form->addRow(SnippetLabel("アドレス"), url_);
-  form->addRow(SnippetLabel("タイトル"), title_);
+  form->addRow(new SnippetLabel(SnippetKind::kWebAddress), url_);
+  form->addRow(new SnippetLabel(SnippetKind::kWebTitle), title_);
   return InputGroup("Web", form);
 }
 
@@ -291,12 +283,10 @@ QWidget* ScriptWorkshopPage::BuildMenuGroup() {
     if (option_->currentText() != text) option_->setEditText(text);
   });
   auto* layout = new QVBoxLayout;
-  layout->addWidget(SnippetLabel("ﾒﾆｭｰ起動用ｺﾏﾝﾄﾞ"));
+  layout->addWidget(new SnippetLabel(SnippetKind::kMenuCommand));
   layout->addWidget(new QLabel(Caption("(,@を除いたもの)")));
   layout->addWidget(menu_);
-  layout->addWidget(SnippetLabel(
-      "KPXオプション",
-      "ここをドラッグして右側のエリアへドロップすることでKPXOption設定用の命令を挿入できます"));
+  layout->addWidget(new SnippetLabel(SnippetKind::kKpxOption));
   layout->addWidget(option_);
   layout->addStretch();
   return InputGroup("メニュー", layout);
@@ -348,6 +338,9 @@ QWidget* ScriptWorkshopPage::BuildDebugPanel() {
   layout->addWidget(groups);
   layout->addWidget(binder_.Check("デバッグKPX実行後画面切替", "実行後画面切替"));
   layout->addWidget(BuildPanelTools());
+  // The aids take the editor and the debug inputs, which exist from here on.
+  aids_ = new WorkshopAids(tovi_, *this);
+  layout->addWidget(aids_->TemplateAndCategoryRows());
   layout->addStretch();
   layout->addLayout(HelpButtonRow(panel));
   return panel;
@@ -440,6 +433,7 @@ void ScriptWorkshopPage::BuildScriptMenu() {
   script_menu_->addAction(Caption("KPXを消去"), editor_, &QPlainTextEdit::clear);
   script_menu_->addAction(Caption("デバッグ用設定ウインドウの幅を戻す"), this,
                           [this] { ResetDebugPanelWidth(); });
+  aids_->AddIconListEntries(*script_menu_);
 }
 
 void ScriptWorkshopPage::BuildFilteredMenu() {

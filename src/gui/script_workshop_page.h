@@ -26,6 +26,7 @@
 #include "gui/empty_page.h"
 #include "gui/script_editor.h"
 #include "gui/setting_binder.h"
+#include "gui/workshop_aids.h"
 #include "settings/settings_store.h"
 #include "workshop/phone_preview.h"
 
@@ -84,6 +85,7 @@ class ScriptWorkshopPage : public FramePage {
   QSpinBox* font_size_box() { return font_size_; }
   QPushButton* widen_button() { return widen_; }
   QPushButton* sub_page_button(SubPage page) { return sub_page_buttons_[page]; }
+  WorkshopAids& aids() { return *aids_; }
   QSplitter* script_splitter() { return script_splitter_; }
   QSplitter* result_splitter() { return result_splitter_; }
   // The editor's script menu and the filtered pane's context menu; other parts of the page
@@ -167,6 +169,7 @@ class ScriptWorkshopPage : public FramePage {
   int pending_result_height_ = 0;
   int panel_width_ = 0;  // the width to go back to from the widened panel
   bool widened_ = false;
+  WorkshopAids* aids_ = nullptr;
 };
 
 }  // namespace tovi::gui

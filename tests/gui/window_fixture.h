@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <QtTest/QTest>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -36,6 +37,15 @@ class WindowFixture {
   void Open() {
     runtime = std::make_unique<gui::WindowRuntime>(ProgramFolder(home()), RealPlatformParts());
     ASSERT_EQ(runtime->Start(), std::nullopt);
+  }
+
+  // Open, with the window shown, active and on `page`, as a person finds it.
+  void OpenOn(gui::Page page) {
+    Open();
+    window().show();
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    window().ShowPage(page);
   }
 
   gui::MainWindow& window() { return runtime->window(); }
