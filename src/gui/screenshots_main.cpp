@@ -62,6 +62,8 @@ using tovi::gui::Page;
 
 class Photographer {
  public:
+  static constexpr int kSettleMilliseconds = 300;
+
   explicit Photographer(QString dir) : dir_(std::move(dir)) {
     timer_.setInterval(150);
     QObject::connect(&timer_, &QTimer::timeout, [this] { LookForModal(); });
@@ -75,7 +77,13 @@ class Photographer {
 
   // What the screen shows over the window: its open menus and drop-down lists too.
   void SaveScreen(QWidget* window, const QString& name) {
-    QApplication::processEvents();
+    // A popup just shown is mapped and painted by the X server a little later; before that the
+    // screen shows what lay there.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kSettleMilliseconds) {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
     const QRect frame = window->frameGeometry();
     QGuiApplication::primaryScreen()
         ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
