@@ -173,6 +173,39 @@ bool ScriptRegistration::SetupScripts(bool announce) {
   return all;
 }
 
+std::optional<std::string> ScriptRegistration::RegisteredSource(std::string_view name) {
+  const fs::path file = script_dir_ / ScriptFileName(name);
+  std::optional<std::string> content = ReadWholeFile(file);
+  if (!content) ReportFailure(Sjis("スクリプトを読み込めません: ") + PathForMessage(file));
+  return content;
+}
+
+std::optional<ScriptProperties> ScriptRegistration::OpenProperties(std::string_view name) {
+  const std::optional<std::size_t> index = registry_.Find(name);
+  if (!index) return std::nullopt;
+  const ScriptEntry row = registry_.Entries()[*index];
+  const std::optional<std::string> content = RegisteredSource(name);
+  if (!content) return std::nullopt;
+  std::string error;
+  std::optional<ScriptProperties> properties =
+      ScriptProperties::Open(row, SplitLines(*content), runner_, error);
+  if (!properties) ReportFailure(ScriptFileName(name) + ": " + error);
+  return properties;
+}
+
+bool ScriptRegistration::ApplyProperties(const ScriptProperties& properties) {
+  const ScriptEntry answer = properties.Ok();
+  const std::optional<std::size_t> index = registry_.Find(answer.name);
+  if (!index) return false;
+  ScriptEntry row = registry_.Entries()[*index];
+  row.start_condition = answer.start_condition;
+  row.time = answer.time;
+  row.days = answer.days;
+  row.option = answer.option;
+  registry_.Update(*index, row);
+  return true;
+}
+
 void ScriptRegistration::ReportFailure(const std::string& message) {
   monitor_.AddText(message, false, NaviColour::kErr);
   ui_.ShowError(message);

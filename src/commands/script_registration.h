@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/script_dialogs.h"
 #include "commands/script_registry.h"
 #include "commands/self_description.h"
 #include "model/relay_parts.h"
@@ -36,6 +37,17 @@ class ScriptRegistration : public ScriptRegistrar {
   void RegisterBatch(const std::vector<std::filesystem::path>& files) override {
     RegisterFiles(files, true, false);
   }
+
+  // "プロパティ" of the named row: the properties run on its registered file. nullopt when the
+  // row is gone or the file or the run failed (reported in red, with a box).
+  std::optional<ScriptProperties> OpenProperties(std::string_view name);
+  // The properties dialog's "OK": the row of that name takes the dialog's start condition, time,
+  // days and option; the rest of it (its check mark above all) stays as the list holds it now.
+  // False when the row has left the list meanwhile.
+  bool ApplyProperties(const ScriptProperties& properties);
+  // "ソース表示": the registered file of the named row as it is stored (Shift_JIS); nullopt
+  // (reported) when it cannot be read.
+  std::optional<std::string> RegisteredSource(std::string_view name);
 
   ScriptRegistry& registry() { return registry_; }
 

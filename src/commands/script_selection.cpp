@@ -3,6 +3,7 @@
 #include "host/script_host.h"
 #include "model/document.h"
 #include "platform/files.h"
+#include "script/messages.h"
 #include "script/poor_pascal.h"
 #include "text/lenient_number.h"
 #include "text/sjis.h"
@@ -101,6 +102,9 @@ StartScriptCheck::Outcome ScriptSelection::RunAtStart() {
 
 DescriptionResult ScriptSelection::Describe(const std::vector<std::string>& lines,
                                             DescriptionRun run) {
+  // A script waiting for the network lets the window's clicks through; a self-describing run
+  // started from one must leave alone the context that script runs on.
+  if (running()) return {.ok = false, .error = script::msg::AlreadyRunning(), .declared = {}};
   ScriptContext& context = parts_.context;
   if (run != DescriptionRun::kSave) context.script_option.clear();
   if (run == DescriptionRun::kRegistration) {

@@ -6,6 +6,7 @@
 
 #include "commands/relay_scripts.h"
 #include "commands_fixture.h"
+#include "platform/headless_ui.h"
 #include "text/sjis.h"
 
 namespace tovi {
@@ -72,6 +73,68 @@ TEST_F(ScriptDialogsTest, PropertiesOfAPlainScriptHideWhatItLacks) {
   EXPECT_EQ(properties->DescriptionLink(), std::nullopt);
 
   EXPECT_FALSE(Open(row, "begin Nonsense(; end."));
+}
+
+TEST_F(ScriptDialogsTest, PropertiesOfARegisteredRowReachTheListAndKeepItsCheckMark) {
+  ScriptRegistration& registration = scripts.registration();
+  std::filesystem::create_directories(dir / "Script");
+  testing::WriteFile(dir / "Script" / "news.KPX",
+                     S("begin Memo('m'); SetKPXOption('A,B'); DefaultInterval(diClock, 730, "
+                       "dwMon); end."));
+  ASSERT_TRUE(registration.RegisterFiles({dir / "Script" / "news.KPX"}, false, false));
+  std::optional<ScriptProperties> properties = registration.OpenProperties("news");
+  ASSERT_TRUE(properties);
+  EXPECT_EQ(properties->declared_kind(), 2);
+  EXPECT_EQ(properties->shown.time, "07:30");
+  properties->shown.start_condition = S("一定間隔");
+  properties->shown.time = "05:00";
+  properties->shown.days = S("火土");
+  properties->option_text = "B";
+  // Ticked off while the dialog was open: OK keeps the list's check mark.
+  registration.registry().SetEnabled("news", false);
+  ASSERT_TRUE(registration.ApplyProperties(*properties));
+  const ScriptEntry row = registration.registry().Entries().at(0);
+  EXPECT_EQ(row, (ScriptEntry{"news", false, S("一定間隔"), "05:00", "", "B", S("火土"), "m",
+                              S("汎用")}));
+  EXPECT_EQ(registration.RegisteredSource("news"), testing::ReadFile(dir / "Script" / "news.KPX"));
+
+  // A row deleted meanwhile is not brought back; a missing file is reported, with a box.
+  registration.registry().Remove({0});
+  EXPECT_FALSE(registration.ApplyProperties(*properties));
+  EXPECT_TRUE(registration.registry().Entries().empty());
+  EXPECT_FALSE(registration.OpenProperties("news"));
+  registration.registry().Append(row);
+  std::filesystem::remove(dir / "Script" / "news.KPX");
+  EXPECT_FALSE(registration.OpenProperties("news"));
+  EXPECT_TRUE(MonitorShows("スクリプトを読み込めません", NaviColour::kErr));
+  EXPECT_FALSE(registration.RegisteredSource("news"));
+}
+
+// A click during a script's message box (or its wait for the network) may ask for a
+// self-describing run; it is refused instead of resetting the running script's context.
+class DescribeDuringARun : public HeadlessUi {
+ public:
+  using HeadlessUi::HeadlessUi;
+  Choice Ask(const Question&) override {
+    result = runner->Describe({"begin end."}, DescriptionRun::kProperties);
+    return Choice::kOk;
+  }
+  SelfDescriptionRunner* runner = nullptr;
+  DescriptionResult result;
+};
+
+TEST_F(ScriptDialogsTest, ASelfDescribingRunDuringAScriptIsRefused) {
+  DescribeDuringARun clicking_ui(log);
+  RelayScripts own(RelayScriptsFrame{settings, monitor, state, running_time, current, loop,
+                                     clicking_ui, dir / "Script"});
+  clicking_ui.runner = &own.selection();
+  own.context().script_option = "kept";
+  own.selection().RunScript(
+      {"var i: Integer; begin i := MessageBox('t', 'c', 0); Document := KPXOption; end."});
+  EXPECT_FALSE(clicking_ui.result.ok);
+  EXPECT_EQ(clicking_ui.result.error, S("スクリプトは既に実行中です"));
+  EXPECT_EQ(own.selection().DocumentText(), "kept\r\n");
+  EXPECT_FALSE(own.context().navigation_suppressed);
 }
 
 TEST(FirstWebAddressTest, EndsAtBlanksHighBytesAndDoubleByteCharacters) {
