@@ -7,11 +7,8 @@
 #include "cli/interrupt_watch.h"
 #include "commands/relay_scripts.h"
 #include "commands/script_registration.h"
-#include "platform/ftp_client.h"
 #include "text/user_text.h"
-#include "workshop/distribution.h"
-#include "workshop/registry_bridge.h"
-#include "workshop/upload_session.h"
+#include "workshop/script_distribution.h"
 
 namespace tovi::cli {
 namespace {
@@ -25,19 +22,14 @@ class DistributionTool {
  public:
   explicit DistributionTool(Tovi& tovi)
       : scripts_(RelayScriptsFrame{tovi.relay_context(), ScriptResourcesOf(tovi)}),
-        bridge_(scripts_.registration(), scripts_.selection(), tovi.monitor(), tovi.ui()),
-        ftp_(MakeCurlFtpClient(tovi.loop())),
-        distribution_(tovi.folder(), tovi.settings(), tovi.monitor(), tovi.ui(), tovi.loop(), *ftp_,
-                      [&tovi] { return tovi.DistributionServerAddress(); }) {}
+        server_(tovi.folder(), tovi.relay_context(), scripts_,
+                [&tovi] { return tovi.DistributionServerAddress(); }) {}
 
-  RegistryBridge& bridge() { return bridge_; }
-  Distribution& distribution() { return distribution_; }
+  ScriptDistribution& server() { return server_; }
 
  private:
   RelayScripts scripts_;
-  RegistryBridge bridge_;
-  std::unique_ptr<FtpClient> ftp_;
-  Distribution distribution_;
+  ScriptDistribution server_;
 };
 
 // The update registers scripts and the upload keeps the author: both change the settings,
@@ -62,7 +54,7 @@ int Update(CommandLine& command_line, HeadlessRuntime& runtime) {
   Tovi& tovi = runtime.tovi();
   DistributionTool tool(tovi);
   InterruptWatch interrupt(tovi);
-  const UpdateResult result = tool.distribution().Update(tool.bridge(), &tool.bridge());
+  const UpdateResult result = tool.server().Update();
   // What was registered before a failing script stays registered, as in the window.
   Save(tovi);
   if (interrupt.interrupted()) throw WorkError("interrupted; what was done before it is kept");
@@ -96,7 +88,7 @@ int Upload(CommandLine& command_line, HeadlessRuntime& runtime) {
   DistributionTool tool(tovi);
   ReportReplacedCharacters(tovi.monitor(), PathForMessage(command_line.words()[2]),
                            text.replaced_lines);
-  UploadSession session(tool.distribution(), tool.bridge());
+  UploadSession session = tool.server().NewUploadSession();
   if (auto author = command_line.option("author"))
     session.set_author(command_line.Internal(*author));
   session.Open();
