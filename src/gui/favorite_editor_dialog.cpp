@@ -5,33 +5,12 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "gui/form_rows.h"
 #include "gui/qt_text.h"
 #include "gui/start_condition_dialog.h"
 #include "gui/weekday_dialog.h"
 
 namespace tovi::gui {
-namespace {
-
-// A read-only value with its "設定" button beside it.
-QWidget* WithSetButton(QList<QWidget*> shown, QPushButton** button) {
-  auto* row = new QWidget;
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  for (QWidget* widget : shown) layout->addWidget(widget);
-  layout->addStretch(1);
-  *button = new QPushButton(Caption("設定"));
-  layout->addWidget(*button);
-  return row;
-}
-
-QLabel* Framed() {
-  auto* label = new QLabel;
-  label->setFrameShape(QFrame::StyledPanel);
-  label->setMinimumWidth(90);
-  return label;
-}
-
-}  // namespace
 
 FavoriteEditorDialog::FavoriteEditorDialog(web::FavoriteEditor& editor, Ui& ui, QWidget* parent)
     : QDialog(parent), editor_(editor), ui_(ui) {
@@ -41,11 +20,11 @@ FavoriteEditorDialog::FavoriteEditorDialog(web::FavoriteEditor& editor, Ui& ui, 
   url_ = new QLineEdit(ToQt(editor.values().address));
   url_->setObjectName("url");
   url_->setMinimumWidth(340);
-  start_condition_ = Framed();
+  start_condition_ = FramedValue();
   start_condition_->setObjectName("start_condition");
   time_ = new QLabel;
   time_->setObjectName("time");
-  days_ = Framed();
+  days_ = FramedValue();
   days_->setObjectName("days");
   QPushButton* set_start = nullptr;
   QPushButton* set_days = nullptr;

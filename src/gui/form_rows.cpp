@@ -50,4 +50,22 @@ void ShowRow(QFormLayout* form, QWidget* control, bool visible) {
   form->setRowVisible(field, visible);
 }
 
+QWidget* WithSetButton(const QList<QWidget*>& shown, QPushButton** button) {
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  for (QWidget* widget : shown) layout->addWidget(widget);
+  layout->addStretch(1);
+  *button = new QPushButton(Caption("設定"));
+  layout->addWidget(*button);
+  return row;
+}
+
+QLabel* FramedValue() {
+  auto* label = new QLabel;
+  label->setFrameShape(QFrame::StyledPanel);
+  label->setMinimumWidth(90);
+  return label;
+}
+
 }  // namespace tovi::gui

@@ -5,6 +5,8 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QList>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QWidget>
 
@@ -19,6 +21,10 @@ QGroupBox* FormGroup(const char* caption, QFormLayout** form);
 QScrollArea* Scrolling(QWidget* body);
 // A hint in grey, such as "まだサポートされていません".
 QLabel* Hint(const QString& text);
+// A value shown read-only with its "設定" button beside it (returned in `button`).
+QWidget* WithSetButton(const QList<QWidget*>& shown, QPushButton** button);
+// A framed label for such a value.
+QLabel* FramedValue();
 // Shows or hides a form row (its label and its control).
 void ShowRow(QFormLayout* form, QWidget* control, bool visible);
 

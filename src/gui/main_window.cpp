@@ -41,7 +41,7 @@ MainWindow::MainWindow(Tovi& tovi, RelayAssembly& relay) : tovi_(tovi), relay_(r
   mail_ = new MailSettingsPage(tovi, relay);
   monitor_ = new MonitorPage(tovi);
   workshop_ = new ScriptWorkshopPage(tovi, relay);
-  registration_ = new ScriptRegistrationPage(relay.commands().scripts().registration());
+  registration_ = new ScriptRegistrationPage(tovi, relay);
   web_ = new WebPage(tovi, relay);
   pages_ = new QStackedWidget;
   for (FramePage* page :
@@ -58,6 +58,7 @@ MainWindow::MainWindow(Tovi& tovi, RelayAssembly& relay) : tovi_(tovi), relay_(r
   tray_ = std::make_unique<TrayIcon>(*this, tovi.monitor());
   tray_->on_quit = [this] { close(); };
   basic_->on_show_monitor = [this] { ShowPage(Page::kMonitor); };
+  registration_->on_show_monitor = [this] { ShowPage(Page::kMonitor); };
   basic_->on_settings_reset = [this] {
     mail_->Refresh();
     web_->Refresh();

@@ -36,7 +36,8 @@ void ScriptEditor::MarkLines(int first, int last) {
 
 void ScriptEditor::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-  if (!enter || event->modifiers() != Qt::NoModifier) {
+  // A read-only viewer takes no line: the indentation below would be inserted past the lock.
+  if (!enter || event->modifiers() != Qt::NoModifier || isReadOnly()) {
     QPlainTextEdit::keyPressEvent(event);
     return;
   }

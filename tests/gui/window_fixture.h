@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "gui/main_window.h"
 #include "gui/window_runtime.h"
@@ -59,16 +61,18 @@ class WindowFixture {
     return widget;
   }
 
-  // `tovi config get KEY` on the saved program folder, its output without the line break.
-  std::string ConfigGet(const std::string& key) {
-    ProcessResult result =
-        RunProcess({TOVI_EXECUTABLE, "--home", home().string(), "config", "get", key}, "",
-                   {{"XDG_DATA_HOME", (dir / "data").string()}});
+  // `tovi ARGS...` on the saved program folder: its output, without the last line break.
+  std::string ToviOutput(const std::vector<std::string>& args) {
+    std::vector<std::string> command = {TOVI_EXECUTABLE, "--home", home().string()};
+    command.insert(command.end(), args.begin(), args.end());
+    ProcessResult result = RunProcess(command, "", {{"XDG_DATA_HOME", (dir / "data").string()}});
     EXPECT_EQ(result.exit_code, 0) << result.err;
     std::string out = result.out;
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
   }
+  // `tovi config get KEY`.
+  std::string ConfigGet(const std::string& key) { return ToviOutput({"config", "get", key}); }
 
   // Pumps the core's loop (and with it the window) until `done` or `seconds` passed.
   bool PumpUntil(const std::function<bool()>& done, int seconds = 30) {
