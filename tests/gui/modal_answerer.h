@@ -1,13 +1,15 @@
 #pragma once
 // Answers the modal boxes a test provokes, as a person at the window would: each box that
 // opens is handed to the next answer given with Then (a box nobody expected is recorded and
-// dismissed). The texts of message boxes are kept for the test to read.
+// dismissed). The texts of message boxes are kept for the test to read. A progress window is
+// no question: it is left to close by itself.
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -52,7 +54,7 @@ class ModalAnswerer {
  private:
   void Look() {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) return;
+    if (!modal || dynamic_cast<QProgressDialog*>(modal)) return;
     for (const auto& seen : seen_) {
       if (seen == modal) return;
     }
