@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -44,11 +45,13 @@
 #include "gui/mail_settings_page.h"
 #include "gui/main_window.h"
 #include "gui/monitor_page.h"
+#include "gui/script_properties_dialog.h"
 #include "gui/script_registration_page.h"
 #include "gui/script_workshop_page.h"
 #include "gui/snippet_label.h"
 #include "gui/start_condition_dialog.h"
 #include "gui/tray_icon.h"
+#include "gui/upload_dialog.h"
 #include "gui/web_page.h"
 #include "gui/weekday_dialog.h"
 #include "gui/window_runtime.h"
@@ -107,7 +110,8 @@ class Photographer {
  private:
   void LookForModal() {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) return;
+    // A progress window answers nothing: it closes by itself (and is photographed on its own).
+    if (!modal || dynamic_cast<QProgressDialog*>(modal)) return;
     for (const auto& seen : handled_) {
       if (seen == modal) return;
     }
@@ -330,12 +334,118 @@ void PhotographWorkshopAids(Photographer& camera, tovi::gui::WindowRuntime& runt
   aids.HideIconList();
 }
 
+// The distribution server for the update's photographs: pyftpdlib on 127.0.0.1 serving a
+// folder of scripts (without pyftpdlib the update shows its connection failure instead).
+class SampleDistributionServer {
+ public:
+  SampleDistributionServer(const QString& folder, tovi::SettingsStore& settings) {
+    QDir().mkpath(folder);
+    const std::pair<const char*, const char*> kScripts[] = {
+        {"TRAIN.KPX",
+         "begin Title('運行情報'); Memo('電車の運行情報を朝7時に送ります'); "
+         "Register('TRAIN'); DefaultInterval(diClock, 700, dwAll); end."},
+        {"STOCK.KPX", "begin Title('株価'); Memo('株価の一覧'); Register('KABU'); end."}};
+    for (auto [name, body] : kScripts) {
+      std::ofstream(QString(folder + "/" + name).toStdString(), std::ios::binary)
+          << tovi::Utf8ToSjis(body);
+    }
+    std::ofstream(QString(folder + "/list.csv").toStdString(), std::ios::binary)
+        << "TRAIN.KPX=suzuki\r\nSTOCK.KPX=tanaka\r\n";
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    server_.start("/usr/bin/python3",
+                  {"-m", "pyftpdlib", "-i", "127.0.0.1", "-p", QString::number(port), "-d", folder,
+                   "-u", "scripts", "-P", "sample-pass"});
+    server_.waitForStarted();
+    settings.SetText("DistributionServer", "127.0.0.1");
+    settings.SetText("DistributionPort", std::to_string(port));
+    settings.SetText("DistributionUser", "scripts");
+    settings.SetText("DistributionPassword", "sample-pass");
+  }
+  ~SampleDistributionServer() {
+    server_.terminate();
+    server_.waitForFinished();
+  }
+
+ private:
+  QProcess server_;
+};
+
+// Waits up to `seconds` while the window keeps running, until `done`.
+void WaitFor(const std::function<bool()>& done, int seconds) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < seconds * 1000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+}
+
+// The properties dialog of the first row with its two schedule dialogs, then its source.
+void PhotographRowDialogs(Photographer& camera, tovi::gui::MainWindow& window) {
+  tovi::gui::ScriptRegistrationPage& page = window.registration_page();
+  page.list()->setCurrentItem(
+      page.list()->findItems("news", Qt::MatchExactly).value(0, page.list()->topLevelItem(0)));
+  camera.ExpectModal("56_script_properties", [&camera](QWidget* modal) {
+    auto* dialog = dynamic_cast<tovi::gui::ScriptPropertiesDialog*>(modal);
+    camera.ExpectModal("57_script_properties_start_condition");
+    dialog->EditStartCondition();
+    camera.ExpectModal("58_script_properties_weekday");
+    dialog->EditDays();
+    dialog->reject();
+  });
+  page.OpenProperties();
+  camera.ExpectModal("59_script_source");
+  page.ShowSource();
+}
+
+// "更新": its progress window, then a real update's monitor lines and the rows it added.
+void PhotographUpdate(Photographer& camera, tovi::gui::WindowRuntime& runtime) {
+  tovi::gui::MainWindow& window = runtime.window();
+  runtime.ui().ShowProgress(Sjis("KPXをダウンロードしています"), 1, 3);
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (dynamic_cast<QProgressDialog*>(top) && top->isVisible())
+      camera.Save(top, "70_update_progress");
+  }
+  runtime.ui().CloseProgress();
+  window.registration_page().Update();
+  WaitFor([] { return false; }, 1);  // the monitor shows its new rows
+  camera.Save(&window, "71_update_monitor");
+  window.ShowPage(Page::kRegistration);
+  camera.Save(&window, "72_script_registration_after_update");
+}
+
+// The workshop's upload dialog (before and after it has read the server's ownership list) and
+// its author check.
+void PhotographUpload(Photographer& camera, tovi::gui::WindowRuntime& runtime) {
+  runtime.tovi().settings().SetText("KPX作者名", "yamada");
+  const std::string script = tovi::Utf8ToSjis(
+      "begin\r\n  Title('ニュース');\r\n  Memo('ニュースの見出しを送ります');\r\n"
+      "  Category('ニュース');\r\n  Register('NEWS');\r\nend.\r\n");
+  camera.ExpectModal("73_upload_connecting", [&camera](QWidget* modal) {
+    auto* dialog = dynamic_cast<tovi::gui::UploadDialog*>(modal);
+    dialog->WhenReady([&camera, dialog] {
+      camera.Save(dialog, "74_upload");
+      camera.ExpectModal("75_upload_author_check");
+      dialog->check_button()->click();
+      dialog->reject();
+    });
+  });
+  tovi::gui::UploadDialog::Run(runtime.tovi(), runtime.relay(), script, &runtime.window());
+}
+
 void PhotographRegistration(Photographer& camera, tovi::gui::WindowRuntime& runtime,
                             const std::filesystem::path& home) {
   const std::pair<const char*, const char*> kScripts[] = {
       {"news",
-       "begin Title('ニュース'); Memo('ニュースの見出しを送ります'); Register('NEWS'); "
-       "Category('ニュース'); DefaultInterval(diInterval, 300, dwAll); end."},
+       "begin\r\n  Title('ニュース');\r\n"
+       "  Memo('ニュースの見出しを送ります 詳しくは http://example.jp/news');\r\n"
+       "  Register('NEWS');\r\n  Category('ニュース');\r\n"
+       "  SetKPXOption('国内,海外,経済');\r\n"
+       "  DefaultInterval(diInterval, 300, dwMon + dwFri);\r\n"
+       "  if KPXOption = '' then exit;\r\n"
+       "  Document := 'ニュース(' + KPXOption + ')' + CR + LF + Document;\r\nend.\r\n"},
       {"weather",
        "begin Title('天気予報'); Memo('朝の天気予報'); Register('TENKI'); "
        "end."},
@@ -350,6 +460,12 @@ void PhotographRegistration(Photographer& camera, tovi::gui::WindowRuntime& runt
   window.ShowPage(Page::kRegistration);
   window.registration_page().Register(files);
   camera.Save(&window, "55_script_registration");
+  PhotographRowDialogs(camera, window);
+  SampleDistributionServer server(QString::fromStdString((home / "distribution").string()),
+                                  runtime.tovi().settings());
+  WaitFor([] { return false; }, 1);  // the server binds its port
+  PhotographUpdate(camera, runtime);
+  PhotographUpload(camera, runtime);
 }
 
 void PhotographScheduleDialogs(Photographer& camera, tovi::gui::WindowRuntime& runtime) {
@@ -447,15 +563,6 @@ class SampleSite {
   QProcess server_;
   quint16 port_ = 0;
 };
-
-// Waits up to `seconds` while the window keeps running, until `done`.
-void WaitFor(const std::function<bool()>& done, int seconds) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < seconds * 1000) {
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
-}
 
 void PhotographWebPage(Photographer& camera, tovi::gui::WindowRuntime& runtime,
                        const QString& folder) {

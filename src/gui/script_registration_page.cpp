@@ -88,6 +88,9 @@ void ScriptRegistrationPage::showEvent(QShowEvent* event) {
 
 void ScriptRegistrationPage::Refresh() {
   refreshing_ = true;
+  // The row worked on stays the current one, wherever a sort or an update moved it.
+  const std::optional<std::string> current =
+      list_->currentItem() ? std::optional(FromQt(list_->currentItem()->text(0))) : std::nullopt;
   list_->clear();
   for (const ScriptEntry& entry : registration().registry().Entries()) {
     auto* item = new QTreeWidgetItem(list_);
@@ -96,6 +99,7 @@ void ScriptRegistrationPage::Refresh() {
     for (int column = 0; column < kScriptColumnCount; ++column) {
       item->setText(column, ToQt(ColumnText(entry, static_cast<ScriptColumn>(column))));
     }
+    if (entry.name == current) list_->setCurrentItem(item);
   }
   refreshing_ = false;
 }

@@ -86,6 +86,17 @@ void UploadDialog::showEvent(QShowEvent* event) {
 void UploadDialog::OpenSession() {
   WhileBusy([this] { session_.Open(); });
   ready_ = true;
+  std::vector<std::function<void()>> waiting;
+  waiting.swap(when_ready_);
+  for (const auto& work : waiting) work();
+}
+
+void UploadDialog::WhenReady(std::function<void()> work) {
+  if (ready_) {
+    work();
+  } else {
+    when_ready_.push_back(std::move(work));
+  }
 }
 
 void UploadDialog::CheckAuthor() {

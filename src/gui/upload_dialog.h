@@ -7,8 +7,10 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/tovi.h"
 #include "assembly/relay_assembly.h"
@@ -41,6 +43,8 @@ class UploadDialog : public QDialog {
   bool busy() const { return busy_; }
   // True once the first show has asked the server for the ownership list.
   bool ready() const { return ready_; }
+  // Runs `work` once the dialog is ready (at once when it is).
+  void WhenReady(std::function<void()> work);
 
   // Closing while a server call is under way waits for it; the author field becomes the
   // author setting.
@@ -66,6 +70,7 @@ class UploadDialog : public QDialog {
   bool opened_ = false;
   bool busy_ = false;
   bool ready_ = false;
+  std::vector<std::function<void()>> when_ready_;
 };
 
 }  // namespace tovi::gui

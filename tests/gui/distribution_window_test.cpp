@@ -150,18 +150,11 @@ TEST_F(DistributionWindowTest, UpdateWithoutAServerSaysSoAndRegistersNothing) {
 
 // Works in the dialog once its first show has read the ownership list (the answer may come
 // while the dialog still waits for the server, and must not wait on top of that wait).
-void WhenReady(gui::UploadDialog* dialog, const std::function<void(gui::UploadDialog*)>& work) {
-  if (!dialog->ready()) {
-    QTimer::singleShot(10, dialog, [dialog, work] { WhenReady(dialog, work); });
-    return;
-  }
-  work(dialog);
-}
 ModalAnswerer::Answer InUploadDialog(std::function<void(gui::UploadDialog*)> work) {
   return [work](QWidget* modal) {
     auto* dialog = dynamic_cast<gui::UploadDialog*>(modal);
     ASSERT_NE(dialog, nullptr);
-    WhenReady(dialog, work);
+    dialog->WhenReady([dialog, work] { work(dialog); });
   };
 }
 
