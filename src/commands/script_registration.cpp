@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/files.h"
+#include "script/messages.h"
 #include "text/sjis.h"
 #include "text/sjis_literal.h"
 #include "text/user_text.h"
@@ -77,6 +78,12 @@ bool ScriptRegistration::MayReplaceNewer(const fs::path& path, const fs::path& t
 }
 
 bool ScriptRegistration::RegisterOne(const fs::path& path, bool automatic, bool quiet) {
+  // A script waiting for the network lets clicks through. Its registration run would be refused
+  // after the row was removed, so nothing is touched until that script has ended.
+  if (runner_.running()) {
+    ReportFailure(PathForMessage(path) + ": " + script::msg::AlreadyRunning());
+    return false;
+  }
   // The relay loads a script as name + ".KPX", so the copy carries that extension exactly
   // (file names here are case-sensitive); a file of another kind could never be loaded.
   if (!SjisEqualsNoCase(path.extension().string(), ".KPX")) {

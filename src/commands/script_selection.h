@@ -60,7 +60,7 @@ class ScriptSelection : public StartScriptCheck, public SelfDescriptionRunner {
   std::optional<std::vector<std::string>> LoadRegistered(const std::string& name);
 
   // True while a script runs (and lets messages through): no other run may start.
-  bool running() const;
+  bool running() const override;
 
   // The Document scripts see (the scheduled runs start it empty and relay what it holds).
   void ClearDocument();

@@ -26,6 +26,8 @@ class SelfDescriptionRunner {
  public:
   virtual ~SelfDescriptionRunner() = default;
   virtual DescriptionResult Describe(const std::vector<std::string>& lines, DescriptionRun run) = 0;
+  // True while a script runs (and lets messages through): no self-describing run may start.
+  virtual bool running() const = 0;
 };
 
 }  // namespace tovi

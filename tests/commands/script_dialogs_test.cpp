@@ -111,23 +111,32 @@ TEST_F(ScriptDialogsTest, PropertiesOfARegisteredRowReachTheListAndKeepItsCheckM
 }
 
 // A click during a script's message box (or its wait for the network) may ask for a
-// self-describing run; it is refused instead of resetting the running script's context.
-class DescribeDuringARun : public HeadlessUi {
+// self-describing run or a registration; both are refused instead of resetting the running
+// script's context or losing a row.
+class ClicksDuringARun : public HeadlessUi {
  public:
   using HeadlessUi::HeadlessUi;
   Choice Ask(const Question&) override {
-    result = runner->Describe({"begin end."}, DescriptionRun::kProperties);
+    result = scripts->selection().Describe({"begin end."}, DescriptionRun::kProperties);
+    registered = scripts->registration().RegisterFiles({file}, false, true);
     return Choice::kOk;
   }
-  SelfDescriptionRunner* runner = nullptr;
+  RelayScripts* scripts = nullptr;
+  std::filesystem::path file;
   DescriptionResult result;
+  bool registered = true;
 };
 
 TEST_F(ScriptDialogsTest, ASelfDescribingRunDuringAScriptIsRefused) {
-  DescribeDuringARun clicking_ui(log);
+  ClicksDuringARun clicking_ui(log);
   RelayScripts own(RelayScriptsFrame{settings, monitor, state, running_time, current, loop,
                                      clicking_ui, dir / "Script"});
-  clicking_ui.runner = &own.selection();
+  clicking_ui.scripts = &own;
+  std::filesystem::create_directories(dir / "Script");
+  clicking_ui.file = dir / "Script" / "again.KPX";
+  testing::WriteFile(clicking_ui.file, "begin Memo('new'); end.");
+  const ScriptEntry row{"again", true, S("通常"), "", "", "", S("毎日"), "old", S("汎用")};
+  own.registration().registry().Append(row);
   own.context().script_option = "kept";
   own.selection().RunScript(
       {"var i: Integer; begin i := MessageBox('t', 'c', 0); Document := KPXOption; end."});
@@ -135,6 +144,9 @@ TEST_F(ScriptDialogsTest, ASelfDescribingRunDuringAScriptIsRefused) {
   EXPECT_EQ(clicking_ui.result.error, S("スクリプトは既に実行中です"));
   EXPECT_EQ(own.selection().DocumentText(), "kept\r\n");
   EXPECT_FALSE(own.context().navigation_suppressed);
+  // A registration then waits too: the registered row stays as it was.
+  EXPECT_FALSE(clicking_ui.registered);
+  EXPECT_EQ(own.registration().registry().Entries(), std::vector<ScriptEntry>{row});
 }
 
 TEST(FirstWebAddressTest, EndsAtBlanksHighBytesAndDoubleByteCharacters) {
