@@ -1,6 +1,5 @@
 #include "gui/favorite_editor_dialog.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -37,15 +36,10 @@ FavoriteEditorDialog::FavoriteEditorDialog(web::FavoriteEditor& editor, Ui& ui, 
   set_days->setObjectName("set_days");
   connect(set_start, &QPushButton::clicked, this, [this] { EditStartCondition(); });
   connect(set_days, &QPushButton::clicked, this, [this] { EditDays(); });
-  auto* buttons = new QDialogButtonBox;
-  QPushButton* ok = buttons->addButton(Caption("OK"), QDialogButtonBox::AcceptRole);
-  buttons->addButton(Caption("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole);
-  ok->setObjectName("ok");
-  connect(buttons, &QDialogButtonBox::accepted, this, [this] { Ok(); });
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
-  layout->addWidget(buttons);
+  layout->addWidget(OkCancelButtons(
+      this, [this] { Ok(); }, "ｷｬﾝｾﾙ", false));
   ShowSchedule();
 }
 

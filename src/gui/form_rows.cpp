@@ -50,6 +50,18 @@ void ShowRow(QFormLayout* form, QWidget* control, bool visible) {
   form->setRowVisible(field, visible);
 }
 
+QDialogButtonBox* OkCancelButtons(QDialog* dialog, const std::function<void()>& ok,
+                                  const char* cancel_caption, bool ok_is_default) {
+  auto* buttons = new QDialogButtonBox;
+  QPushButton* ok_button = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+  ok_button->setObjectName("ok");
+  ok_button->setDefault(ok_is_default);
+  buttons->addButton(Caption(cancel_caption), QDialogButtonBox::RejectRole);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, ok);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  return buttons;
+}
+
 QWidget* WithSetButton(const QList<QWidget*>& shown, QPushButton** button) {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);

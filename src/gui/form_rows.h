@@ -2,6 +2,8 @@
 // The small layout pieces the settings pages share: a labelled row with an optional unit or
 // hint after the control, a group, and a scrolling page body.
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -9,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QWidget>
+#include <functional>
 
 namespace tovi::gui {
 
@@ -21,6 +24,11 @@ QGroupBox* FormGroup(const char* caption, QFormLayout** form);
 QScrollArea* Scrolling(QWidget* body);
 // A hint in grey, such as "まだサポートされていません".
 QLabel* Hint(const QString& text);
+// "OK" and a cancel button for `dialog`: "OK" (named "ok", the default button unless
+// `ok_is_default` is false) runs `ok`; the other rejects the dialog.
+QDialogButtonBox* OkCancelButtons(QDialog* dialog, const std::function<void()>& ok,
+                                  const char* cancel_caption = "キャンセル",
+                                  bool ok_is_default = true);
 // A value shown read-only with its "設定" button beside it (returned in `button`).
 QWidget* WithSetButton(const QList<QWidget*>& shown, QPushButton** button);
 // A framed label for such a value.

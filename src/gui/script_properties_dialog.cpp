@@ -1,7 +1,6 @@
 #include "gui/script_properties_dialog.h"
 
 #include <QDesktopServices>
-#include <QDialogButtonBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QUrl>
@@ -56,16 +55,9 @@ ScriptPropertiesDialog::ScriptPropertiesDialog(ScriptProperties& properties,
   connect(set_start_, &QPushButton::clicked, this, [this] { EditStartCondition(); });
   connect(set_days_, &QPushButton::clicked, this, [this] { EditDays(); });
 
-  auto* buttons = new QDialogButtonBox;
-  QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-  ok->setObjectName("ok");
-  ok->setDefault(true);
-  buttons->addButton(Caption("キャンセル"), QDialogButtonBox::RejectRole);
-  connect(buttons, &QDialogButtonBox::accepted, this, [this] { Ok(); });
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
-  layout->addWidget(buttons);
+  layout->addWidget(OkCancelButtons(this, [this] { Ok(); }));
   ShowSchedule();
 }
 

@@ -1,11 +1,10 @@
 #include "gui/start_condition_dialog.h"
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/form_rows.h"
 #include "gui/qt_text.h"
 
 namespace tovi::gui {
@@ -62,12 +61,7 @@ void StartConditionDialog::AddChoices(const Logic& logic) {
     connect(field, &QSpinBox::valueChanged, this,
             [this] { choices_[Logic::kClock]->setChecked(true); });
   }
-  auto* buttons = new QDialogButtonBox;
-  buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-  buttons->addButton(Caption("キャンセル"), QDialogButtonBox::RejectRole);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(buttons);
+  layout->addWidget(OkCancelButtons(this, [this] { accept(); }));
 }
 
 QWidget* StartConditionDialog::IntervalRow(const Logic& logic) {

@@ -1,12 +1,11 @@
 #include "gui/weekday_dialog.h"
 
 #include <QButtonGroup>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/form_rows.h"
 #include "gui/qt_text.h"
 
 namespace tovi::gui {
@@ -46,12 +45,7 @@ WeekdayDialog::WeekdayDialog(std::string_view days, Ui& ui, QWidget* parent)
     logic_.ChooseDays();
     ShowLogic();
   });
-  auto* buttons = new QDialogButtonBox;
-  buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-  buttons->addButton(Caption("キャンセル"), QDialogButtonBox::RejectRole);
-  connect(buttons, &QDialogButtonBox::accepted, this, &WeekdayDialog::Ok);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(buttons);
+  layout->addWidget(OkCancelButtons(this, [this] { Ok(); }));
   ShowLogic();
 }
 
