@@ -157,6 +157,8 @@ TEST_F(ScriptRegistrationPageTest, PropertiesDialogSchedulesTheScriptIntoTheSave
   EXPECT_EQ(opened_link, "http://example.jp/news");
   // The list shows the change at once.
   EXPECT_EQ(page().list()->topLevelItem(0)->text(1), QString::fromUtf8("一定間隔"));
+  ASSERT_NE(page().list()->currentItem(), nullptr);  // still the row worked on
+  EXPECT_EQ(page().list()->currentItem()->text(0), "news");
   ASSERT_TRUE(runtime->Shutdown());
   EXPECT_EQ(ToviOutput({"scripts", "list"}),
             "on\tnews\t一定間隔\t05:00\tNEWS\tB\t火土\t汎用\t見出し http://example.jp/news の要約");
