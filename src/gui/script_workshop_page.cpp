@@ -17,6 +17,7 @@
 #include "gui/qt_text.h"
 #include "gui/script_load_dialog.h"
 #include "gui/snippet_label.h"
+#include "gui/upload_dialog.h"
 #include "host/debug_output.h"
 #include "host/error_locator.h"
 #include "platform/files.h"
@@ -306,6 +307,11 @@ QWidget* ScriptWorkshopPage::BuildPanelTools() {
   });
   refreshers_.push_back([this] { font_size_->setValue(EditorFontSize(tovi_.settings())); });
   layout->addRow(Caption("フォントサイズ"), font_size_);
+  auto* upload = new QPushButton(Caption("KPXをアップロード"));
+  upload->setObjectName("upload");
+  upload->setToolTip(Caption("設定した作者名が他の方に使われていないかチェックします"));
+  connect(upload, &QPushButton::clicked, this, [this] { Upload(); });
+  layout->addRow(upload);
   return tools;
 }
 
@@ -684,6 +690,10 @@ void ScriptWorkshopPage::Save() {
   dialog.setObjectName("save_dialog");
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   SaveTo(dialog.selectedFiles().front().toStdString());
+}
+
+void ScriptWorkshopPage::Upload() {
+  UploadDialog::Run(tovi_, relay_, JoinLines(SplitLines(PaneText(editor_))), this);
 }
 
 bool ScriptWorkshopPage::SaveTo(const std::filesystem::path& file) {

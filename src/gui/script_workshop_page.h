@@ -61,6 +61,8 @@ class ScriptWorkshopPage : public FramePage {
   bool SaveTo(const std::filesystem::path& file);
   // "KPXの読み込み": the registered scripts to choose from; the chosen one fills the editor.
   void ChooseScriptToLoad();
+  // "KPXをアップロード": the upload dialog on the editor's lines, as "保存" would write them.
+  void Upload();
   bool LoadScript(const std::string& name);
   // The debug panel over the whole page (true) or back beside the editor.
   void WidenDebugPanel(bool widen);

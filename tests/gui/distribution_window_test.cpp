@@ -13,6 +13,7 @@
 #include "gui/monitor_page.h"
 #include "gui/qt_text.h"
 #include "gui/script_registration_page.h"
+#include "gui/script_workshop_page.h"
 #include "gui/upload_dialog.h"
 #include "window_fixture.h"
 #include "workshop/ftp_test_server.h"
@@ -218,6 +219,21 @@ TEST_F(DistributionWindowTest, AnUploadOfAnotherAuthorsTitleIsRefusedAndTheDialo
                                                 "変えてからアップロードしてください"));
   EXPECT_EQ(testing::ReadFile(server_dir() / "list.csv"), "OTHER.KPX=bob\r\n");
   EXPECT_FALSE(std::filesystem::exists(server_dir() / "OTHER.KPX"));
+}
+
+TEST_F(DistributionWindowTest, TheWorkshopsUploadButtonOpensTheDialogOnTheEditorsScript) {
+  StartServer();
+  window().ShowPage(gui::Page::kWorkshop);
+  gui::ScriptWorkshopPage& workshop = window().workshop_page();
+  workshop.editor()->setPlainText(QString::fromUtf8("begin\n  Title('天気');\nend."));
+  QString shown;
+  answers.Then(InUploadDialog([&](gui::UploadDialog* dialog) {
+    shown = dialog->script_view()->toPlainText();
+    dialog->reject();
+  }));
+  workshop.findChild<QPushButton*>("upload")->click();
+  EXPECT_TRUE(answers.all_answered());
+  EXPECT_EQ(shown, QString::fromUtf8("begin\n  Title('天気');\nend.\n"));
 }
 
 }  // namespace
