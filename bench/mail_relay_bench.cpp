@@ -1,19 +1,28 @@
 // Relay throughput: 200 small Japanese mails from Dovecot to an SMTP sink by `tovi run --once`,
-// side by side with fetchmail forwarding the same mailbox to the same sink, six times each in
-// turns. The sink acknowledges every segment at once (TCP_QUICKACK), so that neither side
-// measures a delayed-ACK stall. Also reports the resident memory of `tovi run`, idle and while
-// relaying.
-
-#include <benchmark/benchmark.h>
+// each run paired with fetchmail forwarding the same number of mails from the same server to the
+// same sink, the two taking turns (which of them goes first alternates). Two sinks: our own,
+// which offers PIPELINING, and aiosmtpd, which does not. Both acknowledge every segment at once
+// (TCP_QUICKACK), so that neither side measures a delayed-ACK stall. Wall time is the run's;
+// processor time is the relaying process's own (user and system), not the servers'. Also
+// reports the resident memory of `tovi run`, idle and while relaying. The last line is the
+// ratio to fetchmail.
+//
+// fetchmail gets its own rc file, id file and pid file in the benchmark's temporary folder, so
+// that a fetchmail running elsewhere on the machine neither stops it nor is disturbed by it. The
+// servers are stopped and the folder removed however the benchmark ends, short of a kill.
+//
+//   mail_relay_bench [TOVI]   # TOVI: another build's program to measure (before and after)
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,182 +37,218 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tovi::testing;
 using namespace tovi::testing::peers;
+using Clock = std::chrono::steady_clock;
 
 constexpr int kMails = 200;
+constexpr int kRounds = 6;
 // The monitor row `tovi run` writes to stderr when a receive tick ends.
 constexpr const char* kTickEnded = "Timer: --- end ---";
 
-// Runs a program, no shell between; false when it could not run or exited with another code.
-bool Run(const std::vector<std::string>& argv, const std::string& stdin_text = "",
-         const std::map<std::string, std::string>& env = {}, std::vector<int> good_codes = {0}) {
-  const ProcessResult result = RunProcess(argv, stdin_text, env);
-  if (std::find(good_codes.begin(), good_codes.end(), result.exit_code) != good_codes.end()) {
-    return true;
+struct Command {
+  std::vector<std::string> argv;
+  std::map<std::string, std::string> env{};
+  std::vector<int> good_codes{0};
+};
+
+// One run: its wall and processor time in seconds.
+struct Timing {
+  double wall = 0;
+  double processor = 0;
+};
+
+Timing RunTimed(const Command& command) {
+  const Clock::time_point start = Clock::now();
+  const ProcessResult result = RunProcess(command.argv, "", command.env);
+  const std::chrono::duration<double> wall = Clock::now() - start;
+  const auto& good = command.good_codes;
+  if (std::find(good.begin(), good.end(), result.exit_code) == good.end()) {
+    throw std::runtime_error(command.argv[0] + " exited with " + std::to_string(result.exit_code) +
+                             ":\n" + result.err);
   }
-  std::fprintf(stderr, "%s exited with %d:\n%s\n", argv[0].c_str(), result.exit_code,
-               result.err.c_str());
-  return false;
+  return {wall.count(), std::chrono::duration<double>(result.processor_time).count()};
 }
 
-struct Peers {
-  Peers() {
-    dir = std::make_unique<TempDir>();
-    dovecot = std::make_unique<Dovecot>(*dir / "pop");
-    mailbox = dovecot->NewMailbox();
-    SinkOptions quickack;
-    quickack.quickack = true;
-    sink = std::make_unique<SmtpSink>(*dir / "smtp", quickack);
-    tovi = fs::canonical("/proc/self/exe").parent_path().parent_path() / "tovi";
-    home = *dir / "home";
-    fs::create_directories(home);
+void MustRun(const std::vector<std::string>& argv, const std::string& stdin_text = "") {
+  const ProcessResult result = RunProcess(argv, stdin_text);
+  if (result.exit_code != 0) throw std::runtime_error(argv[0] + " failed:\n" + result.err);
+}
+
+// A mailbox of its own on the shared Dovecot, a sink, and both relays set up for the two.
+class Bench {
+ public:
+  Bench(const fs::path& dir, Dovecot& dovecot, SinkServer server, fs::path tovi)
+      : mailbox_(dovecot.NewMailbox()),
+        tovi_(std::move(tovi)),
+        home_(dir / "home"),
+        fetchmail_home_(dir / "fetchmail") {
+    SinkOptions options;
+    options.server = server;
+    options.quickack = true;
+    sink_ = std::make_unique<SmtpSink>(dir / "smtp", options);
+    SetUpTovi(dovecot.pop3_port());
+    SetUpFetchmail(dovecot.pop3_port());
+  }
+
+  Command Tovi(std::vector<std::string> args) const {
+    args.insert(args.begin(), {tovi_.string(), "--home", home_.string()});
+    return {std::move(args)};
+  }
+  // fetchmail exits with 1 when there was no mail.
+  Command Fetchmail() const {
+    const fs::path& home = fetchmail_home_;
+    return {{"fetchmail", "-f", (home / ".fetchmailrc").string(), "--nodetach", "--pidfile",
+             (home / "fetchmail.pid").string(), "--idfile", (home / "fetchids").string()},
+            {{"HOME", home.string()}},
+            {0, 1}};
+  }
+
+  // Fills the mailbox, relays it with `command`, and checks that every mail reached the sink
+  // and left the mailbox.
+  Timing Relay(const Command& command) {
+    Fill();
+    const std::size_t before = sink_->Received().size();
+    const Timing timing = RunTimed(command);
+    if (sink_->Received().size() - before != kMails || !mailbox_->Messages().empty()) {
+      throw std::runtime_error(command.argv[0] + " did not relay every mail");
+    }
+    return timing;
+  }
+
+  // The resident memory of `tovi run`: idle after its first tick, and the peak of a relay.
+  void ReportResidentMemory() {
+    ChildProcess relay(Tovi({"run"}).argv, "/dev/null", Piped::kStderr);
+    for (std::optional<std::string> line; (line = relay.ReadLine(kChildStartLimit));) {
+      if (line->find(kTickEnded) != std::string::npos) break;
+    }
+    const long idle = ResidentKilobytes(relay.pid());
+    // The receive interval is a minute: the relaying is measured in a process of its own.
+    relay.Stop();
+    Fill();
+    const ProcessResult timed = RunProcess(Tovi({"run", "--once", "--yes"}).argv);
+    if (timed.exit_code != 0) throw std::runtime_error("the relay for its memory failed");
+    std::printf("tovi run: %ld kB resident when idle, %ld kB at most while relaying %d mails\n",
+                idle, timed.peak_resident_kb, kMails);
+  }
+
+ private:
+  void SetUpTovi(int pop3_port) {
+    fs::create_directories(home_);
     fs::copy_file(fs::path(__FILE__).parent_path().parent_path() / "examples" / "tovi.ini",
-                  home / "tovi.ini");
+                  home_ / "tovi.ini");
     const std::pair<const char*, std::string> settings[] = {
         {"POPサーバー", "127.0.0.1"},
-        {"POP-PORT", std::to_string(dovecot->pop3_port())},
-        {"POPアカウント", mailbox->user()},
+        {"POP-PORT", std::to_string(pop3_port)},
+        {"POPアカウント", mailbox_->user()},
         {"SMTPサーバー", "127.0.0.1"},
-        {"SMTP-PORT", std::to_string(sink->port())},
+        {"SMTP-PORT", std::to_string(sink_->port())},
         {"連続送信時のディレイ", "0"},
         {"メールの削除", "true"},
         {"詳細情報を記録したメールを追加して送信する", "false"},
         {"送信したメールの内容も表示する", "false"},
     };
-    for (const auto& [key, value] : settings) {
-      if (!Run(Tovi({"config", "set", key, value}))) throw std::runtime_error("config set failed");
-    }
-    if (!Run(Tovi({"config", "set", "POPパスワード"}), Dovecot::kPassword)) {
-      throw std::runtime_error("config set POPパスワード failed");
-    }
-    fetchmail_home = *dir / "fetchmail";
-    WriteFile(fetchmail_home / ".fetchmailrc",
-              "set no syslog\npoll 127.0.0.1 port " + std::to_string(dovecot->pop3_port()) +
-                  " protocol pop3 auth password user \"" + mailbox->user() +
-                  "\" there with password \"" + Dovecot::kPassword +
-                  "\" is \"phone@mobile.example.ne.jp\" here options fetchall "
-                  "nokeep sslproto '' smtphost 127.0.0.1/" +
-                  std::to_string(sink->port()) + "\n");
-    fs::permissions(fetchmail_home / ".fetchmailrc",
-                    fs::perms::owner_read | fs::perms::owner_write);
+    for (const auto& [key, value] : settings) MustRun(Tovi({"config", "set", key, value}).argv);
+    MustRun(Tovi({"config", "set", "POPパスワード"}).argv, Dovecot::kPassword);
   }
-  // `tovi` on the benchmark's program folder with these arguments.
-  std::vector<std::string> Tovi(std::vector<std::string> args) const {
-    args.insert(args.begin(), {tovi.string(), "--home", home.string()});
-    return args;
+
+  void SetUpFetchmail(int pop3_port) {
+    fs::create_directories(fetchmail_home_);
+    const fs::path rc = fetchmail_home_ / ".fetchmailrc";
+    WriteFile(rc, "set no syslog\npoll 127.0.0.1 port " + std::to_string(pop3_port) +
+                      " protocol pop3 auth password user \"" + mailbox_->user() +
+                      "\" there with password \"" + Dovecot::kPassword +
+                      "\" is \"phone@mobile.example.ne.jp\" here options fetchall "
+                      "nokeep sslproto '' smtphost 127.0.0.1/" +
+                      std::to_string(sink_->port()) + "\n");
+    fs::permissions(rc, fs::perms::owner_read | fs::perms::owner_write);
   }
+
   void Fill() {
     for (int i = 0; i < kMails; ++i) {
-      mailbox->Add("From: sender" + std::to_string(i) +
-                   "@example.jp\r\n"
-                   "To: tovi@example.jp\r\nSubject: =?ISO-2022-JP?B?GyRCJUYlOSVIGyhC?=\r\n"
-                   "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=ISO-2022-JP\r\n"
-                   "\r\n\x1b$B$3$s$K$A$O!#%F%9%H$G$9!#\x1b(B " +
-                   std::to_string(i) + "\r\n");
+      mailbox_->Add("From: sender" + std::to_string(i) +
+                    "@example.jp\r\n"
+                    "To: tovi@example.jp\r\nSubject: =?ISO-2022-JP?B?GyRCJUYlOSVIGyhC?=\r\n"
+                    "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=ISO-2022-JP\r\n"
+                    "\r\n\x1b$B$3$s$K$A$O!#%F%9%H$G$9!#\x1b(B " +
+                    std::to_string(i) + "\r\n");
     }
   }
 
-  std::unique_ptr<TempDir> dir;
-  fs::path tovi;
-  fs::path home;
-  fs::path fetchmail_home;
-  std::unique_ptr<Dovecot> dovecot;
-  std::unique_ptr<Mailbox> mailbox;
-  std::unique_ptr<SmtpSink> sink;
+  static long ResidentKilobytes(pid_t pid) {
+    const std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
+    const std::size_t pos = status.find("VmRSS:");
+    return pos == std::string::npos ? -1 : std::atol(status.c_str() + pos + std::strlen("VmRSS:"));
+  }
+
+  std::unique_ptr<Mailbox> mailbox_;
+  std::unique_ptr<SmtpSink> sink_;
+  fs::path tovi_;
+  fs::path home_;
+  fs::path fetchmail_home_;
 };
 
-Peers& TheirPeers() {
-  static Peers peers;
-  return peers;
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-void Relay(benchmark::State& state, const std::function<bool()>& relay) {
-  Peers& peers = TheirPeers();
-  std::size_t before = peers.sink->Received().size();
-  for (auto _ : state) {
-    state.PauseTiming();
-    peers.Fill();
-    state.ResumeTiming();
-    if (!relay()) {
-      state.SkipWithError("the relay failed");
-      break;
+// The ratios of Tovi's median times to fetchmail's.
+struct Ratio {
+  double wall = 0;
+  double processor = 0;
+};
+
+Ratio Compare(Bench& bench, const char* sink_name) {
+  std::vector<double> tovi_wall, tovi_processor, fetchmail_wall, fetchmail_processor;
+  const Command tovi = bench.Tovi({"run", "--once", "--yes"});
+  const Command fetchmail = bench.Fetchmail();
+  for (int round = 0; round < kRounds; ++round) {
+    // Turn about, so that a machine whose speed drifts weighs on both alike.
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool tovi_now = (turn == 0) == (round % 2 == 0);
+      const Timing timing = bench.Relay(tovi_now ? tovi : fetchmail);
+      (tovi_now ? tovi_wall : fetchmail_wall).push_back(timing.wall);
+      (tovi_now ? tovi_processor : fetchmail_processor).push_back(timing.processor);
     }
   }
-  const std::size_t relayed = peers.sink->Received().size() - before;
-  if (relayed != static_cast<std::size_t>(kMails * state.iterations())) {
-    state.SkipWithError("not every mail reached the sink");
-  }
-  state.SetItemsProcessed(static_cast<int64_t>(relayed));
+  const Ratio ratio{Median(tovi_wall) / Median(fetchmail_wall),
+                    Median(tovi_processor) / Median(fetchmail_processor)};
+  std::printf(
+      "%d mails to %s, median of %d pairs: tovi %.0f ms (processor %.0f ms), "
+      "fetchmail %.0f ms (processor %.0f ms)\n",
+      kMails, sink_name, kRounds, Median(tovi_wall) * 1e3, Median(tovi_processor) * 1e3,
+      Median(fetchmail_wall) * 1e3, Median(fetchmail_processor) * 1e3);
+  std::fflush(stdout);
+  return ratio;
 }
 
-void BM_ToviRelay(benchmark::State& state) {
-  Relay(state, [] { return Run(TheirPeers().Tovi({"run", "--once", "--yes"})); });
+int RunBenchmarks(const fs::path& tovi) {
+  TempDir dir;
+  Dovecot dovecot(dir / "pop");
+  Bench own(dir / "own", dovecot, SinkServer::kOwnPipelining, tovi);
+  const Ratio pipelining = Compare(own, "our own sink, PIPELINING offered");
+  Bench aiosmtpd(dir / "aiosmtpd", dovecot, SinkServer::kAiosmtpd, tovi);
+  const Ratio plain = Compare(aiosmtpd, "aiosmtpd, no PIPELINING");
+  aiosmtpd.ReportResidentMemory();
+  std::printf(
+      "tovi / fetchmail: with PIPELINING wall %.2f, processor %.2f; "
+      "without wall %.2f, processor %.2f\n",
+      pipelining.wall, pipelining.processor, plain.wall, plain.processor);
+  return 0;
 }
-
-// fetchmail exits with 1 when there was no mail.
-void BM_FetchmailRelay(benchmark::State& state) {
-  const fs::path home = TheirPeers().fetchmail_home;
-  Relay(state, [&] {
-    return Run({"fetchmail", "-f", (home / ".fetchmailrc").string(), "--nodetach"}, "",
-               {{"HOME", home.string()}}, {0, 1});
-  });
-}
-
-long ResidentKilobytes(pid_t pid, const char* field) {
-  std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
-  std::size_t pos = status.find(field);
-  return pos == std::string::npos ? -1 : std::atol(status.c_str() + pos + std::strlen(field));
-}
-
-// `tovi run` as a running relay: resident memory when idle, and the peak after one relay tick.
-void BM_ToviRunResidentMemory(benchmark::State& state) {
-  Peers& peers = TheirPeers();
-  for (auto _ : state) {
-    state.PauseTiming();
-    ChildProcess relay(peers.Tovi({"run"}), "/dev/null", Piped::kStderr);
-    // Started, and its first tick found the mailbox empty.
-    for (std::optional<std::string> line; (line = relay.ReadLine(kChildStartLimit));) {
-      if (line->find(kTickEnded) != std::string::npos) break;
-    }
-    state.counters["idle_rss_kB"] = static_cast<double>(ResidentKilobytes(relay.pid(), "VmRSS:"));
-    std::size_t before = peers.sink->Received().size();
-    peers.Fill();
-    // The receive interval is a minute; a TERM ends the process, so the relay is measured by a
-    // second process instead, with /usr/bin/time reporting its peak.
-    relay.Stop();
-    const fs::path report = *peers.dir / "time.txt";
-    std::vector<std::string> timed = peers.Tovi({"run", "--once", "--yes"});
-    timed.insert(timed.begin(), {"/usr/bin/time", "-f", "%M", "-o", report.string()});
-    if (!Run(timed)) state.SkipWithError("the timed relay failed");
-    state.counters["relaying_peak_rss_kB"] = std::atof(ReadFile(report).c_str());
-    if (peers.sink->Received().size() - before != kMails) state.SkipWithError("relay failed");
-    state.ResumeTiming();
-  }
-}
-
-BENCHMARK(BM_ToviRelay)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
-    ->Repetitions(6)
-    ->UseRealTime();
-BENCHMARK(BM_FetchmailRelay)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
-    ->Repetitions(6)
-    ->UseRealTime();
-BENCHMARK(BM_ToviRunResidentMemory)->Iterations(1);
 
 }  // namespace
 
-// The two relays' repetitions take turns in a random order, so that a machine whose speed drifts
-// during the run (a shared host) weighs on both alike. Flags given on the command line win.
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  if (argc > 2) {
+    std::fprintf(stderr, "usage: mail_relay_bench [TOVI]\n");
+    return 2;
+  }
+  // Caught here, so that the servers stop and the folder goes on the way out.
+  try {
+    return RunBenchmarks(fs::absolute(argc == 2 ? argv[1] : TOVI_EXECUTABLE));
+  } catch (const std::exception& error) {
+    std::printf("the relay benchmark failed: %s\n", error.what());
+    return 1;
+  }
 }

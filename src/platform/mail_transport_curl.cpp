@@ -85,15 +85,36 @@ size_t AppendToString(char* data, size_t size, size_t count, void* target) {
   return size * count;
 }
 
-// Keeps the server's last refusal ("-ERR ..." or a 4xx/5xx line). Only what the server sent
-// is looked at, never what was sent to it, so the password cannot end up in a message.
-int KeepServerRefusal(CURL*, curl_infotype type, char* data, size_t size, void* target) {
+// What the server said while libcurl spoke for us.
+struct ServerAnswers {
+  std::string refusal;  // the last "-ERR ..." or 4xx/5xx line
+  // The SMTP server's last EHLO answer offers PIPELINING (RFC 2920).
+  bool offers_pipelining = false;
+};
+
+// "250-PIPELINING" or "250 PIPELINING", in any letter case.
+bool IsPipeliningLine(std::string_view line) {
+  constexpr std::string_view kKeyword = "PIPELINING";
+  if (line.size() != 4 + kKeyword.size() || !line.starts_with("250") ||
+      (line[3] != '-' && line[3] != ' ')) {
+    return false;
+  }
+  return SjisEqualsNoCase(line.substr(4), kKeyword);
+}
+
+// Keeps the server's last refusal and what its EHLO offers. Only what the server sent is looked
+// at, never what was sent to it, so the password cannot end up in a message.
+int KeepServerAnswers(CURL*, curl_infotype type, char* data, size_t size, void* target) {
   if (type != CURLINFO_HEADER_IN) return 0;
+  auto* answers = static_cast<ServerAnswers*>(target);
   std::string line(data, size);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   if (line.rfind("-ERR", 0) == 0 || (!line.empty() && (line[0] == '4' || line[0] == '5'))) {
-    *static_cast<std::string*>(target) = line;
+    answers->refusal = line;
   }
+  // A greeting, or the go-ahead of STARTTLS: what was offered before it no longer holds.
+  if (line.starts_with("220")) answers->offers_pipelining = false;
+  if (IsPipeliningLine(line)) answers->offers_pipelining = true;
   return 0;
 }
 
@@ -155,8 +176,8 @@ class Easy {
   bool Configure(const MailServer& server, std::string& error) {
     curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, error_);
     curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl_, CURLOPT_DEBUGFUNCTION, &KeepServerRefusal);
-    curl_easy_setopt(curl_, CURLOPT_DEBUGDATA, &server_refusal_);
+    curl_easy_setopt(curl_, CURLOPT_DEBUGFUNCTION, &KeepServerAnswers);
+    curl_easy_setopt(curl_, CURLOPT_DEBUGDATA, &server_answers_);
     curl_easy_setopt(curl_, CURLOPT_VERBOSE, 1L);
     const long limit = static_cast<long>(server.time_limit.count());
     curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, limit);
@@ -172,11 +193,12 @@ class Easy {
   }
 
   // The server's own answer to the last refused command; empty when it refused nothing.
-  const std::string& server_refusal() const { return server_refusal_; }
+  const std::string& server_refusal() const { return server_answers_.refusal; }
+  bool offers_pipelining() const { return server_answers_.offers_pipelining; }
 
   CURLcode Perform(std::string& error) {
     error_[0] = '\0';
-    server_refusal_.clear();
+    server_answers_.refusal.clear();
     CURLcode code = curl_easy_perform(curl_);
     if (const char* stop = StopReason(code)) {
       error = stop;
@@ -190,7 +212,7 @@ class Easy {
   CURL* curl_;
   char error_[CURL_ERROR_SIZE];
   std::string ca_bundle_;
-  std::string server_refusal_;
+  ServerAnswers server_answers_;
 };
 
 class CurlPop3Session : public Pop3Session {
@@ -435,9 +457,8 @@ class CurlMailTransport : public MailTransport {
     result.status = Pop3Login::Status::kLoggedIn;
     result.count = static_cast<int>(sizes.size());
     if (has_uidl) result.uidls = ParseUidls(uidl_listing, result.count);
-    result.session =
-        std::make_unique<CurlPop3Session>(std::move(easy), base_url, std::move(sizes), local_port,
-                                          server.max_message_bytes);
+    result.session = std::make_unique<CurlPop3Session>(std::move(easy), base_url, std::move(sizes),
+                                                       local_port, server.max_message_bytes);
     return result;
   }
 
@@ -502,7 +523,8 @@ class CurlMailTransport : public MailTransport {
       error.kind = FailureOf(code);
       return false;
     }
-    smtp_dialogue_ = std::make_unique<SmtpDialogue>(curl, server.time_limit, server.call_limit);
+    smtp_dialogue_ = std::make_unique<SmtpDialogue>(curl, easy->offers_pipelining(),
+                                                    server.time_limit, server.call_limit);
     smtp_ = std::move(easy);
     smtp_key_ = key;
     return true;

@@ -114,17 +114,39 @@ int SmtpDialogue::Command(const std::string& line, std::string& reply) {
   return ReadReply(reply);
 }
 
+SmtpDialogue::Envelope SmtpDialogue::SendEnvelope(const std::string& from, const std::string& to) {
+  Envelope envelope;
+  envelope.mail = Command("MAIL FROM:<" + from + ">", envelope.mail_reply);
+  if (envelope.mail != 250) return envelope;
+  envelope.rcpt = Command("RCPT TO:<" + to + ">", envelope.rcpt_reply);
+  if (envelope.rcpt != 250 && envelope.rcpt != 251) return envelope;
+  envelope.data = Command("DATA", envelope.data_reply);
+  return envelope;
+}
+
+SmtpDialogue::Envelope SmtpDialogue::SendEnvelopePipelined(const std::string& from,
+                                                           const std::string& to) {
+  Envelope envelope;
+  if (!SendAll("MAIL FROM:<" + from + ">\r\nRCPT TO:<" + to + ">\r\nDATA\r\n")) return envelope;
+  // After a refusal the answers behind it are left unread: the connection is not used again.
+  envelope.mail = ReadReply(envelope.mail_reply);
+  if (envelope.mail != 250) return envelope;
+  envelope.rcpt = ReadReply(envelope.rcpt_reply);
+  if (envelope.rcpt != 250 && envelope.rcpt != 251) return envelope;
+  envelope.data = ReadReply(envelope.data_reply);
+  return envelope;
+}
+
 SmtpDialogue::Outcome SmtpDialogue::SendMail(const std::string& from, const std::string& to,
                                              std::string_view message, std::string& error) {
-  std::string reply;
-  const int mail = Command("MAIL FROM:<" + from + ">", reply);
+  const Envelope envelope = pipelining_ ? SendEnvelopePipelined(from, to) : SendEnvelope(from, to);
   // 421: the server is closing the connection (an idle one, say) and took nothing.
-  if (mail == 0 || mail == 421) {
-    error = mail ? FirstLine(reply) : "the SMTP connection was closed";
+  if (envelope.mail == 0 || envelope.mail == 421) {
+    error = envelope.mail ? FirstLine(envelope.mail_reply) : "the SMTP connection was closed";
     return Outcome::kConnectionLost;
   }
   refused_step_ = {};
-  auto refused = [&](std::string_view step) {
+  auto refused = [&](std::string_view step, const std::string& reply) {
     refused_step_ = step;
     error = std::string(step) + " refused: " + FirstLine(reply);
     return reply.front() == '4' ? Outcome::kDeferred : Outcome::kRefused;
@@ -133,17 +155,18 @@ SmtpDialogue::Outcome SmtpDialogue::SendMail(const std::string& from, const std:
     error = "the SMTP connection failed during the mail";
     return Outcome::kFailed;
   };
-  if (mail != 250) return refused("MAIL FROM");
-  const int rcpt = Command("RCPT TO:<" + to + ">", reply);
-  if (rcpt == 0) return failed();
-  if (rcpt != 250 && rcpt != 251) return refused("RCPT TO");
-  const int data = Command("DATA", reply);
-  if (data == 0) return failed();
-  if (data != 354) return refused("DATA");
+  if (envelope.mail != 250) return refused("MAIL FROM", envelope.mail_reply);
+  if (envelope.rcpt == 0) return failed();
+  if (envelope.rcpt != 250 && envelope.rcpt != 251) {
+    return refused("RCPT TO", envelope.rcpt_reply);
+  }
+  if (envelope.data == 0) return failed();
+  if (envelope.data != 354) return refused("DATA", envelope.data_reply);
   if (!SendAll(DotStuffed(message))) return failed();
+  std::string reply;
   const int end = ReadReply(reply);
   if (end == 0) return failed();
-  if (end != 250) return refused("the message");
+  if (end != 250) return refused("the message", reply);
   return Outcome::kAccepted;
 }
 

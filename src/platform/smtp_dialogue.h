@@ -3,6 +3,8 @@
 // libcurl opened, secured and authenticated (CURLOPT_CONNECT_ONLY). libcurl's own transfer
 // spends as long between a server's reply and the next command as a near server takes to
 // answer, and a relay sends a few short mails per message; the dialogue here goes straight on.
+// A server that offers PIPELINING (RFC 2920) gets MAIL, RCPT and DATA in one write; any other
+// gets each command after the answer to the one before.
 
 #include <curl/curl.h>
 
@@ -24,9 +26,12 @@ class SmtpDialogue {
 
   // A reply must come whole within `time_limit`; data is sent at least as fast as the
   // transfers' speed floor; nothing takes longer than `call_limit`.
-  SmtpDialogue(CURL* connected, std::chrono::seconds time_limit,
+  SmtpDialogue(CURL* connected, bool pipelining, std::chrono::seconds time_limit,
                std::chrono::seconds call_limit = std::chrono::seconds(600))
-      : curl_(connected), time_limit_(time_limit), call_limit_(call_limit) {}
+      : curl_(connected),
+        pipelining_(pipelining),
+        time_limit_(time_limit),
+        call_limit_(call_limit) {}
 
   // True when the server has not closed the connection or sent anything unasked (such as a
   // 421 for an idle connection) since the last mail.
@@ -41,6 +46,15 @@ class SmtpDialogue {
  private:
   // Sends `line` and reads the reply; its code, or 0 when the connection failed.
   int Command(const std::string& line, std::string& reply);
+  // The answers to MAIL, RCPT and DATA: sent in one write when pipelining, else one by one,
+  // each only after the answer to the one before was a go-ahead. A command not answered (not
+  // sent, or the connection failed) has the code 0.
+  struct Envelope {
+    int mail = 0, rcpt = 0, data = 0;
+    std::string mail_reply{}, rcpt_reply{}, data_reply{};
+  };
+  Envelope SendEnvelope(const std::string& from, const std::string& to);
+  Envelope SendEnvelopePipelined(const std::string& from, const std::string& to);
   bool SendAll(std::string_view data);
   // One whole reply (every line of a multi-line one); its code, or 0.
   int ReadReply(std::string& reply);
@@ -52,6 +66,7 @@ class SmtpDialogue {
   bool WaitFor(short events, Clock::time_point deadline);
 
   CURL* curl_;
+  bool pipelining_;
   std::chrono::seconds time_limit_;
   std::chrono::seconds call_limit_;
   std::string pending_;  // received bytes past the last reply

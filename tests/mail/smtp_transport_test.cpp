@@ -1,5 +1,6 @@
 // The SMTP side of the transport against a real server on 127.0.0.1: the kept connection, the
-// message as it arrives, and envelope addresses that must not reach the server.
+// message as it arrives, envelope addresses that must not reach the server, and MAIL, RCPT and
+// DATA in one write to a server that offers PIPELINING (and one by one to any other).
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,86 @@ TEST_F(SmtpTransportTest, AnAddressThatWouldAddCommandsIsRefusedBeforeAnythingIs
   EXPECT_TRUE(transport->Send(SinkServer(sink.port()), {}, Mail("y\r\n", ""), error)) << error.text;
   ASSERT_EQ(sink.Received().size(), 1u);
   EXPECT_EQ(ReceivedBodyUtf8(sink.Received()[0]), "y\r\n");
+}
+
+struct ServerKind {
+  peers::SinkServer server;
+  const char* name;
+  const char* transaction;  // how the envelope of each mail arrives at our own server
+};
+constexpr ServerKind kServerKinds[] = {
+    {peers::SinkServer::kOwnPipelining, "our own, PIPELINING offered", "together"},
+    {peers::SinkServer::kOwn, "our own, PIPELINING not offered", "apart"},
+    {peers::SinkServer::kAiosmtpd, "aiosmtpd", nullptr},
+};
+
+TEST_F(SmtpTransportTest, TheEnvelopeGoesInOneWriteOnlyToAServerThatOffersPipelining) {
+  for (const ServerKind& kind : kServerKinds) {
+    SinkOptions options;
+    options.server = kind.server;
+    SmtpSink sink(dir / kind.name, options);
+    auto transport = MakeCurlMailTransport();
+    SendError error;
+    for (const char* body : {"1/2\r\n", ".2/2\r\n"}) {
+      ASSERT_TRUE(transport->Send(SinkServer(sink.port()), {}, Mail(body), error))
+          << kind.name << ": " << error.text;
+    }
+    ASSERT_EQ(sink.Received().size(), 2u) << kind.name;
+    EXPECT_EQ(ReceivedBodyUtf8(sink.Received()[1]), ".2/2\r\n") << kind.name;
+    EXPECT_EQ(sink.Envelopes(),
+              std::vector<std::string>(2, "taro@example.jp\tphone@mobile.example.jp"))
+        << kind.name;
+    EXPECT_EQ(sink.Connections(), 1u) << kind.name;
+    if (kind.transaction) {
+      EXPECT_EQ(sink.Transactions(), std::vector<std::string>(2, kind.transaction)) << kind.name;
+    }
+  }
+}
+
+// Whether the envelope went in one write or not, a refusal is told apart the same way, and the
+// next mail goes out on a fresh connection.
+TEST_F(SmtpTransportTest, RefusalsAreToldApartTheSameWayWithAndWithoutPipelining) {
+  struct Case {
+    const char* fail;  // the sink's injected answer, "" for none
+    const char* to;
+    MailFailure kind;
+    bool recipient_refused;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"", "refused@mobile.example.jp", MailFailure::kPermanent, true, "RCPT TO refused: 550"},
+      {"rcpt:1:550", "phone@mobile.example.jp", MailFailure::kPermanent, true,
+       "RCPT TO refused: 550"},
+      {"rcpt:1:451", "phone@mobile.example.jp", MailFailure::kTemporary, true,
+       "RCPT TO refused: 451"},
+      {"data:1:554", "phone@mobile.example.jp", MailFailure::kPermanent, false,
+       "the message refused: 554"},
+      {"data:1:452", "phone@mobile.example.jp", MailFailure::kTemporary, false,
+       "the message refused: 452"},
+  };
+  int round = 0;
+  for (const ServerKind& kind : kServerKinds) {
+    for (const Case& c : cases) {
+      SinkOptions options;
+      options.server = kind.server;
+      options.fail = c.fail;
+      SmtpSink sink(dir / std::to_string(++round), options);
+      auto transport = MakeCurlMailTransport();
+      WireMail refused = Mail("refused\r\n");
+      refused.to = c.to;
+      SendError error;
+      EXPECT_FALSE(transport->Send(SinkServer(sink.port()), {}, refused, error));
+      const std::string label = std::string(kind.name) + ", " + c.fail + " " + c.to;
+      EXPECT_EQ(error.kind, c.kind) << label;
+      EXPECT_EQ(error.recipient_refused, c.recipient_refused) << label;
+      EXPECT_NE(error.text.find(c.text), std::string::npos) << label << ": " << error.text;
+      ASSERT_TRUE(transport->Send(SinkServer(sink.port()), {}, Mail("next\r\n"), error))
+          << label << ": " << error.text;
+      ASSERT_EQ(sink.Received().size(), 1u) << label;
+      EXPECT_EQ(ReceivedBodyUtf8(sink.Received()[0]), "next\r\n") << label;
+      EXPECT_EQ(sink.Connections(), 2u) << label;
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@ cuts the connection after a number of bytes from the server.
 
   mail_peer_helper.py sink FOLDER [--tls CERT KEY] [--auth USER PASS] [--quickack]
                            [--idle-timeout SECONDS]
+  mail_peer_helper.py own-sink FOLDER [--pipelining] [--quickack] [--fail ...] [--cut ...]
   mail_peer_helper.py cut TARGET_PORT BYTES
   mail_peer_helper.py pop3 FOLDER
 
@@ -18,6 +19,12 @@ temporary name first, then renamed, so a reader never sees half a file); each EH
 client's port to FOLDER/connections (a connection says EHLO again after STARTTLS, from the same
 port), and each connection that ends writes "closed PORT" to stdout. A recipient whose local
 part is "refused" is answered 550. Exits with 77 when Python lacks aiosmtpd.
+
+The own sink is the same sink without aiosmtpd, in a few lines of our own (no STARTTLS, no
+AUTH), that advertises PIPELINING when asked to and reads commands as they come, however many
+arrive at once. For each mail whose DATA command it reaches it adds a line to
+FOLDER/transactions: "together" when MAIL, RCPT and DATA came in one read (sent in one write,
+before any answer), else "apart".
 """
 
 import asyncio
@@ -30,6 +37,42 @@ TCP_QUICKACK = getattr(socket, "TCP_QUICKACK", 12)
 
 
 MISSING_MODULE = 77
+
+
+def parse_faults(options):
+    """--fail STAGE:N:CODE and --cut STAGE:N as stage -> (the Nth mail, code or None to cut)."""
+    faults = {}
+    if "--fail" in options:
+        stage, nth, code = options[options.index("--fail") + 1].split(":")
+        faults[stage] = (int(nth), code)
+    if "--cut" in options:
+        stage, nth = options[options.index("--cut") + 1].split(":")
+        faults[stage] = (int(nth), None)
+    return faults
+
+
+def set_quickack(transport):
+    sock = transport.get_extra_info("socket") if transport else None
+    if sock is not None:
+        try:
+            sock.setsockopt(socket.IPPROTO_TCP, TCP_QUICKACK, 1)
+        except OSError:
+            pass
+
+
+def keep_mail(folder, counter, mail_from, rcpt_tos, content):
+    counter[0] += 1
+    name = os.path.join(folder, "%06d.eml" % counter[0])
+    with open(os.path.join(folder, "envelopes"), "a") as log:
+        log.write("%s\t%s\n" % (mail_from, ",".join(rcpt_tos)))
+    with open(name + ".tmp", "wb") as out:
+        out.write(content)
+    os.rename(name + ".tmp", name)
+
+
+def log_connection(folder, port):
+    with open(os.path.join(folder, "connections"), "a") as log:
+        log.write("%s\n" % port)
 
 
 def run_sink(argv):
@@ -53,13 +96,7 @@ def run_sink(argv):
         auth = (options[i + 1].encode(), options[i + 2].encode())
     os.makedirs(folder, exist_ok=True)
     counter = [0]
-    faults = {}  # stage -> (the Nth mail, code or None to cut)
-    if "--fail" in options:
-        stage, nth, code = options[options.index("--fail") + 1].split(":")
-        faults[stage] = (int(nth), code)
-    if "--cut" in options:
-        stage, nth = options[options.index("--cut") + 1].split(":")
-        faults[stage] = (int(nth), None)
+    faults = parse_faults(options)
     reached = {"rcpt": 0, "data": 0}
 
     def fault(stage, server):
@@ -76,8 +113,7 @@ def run_sink(argv):
     class Handler:
         async def handle_EHLO(self, server, session, envelope, hostname, responses):
             session.host_name = hostname
-            with open(os.path.join(folder, "connections"), "a") as log:
-                log.write("%s\n" % (session.peer[1] if session.peer else "?"))
+            log_connection(folder, session.peer[1] if session.peer else "?")
             return responses
 
         async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
@@ -93,13 +129,8 @@ def run_sink(argv):
             injected = fault("data", server)
             if injected:
                 return injected
-            counter[0] += 1
-            name = os.path.join(folder, "%06d.eml" % counter[0])
-            with open(os.path.join(folder, "envelopes"), "a") as log:
-                log.write("%s\t%s\n" % (envelope.mail_from, ",".join(envelope.rcpt_tos)))
-            with open(name + ".tmp", "wb") as out:
-                out.write(envelope.original_content)
-            os.rename(name + ".tmp", name)
+            keep_mail(folder, counter, envelope.mail_from, envelope.rcpt_tos,
+                      envelope.original_content)
             return "250 OK"
 
     def authenticator(server, session, envelope, mechanism, data):
@@ -111,26 +142,18 @@ def run_sink(argv):
         def connection_made(self, transport):
             super().connection_made(transport)
             if quickack:
-                self._set_quickack()
+                set_quickack(self.transport)
 
         def data_received(self, data):
             # Linux drops back to delayed acknowledgements on its own: set it again.
             if quickack:
-                self._set_quickack()
+                set_quickack(self.transport)
             super().data_received(data)
 
         def connection_lost(self, error):
             peer = self.session.peer[1] if self.session and self.session.peer else "?"
             super().connection_lost(error)
             print("closed %s" % peer, flush=True)
-
-        def _set_quickack(self):
-            sock = self.transport.get_extra_info("socket") if self.transport else None
-            if sock is not None:
-                try:
-                    sock.setsockopt(socket.IPPROTO_TCP, TCP_QUICKACK, 1)
-                except OSError:
-                    pass
 
     kwargs = {}
     if "--idle-timeout" in options:
@@ -150,6 +173,139 @@ def run_sink(argv):
         lambda: QuickAckSMTP(handler, hostname="localhost", loop=loop, **kwargs), "127.0.0.1", 0))
     print(server.sockets[0].getsockname()[1], flush=True)
     loop.run_forever()
+
+
+def run_own_sink(argv):
+    folder, options = argv[0], argv[1:]
+    pipelining = "--pipelining" in options
+    quickack = "--quickack" in options
+    os.makedirs(folder, exist_ok=True)
+    counter = [0]
+    faults = parse_faults(options)
+    reached = {"rcpt": 0, "data": 0}
+
+    def address(argument):
+        start, end = argument.find("<"), argument.rfind(">")
+        return argument[start + 1:end] if 0 <= start < end else argument.strip()
+
+    class Session(asyncio.Protocol):
+        def connection_made(self, transport):
+            self.transport = transport
+            self.port = transport.get_extra_info("peername")[1]
+            self.pending = b""
+            self.reads = 0
+            self.content = None  # the message's lines while in DATA
+            self.reset()
+            if quickack:
+                set_quickack(transport)
+            self.reply("220 localhost test sink")
+
+        def reset(self):
+            self.mail_from = None
+            self.rcpt_tos = []
+            self.read_of = {}  # command -> the read it arrived in
+
+        def reply(self, text):
+            self.transport.write(text.encode("latin-1") + b"\r\n")
+
+        def data_received(self, data):
+            if quickack:
+                set_quickack(self.transport)
+            self.reads += 1
+            self.pending += data
+            while not self.transport.is_closing():
+                end = self.pending.find(b"\r\n")
+                if end < 0:
+                    break
+                line, self.pending = self.pending[:end], self.pending[end + 2:]
+                if self.content is not None:
+                    self.data_line(line)
+                else:
+                    self.command(line.decode("latin-1"))
+
+        def fault(self, stage):
+            reached[stage] += 1
+            nth, code = faults.get(stage, (0, None))
+            if reached[stage] != nth:
+                return None
+            if code is None:
+                self.transport.abort()
+                return "421 4.4.2 cut"
+            return "%s %s.0.0 refused by the test" % (code, code[0])
+
+        def command(self, line):
+            verb, argument = line[:4].upper(), line[4:]
+            if verb in ("MAIL", "RCPT", "DATA"):
+                self.read_of[verb] = self.reads
+            if verb == "EHLO":
+                log_connection(folder, self.port)
+                self.reset()
+                offered = ["localhost"] + (["PIPELINING"] if pipelining else []) + ["8BITMIME"]
+                for i, word in enumerate(offered):
+                    self.reply("250%s%s" % (" " if i == len(offered) - 1 else "-", word))
+            elif verb == "HELO":
+                log_connection(folder, self.port)
+                self.reset()
+                self.reply("250 localhost")
+            elif verb == "MAIL" and self.mail_from is None:
+                self.mail_from = address(argument)
+                self.reply("250 OK")
+            elif verb == "RCPT" and self.mail_from is not None:
+                recipient = address(argument)
+                if recipient.split("@")[0] == "refused":
+                    self.reply("550 5.1.1 recipient refused")
+                    return
+                injected = self.fault("rcpt")
+                if injected:
+                    self.reply(injected)
+                else:
+                    self.rcpt_tos.append(recipient)
+                    self.reply("250 OK")
+            elif verb == "DATA" and self.rcpt_tos:
+                together = len(set(self.read_of.get(v) for v in ("MAIL", "RCPT", "DATA"))) == 1
+                with open(os.path.join(folder, "transactions"), "a") as log:
+                    log.write("together\n" if together else "apart\n")
+                self.content = []
+                self.reply("354 end with <CRLF>.<CRLF>")
+            elif verb == "DATA" and self.mail_from is not None:
+                self.reply("554 5.5.1 no valid recipients")
+            elif verb in ("MAIL", "RCPT", "DATA"):
+                self.reply("503 5.5.1 bad sequence of commands")
+            elif verb == "RSET":
+                self.reset()
+                self.reply("250 OK")
+            elif verb == "NOOP":
+                self.reply("250 OK")
+            elif verb == "QUIT":
+                self.reply("221 bye")
+                self.transport.close()
+            else:
+                self.reply("500 5.5.2 command not recognised")
+
+        def data_line(self, line):
+            if line != b".":
+                self.content.append(line[1:] if line.startswith(b".") else line)
+                return
+            content = b"".join(part + b"\r\n" for part in self.content)
+            self.content = None
+            injected = self.fault("data")
+            if injected:
+                self.reply(injected)
+            else:
+                keep_mail(folder, counter, self.mail_from, self.rcpt_tos, content)
+                self.reply("250 OK")
+            self.reset()
+
+        def connection_lost(self, error):
+            print("closed %s" % self.port, flush=True)
+
+    async def main():
+        server = await asyncio.get_running_loop().create_server(Session, "127.0.0.1", 0)
+        print(server.sockets[0].getsockname()[1], flush=True)
+        async with server:
+            await server.serve_forever()
+
+    asyncio.run(main())
 
 
 def run_cut(argv):
@@ -269,6 +425,8 @@ def run_pop3(argv):
 if __name__ == "__main__":
     if sys.argv[1] == "sink":
         run_sink(sys.argv[2:])
+    elif sys.argv[1] == "own-sink":
+        run_own_sink(sys.argv[2:])
     elif sys.argv[1] == "cut":
         run_cut(sys.argv[2:])
     elif sys.argv[1] == "pop3":

@@ -81,6 +81,10 @@ ProcessResult RunWithin(const std::vector<std::string>& argv, const std::string&
   while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
   result.peak_resident_kb = usage.ru_maxrss;
+  const auto to_duration = [](const timeval& time) {
+    return std::chrono::seconds(time.tv_sec) + std::chrono::microseconds(time.tv_usec);
+  };
+  result.processor_time = to_duration(usage.ru_utime) + to_duration(usage.ru_stime);
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   if (timed_out) result.err += "\n(killed: still running after its time limit)";
   return result;

@@ -16,6 +16,8 @@ struct ProcessResult {
   std::string out;
   std::string err;
   long peak_resident_kb = 0;  // the most memory the process held at once
+  // The processor time the process spent, in user and system mode together.
+  std::chrono::microseconds processor_time{0};
 };
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& stdin_text = "",

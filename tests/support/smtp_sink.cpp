@@ -37,7 +37,12 @@ int StartHelper(ChildProcess& child, std::vector<std::string> args, const fs::pa
 
 SmtpSink::SmtpSink(const fs::path& dir, const SinkOptions& options) : folder_(dir / "sink") {
   fs::create_directories(dir);
-  std::vector<std::string> args = {"sink", folder_.string()};
+  const bool own = options.server != SinkServer::kAiosmtpd;
+  if (own && (options.starttls || !options.auth_user.empty() || options.idle_timeout_seconds > 0)) {
+    throw std::invalid_argument("our own SMTP sink has no STARTTLS, AUTH or idle time out");
+  }
+  std::vector<std::string> args = {own ? "own-sink" : "sink", folder_.string()};
+  if (options.server == SinkServer::kOwnPipelining) args.push_back("--pipelining");
   if (options.starttls) {
     args.insert(args.end(),
                 {"--tls", options.starttls->cert.string(), options.starttls->key.string()});
@@ -54,13 +59,26 @@ SmtpSink::SmtpSink(const fs::path& dir, const SinkOptions& options) : folder_(di
   port_ = StartHelper(child_, args, dir / "sink.log");
 }
 
+namespace {
+
+// The lines of a log file of the sink, without the first `forgotten`.
+std::vector<std::string> LogLines(const fs::path& file, std::size_t forgotten) {
+  std::istringstream log(ReadFile(file));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(log, line);) lines.push_back(line);
+  lines.erase(lines.begin(),
+              lines.begin() + static_cast<std::ptrdiff_t>(std::min(forgotten, lines.size())));
+  return lines;
+}
+
+}  // namespace
+
 std::vector<std::string> SmtpSink::Envelopes() const {
-  std::istringstream log(ReadFile(folder_ / "envelopes"));
-  std::vector<std::string> envelopes;
-  for (std::string line; std::getline(log, line);) envelopes.push_back(line);
-  envelopes.erase(envelopes.begin(), envelopes.begin() + static_cast<std::ptrdiff_t>(std::min(
-                                                             forgotten_mails_, envelopes.size())));
-  return envelopes;
+  return LogLines(folder_ / "envelopes", forgotten_mails_);
+}
+
+std::vector<std::string> SmtpSink::Transactions() const {
+  return LogLines(folder_ / "transactions", forgotten_transactions_);
 }
 
 PlainPop3::PlainPop3(const fs::path& dir) : folder_(dir / "mailbox") {
@@ -89,15 +107,11 @@ void SmtpSink::Forget() {
   }
   forgotten_mails_ += Mails().size();
   forgotten_connections_ += ConnectionLines().size();
+  forgotten_transactions_ += Transactions().size();
 }
 
 std::vector<std::string> SmtpSink::ConnectionLines() const {
-  std::istringstream log(ReadFile(folder_ / "connections"));
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(log, line);) lines.push_back(line);
-  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(
-                                                 std::min(forgotten_connections_, lines.size())));
-  return lines;
+  return LogLines(folder_ / "connections", forgotten_connections_);
 }
 
 std::size_t SmtpSink::Connections() const {

@@ -1,7 +1,8 @@
 #pragma once
-// An SMTP server on 127.0.0.1 (aiosmtpd, in mail_peer_helper.py) that keeps every mail it
-// accepts, a small POP3 server without UIDL, and a proxy that cuts a connection in the middle. Both
-// bind port 0 and report the port they got, so that tests running alongside never compete for one.
+// An SMTP server on 127.0.0.1 (aiosmtpd, or our own small one; in mail_peer_helper.py) that
+// keeps every mail it accepts, a small POP3 server without UIDL, and a proxy that cuts a connection
+// in the middle. Both bind port 0 and report the port they got, so that tests running alongside
+// never compete for one.
 
 #include <cstddef>
 #include <filesystem>
@@ -14,7 +15,12 @@ namespace tovi::testing::peers {
 
 struct Certificate;
 
+// Which server the sink runs: aiosmtpd (which does not offer PIPELINING), or our own small one
+// (no STARTTLS, no AUTH), with PIPELINING offered or not.
+enum class SinkServer { kAiosmtpd, kOwn, kOwnPipelining };
+
 struct SinkOptions {
+  SinkServer server = SinkServer::kAiosmtpd;
   const Certificate* starttls = nullptr;
   std::string auth_user{};  // empty: no AUTH
   std::string auth_password{};
@@ -46,6 +52,9 @@ class SmtpSink {
   std::vector<std::string> Received() const;
   // The envelope of each accepted mail, in order: "MAIL FROM<TAB>RCPT TO".
   std::vector<std::string> Envelopes() const;
+  // Our own server only: for each mail whose DATA command it reached, in order, whether MAIL,
+  // RCPT and DATA came in one write ("together") or one by one ("apart").
+  std::vector<std::string> Transactions() const;
   void Stop() { child_.Stop(); }
 
  private:
@@ -57,6 +66,7 @@ class SmtpSink {
   int port_ = 0;
   std::size_t forgotten_mails_ = 0;
   std::size_t forgotten_connections_ = 0;
+  std::size_t forgotten_transactions_ = 0;
 };
 
 // A small POP3 server without UIDL over a folder of .eml files (any user, password "secret").
