@@ -17,7 +17,11 @@ void HeadlessRuntime::Create() {
   if (auto error = tovi_->Create()) throw WorkError(*error);
 }
 
-void HeadlessRuntime::ShowMonitor() { tovi_->monitor().AddView(&monitor_view_); }
+void HeadlessRuntime::ShowMonitor() {
+  tovi_->monitor().AddView(&monitor_view_);
+  // Lines held for a batch are not kept back while the program waits.
+  loop_.set_before_sleep([this] { log_.Flush(); });
+}
 
 void HeadlessRuntime::LogProgramFolder() {
   monitor_view_.OnText(Utf8ToSjis("program folder: " + tovi_->folder().root().string()),

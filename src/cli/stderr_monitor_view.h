@@ -23,6 +23,8 @@ class StderrMonitorView : public MonitorView {
   void OnRowsCleared() override {}
   // A line of the scripts' debug output, at debug level (shown with -v).
   void OnDebugLine(std::string_view line);
+  void OnBatchBegin() override { log_.BeginBatch(); }
+  void OnBatchEnd() override { log_.EndBatch(); }
 
  private:
   // "YYYY-MM-DD hh:mm:ss ", or nothing when the log keeps the time.

@@ -266,6 +266,7 @@ Relay::Next Relay::ProcessMessageGuarded(int number, const std::string& start_ch
 }
 
 Relay::Next Relay::ProcessMessage(int number, const std::string& start_character) {
+  const MonitorLog::Batch batch(frame_.monitor);
   RelayState& state = frame_.state;
   MonitorLog& monitor = frame_.monitor;
   CurrentItem& current = frame_.current;

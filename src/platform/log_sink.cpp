@@ -6,12 +6,39 @@
 
 namespace tovi {
 
+namespace {
+// A batch holds at most about this much before it is written anyway.
+constexpr std::size_t kMaxHeldBytes = 64 * 1024;
+}  // namespace
+
 void StderrLogSink::Write(LogLevel, std::string_view sjis_line) {
   std::string line = raw_sjis_ ? std::string(sjis_line) : SjisToUtf8(sjis_line);
   line += '\n';
   std::lock_guard lock(mutex_);
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  held_ += line;
+  if (batches_ == 0 || held_.size() > kMaxHeldBytes) WriteHeld();
+}
+
+void StderrLogSink::BeginBatch() {
+  std::lock_guard lock(mutex_);
+  ++batches_;
+}
+
+void StderrLogSink::EndBatch() {
+  std::lock_guard lock(mutex_);
+  if (batches_ > 0 && --batches_ == 0) WriteHeld();
+}
+
+void StderrLogSink::Flush() {
+  std::lock_guard lock(mutex_);
+  WriteHeld();
+}
+
+void StderrLogSink::WriteHeld() {
+  if (held_.empty()) return;
+  std::fwrite(held_.data(), 1, held_.size(), stderr);
   std::fflush(stderr);
+  held_.clear();
 }
 
 }  // namespace tovi

@@ -33,6 +33,7 @@ bool SystemEventLoop::PumpUntil(const std::function<bool()>& done, Milliseconds 
     if (now >= deadline || interrupted()) return false;
     auto wake = std::min(deadline, now + kInterruptSlice);
     if (auto next = timers_.NextDue()) wake = std::min(wake, *next);
+    if (before_sleep_) before_sleep_();
     posted().WaitUntil(wake);
   }
 }

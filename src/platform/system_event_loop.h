@@ -2,6 +2,7 @@
 // The event loop in real time, for `tovi run` and the command-line tools.
 
 #include <atomic>
+#include <functional>
 
 #include "platform/event_loop.h"
 #include "platform/timer_queue.h"
@@ -18,12 +19,17 @@ class SystemEventLoop : public EventLoop {
   Clock::time_point Now() const override;
   std::chrono::system_clock::time_point WallNow() const override;
 
+  // Runs on the state thread each time a pump is about to sleep: what was held for writing
+  // together goes out before the program waits.
+  void set_before_sleep(std::function<void()> hook) { before_sleep_ = std::move(hook); }
+
   // Async-signal-safe: asks every pump to give up at its next wake-up (SIGINT/SIGTERM).
   void Interrupt() { interrupted_.store(true); }
   bool interrupted() const { return interrupted_.load(); }
 
  private:
   TimerQueue timers_;
+  std::function<void()> before_sleep_;
   std::atomic<bool> interrupted_{false};
 };
 

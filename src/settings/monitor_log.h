@@ -36,6 +36,9 @@ class MonitorView {
   virtual void OnRowChanged(std::size_t index, const MonitorRow& row) = 0;
   virtual void OnTextCleared() = 0;
   virtual void OnRowsCleared() = 0;
+  // The lines between these belong together (one relayed mail's); a view may show them at once.
+  virtual void OnBatchBegin() {}
+  virtual void OnBatchEnd() {}
 };
 
 class MonitorLog {
@@ -53,6 +56,22 @@ class MonitorLog {
   void Trim(int limit);
   // "ログの消去": clears both views.
   void Clear();
+
+  // The lines and rows added while one lives belong together (see MonitorView::OnBatchBegin).
+  class Batch {
+   public:
+    explicit Batch(MonitorLog& log) : log_(log) {
+      for (MonitorView* view : log_.views_) view->OnBatchBegin();
+    }
+    ~Batch() {
+      for (MonitorView* view : log_.views_) view->OnBatchEnd();
+    }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    MonitorLog& log_;
+  };
 
   void AddView(MonitorView* view) { views_.push_back(view); }
   // A view that goes away before the monitor (a window closed while the core lives on).

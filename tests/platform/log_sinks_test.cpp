@@ -1,12 +1,14 @@
 // The destinations of `tovi run --log`: the journal (through what sd_journal_sendv is handed), a
-// file, and the level filter of -q and -v.
+// file, the level filter of -q and -v, and stderr with the batches it writes together.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 
 #include "platform/file_log_sink.h"
 #include "platform/journal_log_sink.h"
@@ -154,6 +156,66 @@ TEST_F(FileLogSinkTest, ALineThatCannotBeWrittenGoesToTheFallback) {
       << fallback_.lines()[0];
   EXPECT_EQ(fallback_.lines()[1], "[ERR] !! lost otherwise");
   EXPECT_EQ(fallback_.lines()[2], "next");
+}
+
+// Points stderr at a file while it lives; `Written` is what reached the file so far.
+class CapturedStderr {
+ public:
+  explicit CapturedStderr(const std::filesystem::path& file) : file_(file) {
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(fd, 2);
+    ::close(fd);
+  }
+  ~CapturedStderr() {
+    std::fflush(stderr);
+    ::dup2(saved_, 2);
+    ::close(saved_);
+  }
+  std::string Written() const { return testing::ReadFile(file_); }
+
+ private:
+  std::filesystem::path file_;
+  int saved_ = -1;
+};
+
+TEST(StderrLogSinkTest, ABatchIsWrittenTogetherAtItsEndOrWhenFlushed) {
+  testing::TempDir dir;
+  CapturedStderr captured(dir / "stderr");
+  StderrLogSink sink(/*raw_sjis=*/true);
+  sink.WriteLine("before");
+  EXPECT_EQ(captured.Written(), "before\n");  // outside a batch, at once
+
+  sink.BeginBatch();
+  sink.WriteLine("one");
+  sink.BeginBatch();  // nested: only the outermost end writes
+  sink.WriteLine("two");
+  sink.EndBatch();
+  EXPECT_EQ(captured.Written(), "before\n");
+  sink.EndBatch();
+  EXPECT_EQ(captured.Written(), "before\none\ntwo\n");
+
+  sink.BeginBatch();
+  sink.WriteLine("held");
+  sink.Flush();  // as before the program waits
+  EXPECT_EQ(captured.Written(), "before\none\ntwo\nheld\n");
+  sink.WriteLine("after the wait");
+  sink.EndBatch();
+  sink.WriteLine("after");
+  EXPECT_EQ(captured.Written(), "before\none\ntwo\nheld\nafter the wait\nafter\n");
+}
+
+TEST(StderrLogSinkTest, WhatABatchStillHoldsIsWrittenWhenTheSinkGoes) {
+  testing::TempDir dir;
+  CapturedStderr captured(dir / "stderr");
+  {
+    StderrLogSink sink(/*raw_sjis=*/true);
+    sink.BeginBatch();
+    sink.WriteLine("last words");
+    EXPECT_EQ(captured.Written(), "");
+  }
+  EXPECT_EQ(captured.Written(), "last words\n");
 }
 
 }  // namespace
