@@ -66,6 +66,8 @@ class RelayServersTest : public RelayFixture, public ::testing::Test {
     EXPECT_TRUE(tovi->receive_timer().enabled());
   }
 
+  void RelayThroughOwnSink(peers::SinkServer server, const std::string& transaction);
+
   std::unique_ptr<peers::Mailbox> mailbox;
 };
 
@@ -206,6 +208,38 @@ TEST_F(RelayServersTest, RefusedRecipientKeepsTheMailUntilASendSucceeds) {
   Tick();
   EXPECT_EQ(sink.Received().size(), 2u);
   EXPECT_TRUE(mailbox->Messages().empty());
+}
+
+// Two mails from Dovecot through our own sink, the second refused for its recipient: each
+// piece's envelope arrives as `transaction` says, the first mail is deleted, the second kept.
+void RelayServersTest::RelayThroughOwnSink(peers::SinkServer server,
+                                           const std::string& transaction) {
+  SinkOptions options;
+  options.server = server;
+  options.fail = "rcpt:3:550";  // the second mail's first piece
+  SmtpSink sink(dir / "sink", options);
+  mailbox->Add(JapaneseMail("ISO-2022-JP", "a@example.jp", "一通目", "最初の本文\n"));
+  mailbox->Add(JapaneseMail("ISO-2022-JP", "b@example.jp", "二通目", "次の本文\n"));
+  OpenOn(Pop3Port(), sink.port());
+  tovi->settings().SetBool("メールの削除", true);
+
+  tovi->StartRelay();
+  ASSERT_EQ(sink.Received().size(), 2u);  // the first mail: the detail piece and its text
+  EXPECT_NE(AllBodies(sink.Received()).find("最初の本文"), std::string::npos);
+  EXPECT_TRUE(MonitorRed("2通目のメールは送信を拒否されたためサーバーに残しました"));
+  ASSERT_EQ(mailbox->Messages().size(), 1u);
+  EXPECT_NE(mailbox->Messages()[0].find("b@example.jp"), std::string::npos);
+  // The envelopes that reached DATA: the refused one never did.
+  EXPECT_EQ(sink.Transactions(), std::vector<std::string>(2, transaction));
+  ExpectStillPolling();
+}
+
+TEST_F(RelayServersTest, AServerThatOffersPipeliningGetsEachEnvelopeInOneWrite) {
+  RelayThroughOwnSink(peers::SinkServer::kOwnPipelining, "together");
+}
+
+TEST_F(RelayServersTest, AServerThatDoesNotOfferPipeliningGetsEachCommandAfterTheLastAnswer) {
+  RelayThroughOwnSink(peers::SinkServer::kOwn, "apart");
 }
 
 TEST_F(RelayServersTest, ConnectionCutDuringRetrievalEndsTheTickAndKeepsTheMail) {
