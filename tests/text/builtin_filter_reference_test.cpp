@@ -169,5 +169,61 @@ TEST(BuiltInFilterReferenceTest, FusedPassesGiveTheStepByStepResult) {
   }
 }
 
+// Several listed entries that overlap, share prefixes and spell one another once an earlier one
+// closes the text up ("-##-" without "##" is "--"), over texts of the same few characters, with
+// lead bytes and ASCII-looking trail bytes among them so that boundaries matter.
+TEST(BuiltInFilterReferenceTest, ListedEntriesApplyInListOrderOverEachOthersRemovals) {
+  const std::vector<std::string> pieces = {"-",       "#",        "=",       "a", "\x81",
+                                           "\x5C",    "[",        "\n",      " ", Sjis("■"),
+                                           Sjis("□"), Sjis("ソ"), Sjis("ー")};
+  std::uint32_t seed = 11;
+  auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  auto random_text = [&](int max_pieces) {
+    std::string text;
+    const int count = static_cast<int>(next() % max_pieces);
+    for (int i = 0; i < count; ++i) text += pieces[next() % pieces.size()];
+    return text;
+  };
+  for (int round = 0; round < 6000; ++round) {
+    BuiltInFilterOptions options;
+    options.delete_repeats = true;
+    const int entries = 1 + static_cast<int>(next() % 7);
+    for (int e = 0; e < entries; ++e) {
+      std::string entry = random_text(4);
+      if (entry.empty()) entry = pieces[next() % pieces.size()];
+      options.repeated_strings.push_back(entry);
+    }
+    const std::uint32_t bits = next();
+    auto on = [bits](int bit) { return ((bits >> bit) & 1) != 0; };
+    options.merge_repeats = on(0);
+    options.delete_spaces = on(1);
+    options.half_width = on(2);
+    const std::string text = random_text(40);
+    ASSERT_EQ(BuiltInFilter(text, options), Reference(text, options, false))
+        << "round " << round << " text " << testing::PrintToString(text);
+  }
+}
+
+TEST(BuiltInFilterReferenceTest, ListedEntriesTable) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> list;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"-##-", {"##", "--"}, ""},           {"-##-", {"--", "##"}, "--"},
+      {"a-#=#-b", {"=", "##", "--"}, "ab"}, {"a-#=#-b", {"--", "##", "="}, "a-##-b"},
+      {"xx###yy", {"##", "x#y"}, "xy"},     {Sjis("ソ[[ー"), {"\x5C[", "[["}, Sjis("ソー")},
+      {"==\x81=", {"\x81=", "=="}, ""},
+  };
+  for (const Case& c : cases) {
+    BuiltInFilterOptions options;
+    options.delete_repeats = true;
+    options.repeated_strings = c.list;
+    EXPECT_EQ(BuiltInFilter(c.text, options), c.expected) << testing::PrintToString(c.text);
+    EXPECT_EQ(Reference(c.text, options, false), c.expected) << testing::PrintToString(c.text);
+  }
+}
+
 }  // namespace
 }  // namespace tovi
