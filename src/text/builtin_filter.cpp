@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <cstring>
 #include <optional>
 
 #include "text/half_width.h"
 #include "text/sjis.h"
 #include "text/sjis_literal.h"
+#include "text/string_set_automaton.h"
 
 namespace tovi {
 namespace {
@@ -33,25 +35,33 @@ Byte At(std::string_view text, std::size_t i) { return static_cast<Byte>(text[i]
 // A double-byte character as one number (lead * 256 + trail), for switch-like tests.
 unsigned Code(std::string_view sjis_char) { return At(sjis_char, 0) * 256u + At(sjis_char, 1); }
 
-// Builds the result of a pass: the stretches a pass leaves alone are copied in one go.
-class Rewriter {
+// Rewrites a text over itself, the stretches a pass leaves alone moved down in one go. Every
+// replacement is no longer than what it replaces, so the bytes a pass has yet to read stay put.
+class Compactor {
  public:
-  explicit Rewriter(std::string_view text) : text_(text) { out_.reserve(text.size()); }
+  explicit Compactor(std::string& text) : text_(text) {}
   // Puts `replacement` in place of the `length` bytes at `at` (at is not before earlier ones).
   void Replace(std::size_t at, std::size_t length, std::string_view replacement) {
-    out_.append(text_.data() + kept_, at - kept_);
-    out_.append(replacement);
+    Keep(at);
+    std::memmove(text_.data() + written_, replacement.data(), replacement.size());
+    written_ += replacement.size();
     kept_ = at + length;
   }
-  std::string Finish() && {
-    out_.append(text_.data() + kept_, text_.size() - kept_);
-    return std::move(out_);
+  void Finish() && {
+    Keep(text_.size());
+    text_.resize(written_);
   }
 
  private:
-  std::string_view text_;
-  std::string out_;
+  void Keep(std::size_t until) {
+    if (written_ != kept_)
+      std::memmove(text_.data() + written_, text_.data() + kept_, until - kept_);
+    written_ += until - kept_;
+  }
+
+  std::string& text_;
   std::size_t kept_ = 0;
+  std::size_t written_ = 0;
 };
 
 // The box-drawing and special-character deletions, and the ideographic-space, full-stop and
@@ -59,8 +69,8 @@ class Rewriter {
 // in one pass with the same result as running the steps one after the other.
 // `pair(code)` gives what a character becomes, or nullopt to leave it.
 template <typename Pair>
-std::string MapCharacters(std::string_view text, Pair pair) {
-  Rewriter rewriter(text);
+void MapCharacters(std::string& text, Pair pair) {
+  Compactor rewriter(text);
   for (std::size_t i = 0; i < text.size();) {
     if (SjisCharLength(text, i) == 2) {
       if (auto replacement = pair(At(text, i) * 256u + At(text, i + 1))) {
@@ -71,7 +81,7 @@ std::string MapCharacters(std::string_view text, Pair pair) {
       ++i;
     }
   }
-  return std::move(rewriter).Finish();
+  std::move(rewriter).Finish();
 }
 
 bool IsBoxDrawing(unsigned code) { return code >= 0x849F && code <= 0x84BE; }
@@ -108,17 +118,29 @@ const ConvertibleSet& Convertible() {
   return set;
 }
 
-// Quoted lines: the lines as SplitLines finds them, a quoted one emptied, each followed by CR LF.
-std::string BlankQuotedLines(std::string_view text) {
+// The first copy of the text: carriage returns always go, tabs when asked. With quoted lines
+// asked, the lines as SplitLines finds them, a quoted one emptied, each followed by a line feed
+// (the CR LF they are joined with, less its carriage return).
+std::string CopyWithoutReturns(std::string_view text, bool quoted_lines, bool tabs) {
   std::string out;
-  out.reserve(text.size() + 2);
+  out.reserve(text.size() + 1);
+  auto keep = [tabs](char c) { return c != '\r' && !(tabs && c == '\t'); };
+  if (!quoted_lines) {
+    for (char c : text) {
+      if (keep(c)) out += c;
+    }
+    return out;
+  }
   std::size_t start = 0;
   while (start < text.size()) {
-    // A plain scan: find_first_of calls memchr on its two-byte set for every byte of the text.
     std::size_t end = start;
     while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-    if (text[start] != '>') out.append(text.substr(start, end - start));
-    out += "\r\n";
+    if (text[start] != '>') {
+      for (std::size_t i = start; i < end; ++i) {
+        if (keep(text[i])) out += text[i];
+      }
+    }
+    out += '\n';
     if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') {
       ++end;
     }
@@ -130,18 +152,14 @@ std::string BlankQuotedLines(std::string_view text) {
 // Removes the single bytes `drop` selects. Controls and the space are never part of a valid
 // double-byte character, so they go wherever they stand, even after a stray lead byte.
 template <typename Drop>
-std::string RemoveBytes(std::string_view text, Drop drop) {
-  Rewriter rewriter(text);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (drop(text[i])) rewriter.Replace(i, 1, "");
-  }
-  return std::move(rewriter).Finish();
+void RemoveBytes(std::string& text, Drop drop) {
+  text.erase(std::remove_if(text.begin(), text.end(), drop), text.end());
 }
 
 // Repeated characters: a run of more than six copies of a character after it is deleted, or merged
 // into one character. Counting starts afresh after a run, as when the text closes up behind it.
-std::string DeleteRepeatedRuns(std::string_view text, bool merge) {
-  Rewriter rewriter(text);
+void DeleteRepeatedRuns(std::string& text, bool merge) {
+  Compactor rewriter(text);
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t length = SjisCharLength(text, i);
     std::size_t end = i + length;
@@ -155,27 +173,34 @@ std::string DeleteRepeatedRuns(std::string_view text, bool merge) {
       }
     }
     if (copies >= kAllowedRepeats) {
-      rewriter.Replace(i, end - i, merge ? text.substr(i, length) : std::string_view());
+      rewriter.Replace(i, end - i, merge ? std::string_view(text).substr(i, length) : "");
     }
     i = end;  // a shorter run stays whole
   }
-  return std::move(rewriter).Finish();
+  std::move(rewriter).Finish();
 }
 
-// The repeated-string list: each entry in list order removes every occurrence of itself.
-std::string DeleteListedStrings(std::string text, const std::vector<std::string>& list) {
-  for (const std::string& entry : list) {
-    if (!entry.empty() && SjisFind(text, entry) != std::string::npos) {
-      text = SjisReplaceAll(text, entry, "");
-    }
+// The repeated-string list: each entry in list order removes every occurrence of itself from what
+// the entries before it left. One walk of the automaton finds the entries that occur at all; an
+// entry that does not can only come to occur where a removal closed the text up, so after each
+// removal only the stretches around its joins are walked again.
+void DeleteListedStrings(std::string& text, const std::vector<std::string>& list) {
+  const StringSetAutomaton automaton(list);
+  std::vector<bool> occurs(list.size(), false);
+  automaton.MarkOccurring(text, occurs);
+  std::vector<std::size_t> joins;
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    if (!occurs[k]) continue;
+    joins.clear();
+    SjisEraseAll(text, list[k], &joins);
+    automaton.MarkAcrossJoins(text, joins, occurs);
   }
-  return text;
 }
 
 // URLs. One pass is the same as deleting the first URL until none is left: a URL ends before
 // a space or a byte above "z", so the text closing up behind it cannot spell a new "HTTP".
-std::string DeleteUrls(std::string_view text) {
-  Rewriter rewriter(text);
+void DeleteUrls(std::string& text) {
+  Compactor rewriter(text);
   for (std::size_t i = 0; i < text.size();) {
     if ((text[i] == 'h' || text[i] == 'H') && StartsWithHttp(text, i)) {
       std::size_t end = i;
@@ -186,17 +211,17 @@ std::string DeleteUrls(std::string_view text) {
     }
     i += SjisCharLength(text, i);
   }
-  return std::move(rewriter).Finish();
+  std::move(rewriter).Finish();
 }
 
 // The half-width conversion of runs of convertible characters.
-std::string ConvertFullWidthRuns(std::string_view text, bool keep_short_runs) {
+void ConvertFullWidthRuns(std::string& text, bool keep_short_runs) {
   const ConvertibleSet& convertible = Convertible();
   auto convertible_at = [&](std::size_t i) {
     return SjisCharLength(text, i) == 2 &&
            convertible.Contains(At(text, i) * 256u + At(text, i + 1));
   };
-  Rewriter rewriter(text);
+  Compactor rewriter(text);
   std::string half;
   for (std::size_t i = 0; i < text.size();) {
     std::size_t end = i;
@@ -213,7 +238,7 @@ std::string ConvertFullWidthRuns(std::string_view text, bool keep_short_runs) {
     }
     i = end;
   }
-  return std::move(rewriter).Finish();
+  std::move(rewriter).Finish();
 }
 
 // The line-break mark: nullptr when the stored choice is none of the known items (the line feeds
@@ -232,13 +257,27 @@ const std::string* LineBreakMark(std::string_view choice) {
   return nullptr;
 }
 
-std::string ReplaceLineFeeds(std::string_view text, const std::string& mark) {
+// The last step: the result is built here when a mark is longer than the line feed it replaces.
+void ReplaceLineFeeds(std::string& text, const std::string& mark) {
   // A line feed is never part of a double-byte character, so bytes can be looked at alone.
-  Rewriter rewriter(text);
-  for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1)) {
-    rewriter.Replace(i, 1, mark);
+  if (mark.size() <= 1) {
+    Compactor rewriter(text);
+    for (std::size_t i = text.find('\n'); i != std::string::npos; i = text.find('\n', i + 1)) {
+      rewriter.Replace(i, 1, mark);
+    }
+    std::move(rewriter).Finish();
+    return;
   }
-  return std::move(rewriter).Finish();
+  std::string out;
+  out.reserve(text.size() + std::count(text.begin(), text.end(), '\n') * (mark.size() - 1));
+  for (char c : text) {
+    if (c == '\n') {
+      out += mark;
+    } else {
+      out += c;
+    }
+  }
+  text = std::move(out);
 }
 
 }  // namespace
@@ -248,32 +287,29 @@ bool IsConvertibleFullWidth(Byte lead, Byte trail) {
 }
 
 std::string BuiltInFilter(std::string_view input, const BuiltInFilterOptions& options) {
-  std::string text = options.delete_quoted_lines ? BlankQuotedLines(input) : std::string(input);
-  // Carriage returns always, tabs when asked.
-  const bool tabs = options.delete_tabs;
-  text = RemoveBytes(text, [tabs](char c) { return c == '\r' || (tabs && c == '\t'); });
+  std::string text = CopyWithoutReturns(input, options.delete_quoted_lines, options.delete_tabs);
   if (options.delete_repeats) {
-    text = DeleteListedStrings(DeleteRepeatedRuns(text, options.merge_repeats),
-                               options.repeated_strings);
+    DeleteRepeatedRuns(text, options.merge_repeats);
+    DeleteListedStrings(text, options.repeated_strings);
   }
   if (options.delete_box_drawing || options.delete_special) {
-    text = MapCharacters(text, [&](unsigned code) -> std::optional<std::string_view> {
+    MapCharacters(text, [&](unsigned code) -> std::optional<std::string_view> {
       if (options.delete_box_drawing && IsBoxDrawing(code)) return "";
       if (options.delete_special && IsSpecialCharacter(code)) return "";
       return std::nullopt;
     });
   }
-  if (options.delete_urls) text = DeleteUrls(text);
+  if (options.delete_urls) DeleteUrls(text);
 
   // Spaces, full stops and punctuation.
   if (options.delete_spaces && !options.keep_half_width_spaces) {
-    text = RemoveBytes(text, [](char c) { return c == ' '; });
+    RemoveBytes(text, [](char c) { return c == ' '; });
   }
   if (options.delete_spaces || options.delete_full_stops || options.convert_punctuation) {
     const unsigned ideographic_space = Code(Sjis("　"));
     const unsigned full_stop = Code(Sjis("。"));
     const unsigned comma = Code(Sjis("、"));
-    text = MapCharacters(text, [&](unsigned code) -> std::optional<std::string_view> {
+    MapCharacters(text, [&](unsigned code) -> std::optional<std::string_view> {
       if (code == ideographic_space && options.delete_spaces) return "";
       if (code == full_stop && options.delete_full_stops) return "";
       if (code == full_stop && options.convert_punctuation) return Sjis("．");
@@ -281,10 +317,10 @@ std::string BuiltInFilter(std::string_view input, const BuiltInFilterOptions& op
       return std::nullopt;
     });
   }
-  if (options.half_width) text = ConvertFullWidthRuns(text, options.keep_short_full_width);
+  if (options.half_width) ConvertFullWidthRuns(text, options.keep_short_full_width);
   if (options.convert_line_breaks) {
     if (const std::string* mark = LineBreakMark(options.line_break_choice)) {
-      text = ReplaceLineFeeds(text, *mark);
+      ReplaceLineFeeds(text, *mark);
     }
   }
   return text;

@@ -1,0 +1,41 @@
+#pragma once
+// Finds which of a set of byte strings occur in a text, in one pass over it however many strings
+// there are (an Aho-Corasick automaton over bytes). It answers "does it occur at all", not where,
+// and it ignores character boundaries: a caller that needs Shift_JIS rules uses it to skip the
+// strings that cannot match, and then searches the others with those rules.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovi {
+
+class StringSetAutomaton {
+ public:
+  // Empty strings never occur.
+  explicit StringSetAutomaton(const std::vector<std::string>& strings);
+
+  // Sets found[k] for every string k that occurs in `text` (found has one slot per string).
+  void MarkOccurring(std::string_view text, std::vector<bool>& found) const;
+
+  // As MarkOccurring, but only for occurrences that straddle one of `joins` (sorted positions
+  // of `text`): those the text closing up at a join may have made.
+  void MarkAcrossJoins(std::string_view text, const std::vector<std::size_t>& joins,
+                       std::vector<bool>& found) const;
+
+ private:
+  using State = std::uint32_t;
+  State Step(State state, unsigned char byte) const { return next_[state * 256 + byte]; }
+  // Walks text[from, to) from `state`, marking what ends there; returns the state reached.
+  State Walk(std::string_view text, std::size_t from, std::size_t to, State state,
+             std::vector<bool>& found) const;
+
+  std::vector<State> next_;                     // the full transition table, 256 per state
+  std::vector<std::vector<std::size_t>> ends_;  // the strings that end in each state
+  std::vector<unsigned char> ends_here_;        // !ends_[state].empty(), for the walk's loop
+  std::size_t longest_ = 0;
+};
+
+}  // namespace tovi
