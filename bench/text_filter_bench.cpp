@@ -3,7 +3,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "text/builtin_filter.h"
 #include "text/code_page.h"
@@ -62,8 +66,44 @@ void BuiltInFilter(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+// Processor time of the calling thread: the machine is shared, and the filter runs on one thread.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The median processor time of one filter run over `text`.
+double MedianSeconds(const std::string& text, const tovi::BuiltInFilterOptions& options,
+                     int rounds) {
+  std::vector<double> times;
+  for (int round = 0; round < rounds; ++round) {
+    const double start = ThreadSeconds();
+    std::string out = tovi::BuiltInFilter(text, options);
+    benchmark::DoNotOptimize(out.data());
+    times.push_back(ThreadSeconds() - start);
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
 }  // namespace
 
 BENCHMARK(BuiltInFilter)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  const tovi::BuiltInFilterOptions options = EveryStep();
+  const std::string mail = MakeText(kMailBytes);
+  const std::string large = MakeText(kMailBytes * 100);
+  const double mail_seconds = MedianSeconds(mail, options, 201);
+  const double large_seconds = MedianSeconds(large, options, 11);
+  std::printf("5 MB time / 100 x 50 KB time (1 is linear): %.2f\n",
+              large_seconds / (100 * mail_seconds));
+  std::printf("built-in filter, every step on, 5 MB, processor time: %.0f MB/s (target 200)\n",
+              static_cast<double>(large.size()) / (1 << 20) / large_seconds);
+  return 0;
+}

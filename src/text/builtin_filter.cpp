@@ -122,30 +122,30 @@ const ConvertibleSet& Convertible() {
 // asked, the lines as SplitLines finds them, a quoted one emptied, each followed by a line feed
 // (the CR LF they are joined with, less its carriage return).
 std::string CopyWithoutReturns(std::string_view text, bool quoted_lines, bool tabs) {
-  std::string out;
-  out.reserve(text.size() + 1);
-  auto keep = [tabs](char c) { return c != '\r' && !(tabs && c == '\t'); };
+  // Written through a pointer into a buffer sized for the worst case: every byte is stored and
+  // the end moves on only for the kept ones, without a branch per byte.
+  std::string out(text.size() + 1, '\0');
+  char* end = out.data();
+  auto copy = [&end, tabs](std::string_view part) {
+    for (char c : part) {
+      *end = c;
+      end += c != '\r' && !(tabs && c == '\t');
+    }
+  };
   if (!quoted_lines) {
-    for (char c : text) {
-      if (keep(c)) out += c;
+    copy(text);
+  } else {
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t stop = start;
+      while (stop < text.size() && text[stop] != '\r' && text[stop] != '\n') ++stop;
+      if (text[start] != '>') copy(text.substr(start, stop - start));
+      *end++ = '\n';
+      if (stop + 1 < text.size() && text[stop] == '\r' && text[stop + 1] == '\n') ++stop;
+      start = stop + 1;
     }
-    return out;
   }
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = start;
-    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-    if (text[start] != '>') {
-      for (std::size_t i = start; i < end; ++i) {
-        if (keep(text[i])) out += text[i];
-      }
-    }
-    out += '\n';
-    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') {
-      ++end;
-    }
-    start = end + 1;
-  }
+  out.resize(end - out.data());
   return out;
 }
 
