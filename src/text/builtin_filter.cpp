@@ -5,6 +5,7 @@
 #include <bitset>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "text/half_width.h"
 #include "text/sjis.h"
@@ -149,13 +150,6 @@ std::string CopyWithoutReturns(std::string_view text, bool quoted_lines, bool ta
   return out;
 }
 
-// Removes the single bytes `drop` selects. Controls and the space are never part of a valid
-// double-byte character, so they go wherever they stand, even after a stray lead byte.
-template <typename Drop>
-void RemoveBytes(std::string& text, Drop drop) {
-  text.erase(std::remove_if(text.begin(), text.end(), drop), text.end());
-}
-
 // Repeated characters: a run of more than six copies of a character after it is deleted, or merged
 // into one character. Counting starts afresh after a run, as when the text closes up behind it.
 void DeleteRepeatedRuns(std::string& text, bool merge) {
@@ -214,32 +208,85 @@ void DeleteUrls(std::string& text) {
   std::move(rewriter).Finish();
 }
 
-// The half-width conversion of runs of convertible characters.
-void ConvertFullWidthRuns(std::string& text, bool keep_short_runs) {
-  const ConvertibleSet& convertible = Convertible();
-  auto convertible_at = [&](std::size_t i) {
-    return SjisCharLength(text, i) == 2 &&
-           convertible.Contains(At(text, i) * 256u + At(text, i + 1));
-  };
-  Compactor rewriter(text);
-  std::string half;
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t end = i;
-    while (end < text.size() && convertible_at(end)) end += 2;
-    if (end == i) {
-      i += SjisCharLength(text, i);
-      continue;
+// The last character steps in one pass over the text: the half-width spaces go, then the
+// ideographic space, full stop and comma are deleted or replaced, then runs of convertible
+// characters turn half-width. Each reads what the one before it left: a removed space lets a
+// stray lead byte pair with the byte after it, and a removed character joins the runs either
+// side of it. The text is written over itself; nothing grows.
+class CharacterSteps {
+ public:
+  CharacterSteps(std::string& text, const BuiltInFilterOptions& options)
+      : text_(text),
+        options_(options),
+        drop_spaces_(options.delete_spaces && !options.keep_half_width_spaces) {}
+
+  void Run() {
+    const std::size_t size = text_.size();
+    for (std::size_t read = Kept(0); read < size;) {
+      const Byte lead = At(text_, read);
+      const std::size_t trail = Kept(read + 1);
+      if (!IsSjisLeadByte(lead) || trail >= size) {
+        EndRun();
+        text_[written_++] = static_cast<char>(lead);
+        read = trail;
+        continue;
+      }
+      read = Kept(trail + 1);
+      const std::optional<unsigned> code = Mapped(lead * 256u + At(text_, trail));
+      if (!code) continue;  // deleted: the characters either side meet
+      const bool convertible = options_.half_width && convertible_.Contains(*code);
+      if (!convertible) EndRun();
+      if (convertible && run_start_ == std::string::npos) run_start_ = written_;
+      text_[written_++] = static_cast<char>(*code >> 8);
+      text_[written_++] = static_cast<char>(*code & 0xFF);
     }
-    if (!keep_short_runs || end - i > kShortRunBytes) {
-      half.clear();
-      for (std::size_t k = i; k < end; k += 2)
-        half.append(HalfWidthForm(At(text, k), At(text, k + 1)));
-      rewriter.Replace(i, end - i, half);
-    }
-    i = end;
+    EndRun();
+    text_.resize(written_);
   }
-  std::move(rewriter).Finish();
-}
+
+ private:
+  // The first byte at or after `at` that the space deletion keeps.
+  std::size_t Kept(std::size_t at) const {
+    while (drop_spaces_ && at < text_.size() && text_[at] == ' ') ++at;
+    return at;
+  }
+
+  // What a double-byte character becomes: nullopt when it is deleted.
+  std::optional<unsigned> Mapped(unsigned code) const {
+    if (code == ideographic_space_ && options_.delete_spaces) return std::nullopt;
+    if (code == full_stop_ && options_.delete_full_stops) return std::nullopt;
+    if (code == full_stop_ && options_.convert_punctuation) return full_width_period_;
+    if (code == comma_ && options_.convert_punctuation) return full_width_comma_;
+    return code;
+  }
+
+  // A run of convertible characters ends: it turns half-width where it stands unless it is a
+  // short one that stays.
+  void EndRun() {
+    if (run_start_ == std::string::npos) return;
+    const std::size_t start = std::exchange(run_start_, std::string::npos);
+    if (options_.keep_short_full_width && written_ - start <= kShortRunBytes) return;
+    std::size_t half_end = start;
+    for (std::size_t k = start; k < written_; k += 2) {
+      const std::string_view half = HalfWidthForm(At(text_, k), At(text_, k + 1));
+      std::memcpy(text_.data() + half_end, half.data(), half.size());
+      half_end += half.size();
+    }
+    written_ = half_end;
+  }
+
+  std::string& text_;
+  const BuiltInFilterOptions& options_;
+  const bool drop_spaces_;
+  const ConvertibleSet& convertible_ = Convertible();
+  const unsigned ideographic_space_ = Code(Sjis("　"));
+  const unsigned full_stop_ = Code(Sjis("。"));
+  const unsigned comma_ = Code(Sjis("、"));
+  const unsigned full_width_period_ = Code(Sjis("．"));
+  const unsigned full_width_comma_ = Code(Sjis("，"));
+  std::size_t written_ = 0;
+  std::size_t run_start_ = std::string::npos;
+};
 
 // The line-break mark: nullptr when the stored choice is none of the known items (the line feeds
 // stay).
@@ -301,23 +348,10 @@ std::string BuiltInFilter(std::string_view input, const BuiltInFilterOptions& op
   }
   if (options.delete_urls) DeleteUrls(text);
 
-  // Spaces, full stops and punctuation.
-  if (options.delete_spaces && !options.keep_half_width_spaces) {
-    RemoveBytes(text, [](char c) { return c == ' '; });
+  if (options.delete_spaces || options.delete_full_stops || options.convert_punctuation ||
+      options.half_width) {
+    CharacterSteps(text, options).Run();
   }
-  if (options.delete_spaces || options.delete_full_stops || options.convert_punctuation) {
-    const unsigned ideographic_space = Code(Sjis("　"));
-    const unsigned full_stop = Code(Sjis("。"));
-    const unsigned comma = Code(Sjis("、"));
-    MapCharacters(text, [&](unsigned code) -> std::optional<std::string_view> {
-      if (code == ideographic_space && options.delete_spaces) return "";
-      if (code == full_stop && options.delete_full_stops) return "";
-      if (code == full_stop && options.convert_punctuation) return Sjis("．");
-      if (code == comma && options.convert_punctuation) return Sjis("，");
-      return std::nullopt;
-    });
-  }
-  if (options.half_width) ConvertFullWidthRuns(text, options.keep_short_full_width);
   if (options.convert_line_breaks) {
     if (const std::string* mark = LineBreakMark(options.line_break_choice)) {
       ReplaceLineFeeds(text, *mark);
