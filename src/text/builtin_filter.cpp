@@ -119,28 +119,48 @@ const ConvertibleSet& Convertible() {
   return set;
 }
 
+// Copies `part` to `end` without its carriage returns (and tabs when asked), a stretch between
+// two of them at a time; returns the new end.
+char* CopyKept(std::string_view part, bool tabs, char* end) {
+  constexpr std::size_t kNone = std::string_view::npos;
+  std::size_t next_return = part.find('\r');
+  std::size_t next_tab = tabs ? part.find('\t') : kNone;
+  for (std::size_t from = 0;;) {
+    const std::size_t stop = std::min(next_return, next_tab);
+    const std::size_t length = std::min(stop, part.size()) - from;
+    std::memcpy(end, part.data() + from, length);
+    end += length;
+    if (stop == kNone) return end;
+    from = stop + 1;
+    if (stop == next_return) {
+      next_return = part.find('\r', from);
+    } else {
+      next_tab = part.find('\t', from);
+    }
+  }
+}
+
 // The first copy of the text: carriage returns always go, tabs when asked. With quoted lines
 // asked, the lines as SplitLines finds them, a quoted one emptied, each followed by a line feed
 // (the CR LF they are joined with, less its carriage return).
 std::string CopyWithoutReturns(std::string_view text, bool quoted_lines, bool tabs) {
-  // Written through a pointer into a buffer sized for the worst case: every byte is stored and
-  // the end moves on only for the kept ones, without a branch per byte.
+  // Written into a buffer sized for the worst case: a line break of one byte or none (the last
+  // line's) becomes one line feed, so the text grows by one byte at most.
   std::string out(text.size() + 1, '\0');
   char* end = out.data();
-  auto copy = [&end, tabs](std::string_view part) {
-    for (char c : part) {
-      *end = c;
-      end += c != '\r' && !(tabs && c == '\t');
-    }
-  };
   if (!quoted_lines) {
-    copy(text);
+    end = CopyKept(text, tabs, end);
   } else {
+    // The next of each break byte, looked for again only once passed, so that a text without
+    // carriage returns is not searched to its end on every line.
+    std::size_t next_return = text.find('\r');
+    std::size_t next_feed = text.find('\n');
     std::size_t start = 0;
     while (start < text.size()) {
-      std::size_t stop = start;
-      while (stop < text.size() && text[stop] != '\r' && text[stop] != '\n') ++stop;
-      if (text[start] != '>') copy(text.substr(start, stop - start));
+      if (next_return < start) next_return = text.find('\r', start);
+      if (next_feed < start) next_feed = text.find('\n', start);
+      std::size_t stop = std::min({next_return, next_feed, text.size()});
+      if (text[start] != '>') end = CopyKept(text.substr(start, stop - start), tabs, end);
       *end++ = '\n';
       if (stop + 1 < text.size() && text[stop] == '\r' && text[stop + 1] == '\n') ++stop;
       start = stop + 1;
