@@ -1,19 +1,26 @@
-// HtmlToText on real pages (the HTML documentation Debian packages install) and on large
-// pages, side by side with `w3m -dump` and `html2text` on the very same files. The peers are
-// whole programs, so their figures include starting a process; the large pages show the
-// conversion itself, and whether twice the page takes about twice the time.
+// HTML to phone text on real pages (the HTML documentation Debian packages install) and on
+// single-body pages made of their text, beside `w3m -dump` and `html2text` on the very same
+// files. The peers are whole programs, so Tovi is measured beside them as one too
+// (`tovi web convert`): every peer figure counts a process start on both sides. The in-process
+// figures show the conversion itself, and whether twice the page takes about twice the time.
+// The last line is w3m's whole-process time as a multiple of Tovi's, on a 40 KB and a 5 MB page.
 
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/page_fetcher.h"
 #include "support/child_process.h"
+#include "support/temp_dir.h"
 #include "web/html_to_text.h"
 #include "web/page_code.h"
 
@@ -21,17 +28,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr int kWholeProcessRounds = 9;
+
 struct Page {
   fs::path path;
   std::string bytes;
 };
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
+// The pages, the made pages' files and Tovi's home: removed when the program ends.
+tovi::testing::TempDir* the_dir = nullptr;
 
 const std::vector<Page>& DocPages() {
   static const std::vector<Page> pages = [] {
@@ -40,7 +45,7 @@ const std::vector<Page>& DocPages() {
     for (auto it = fs::recursive_directory_iterator("/usr/share/doc", error);
          it != fs::recursive_directory_iterator(); it.increment(error)) {
       if (it->is_regular_file() && it->path().extension() == ".html") {
-        found.push_back({it->path(), ReadAll(it->path())});
+        found.push_back({it->path(), tovi::testing::ReadFile(it->path())});
       }
     }
     std::sort(found.begin(), found.end(),
@@ -50,27 +55,43 @@ const std::vector<Page>& DocPages() {
   return pages;
 }
 
-// A page of about `megabytes` MB made of the documentation pages' text, one body, in a file
-// the peers can read.
-const Page& LargePage(int megabytes) {
+std::string Lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// What lies between a page's <body ...> and its last </body>; empty without a body.
+std::string BodyOf(const std::string& html) {
+  const std::string lower = Lowered(html);
+  const std::size_t open = lower.find("<body");
+  const std::size_t start = open == std::string::npos ? open : lower.find('>', open);
+  if (start == std::string::npos) return "";
+  const std::size_t end = lower.rfind("</body");
+  if (end == std::string::npos || end <= start) return html.substr(start + 1);
+  return html.substr(start + 1, end - start - 1);
+}
+
+// A page of about `kilobytes` KB: the documentation pages' bodies in one body of its own, so
+// that every converter sees one document, in a file the peers can read.
+const Page& MadePage(int kilobytes) {
   static std::vector<std::pair<int, Page>> made;
   for (const auto& [size, page] : made) {
-    if (size == megabytes) return page;
+    if (size == kilobytes) return page;
   }
-  std::string html = "<html><head><title>large</title></head><body>\n";
-  const std::size_t target = static_cast<std::size_t>(megabytes) << 20;
+  std::vector<std::string> bodies;
+  for (const Page& page : DocPages()) bodies.push_back(BodyOf(page.bytes));
+  std::string html = "<html><head><title>made</title></head><body>\n";
+  const std::size_t target = static_cast<std::size_t>(kilobytes) << 10;
   while (html.size() < target) {
-    for (const Page& page : DocPages()) {
-      html.append(page.bytes.substr(0, target - html.size()));
+    for (const std::string& body : bodies) {
+      html.append(body.substr(0, target - html.size()));
       if (html.size() >= target) break;
     }
   }
   html += "</body></html>\n";
-  Page page{fs::temp_directory_path() / ("tovi_web_bench_" + std::to_string(megabytes) + "mb_" +
-                                         std::to_string(getpid()) + ".html"),
-            html};
-  std::ofstream(page.path, std::ios::binary) << html;
-  made.emplace_back(megabytes, page);
+  Page page{the_dir->path() / ("made_" + std::to_string(kilobytes) + "kb.html"), html};
+  tovi::testing::WriteFile(page.path, html);
+  made.emplace_back(kilobytes, page);
   return made.back().second;
 }
 
@@ -82,14 +103,21 @@ std::size_t Convert(const std::string& raw) {
   return page.text.size() + page.links.size();
 }
 
-// Runs a peer on one file, its output discarded.
-void RunPeer(const std::vector<std::string>& argv) {
-  tovi::testing::ChildProcess peer(argv);
-  peer.WaitForExit(tovi::testing::kChildStartLimit);
+// Runs a whole program on one file, its output discarded; whether it ended well.
+bool RunProgram(const std::vector<std::string>& argv) {
+  tovi::testing::ChildProcess child(argv);
+  const std::optional<int> status = child.WaitForExit(tovi::testing::kChildStartLimit);
+  return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
 }
 
-void W3m(const fs::path& file) { RunPeer({"w3m", "-dump", "-T", "text/html", file.string()}); }
-void Html2text(const fs::path& file) { RunPeer({"html2text", file.string()}); }
+bool ToviProcess(const fs::path& file) {
+  return RunProgram({TOVI_EXECUTABLE, "--home", (the_dir->path() / "home").string(), "web",
+                     "convert", file.string(), "--url", "http://localhost/doc/"});
+}
+bool W3m(const fs::path& file) {
+  return RunProgram({"w3m", "-dump", "-T", "text/html", file.string()});
+}
+bool Html2text(const fs::path& file) { return RunProgram({"html2text", file.string()}); }
 
 void SetBytes(benchmark::State& state, std::size_t bytes_per_iteration) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes_per_iteration));
@@ -101,7 +129,7 @@ std::size_t DocBytes() {
   return bytes;
 }
 
-void BM_DocPages_Tovi(benchmark::State& state) {
+void BM_DocPages_Tovi_InProcess(benchmark::State& state) {
   for (auto _ : state) {
     for (const Page& page : DocPages()) benchmark::DoNotOptimize(Convert(page.bytes));
   }
@@ -109,51 +137,111 @@ void BM_DocPages_Tovi(benchmark::State& state) {
   SetBytes(state, DocBytes());
 }
 
-void BM_DocPages_W3m(benchmark::State& state) {
+void DocPagesByProgram(benchmark::State& state, bool (*program)(const fs::path&)) {
   for (auto _ : state) {
-    for (const Page& page : DocPages()) W3m(page.path);
+    for (const Page& page : DocPages()) {
+      if (!program(page.path)) state.SkipWithError("a run failed");
+    }
   }
   SetBytes(state, DocBytes());
 }
 
-void BM_DocPages_Html2text(benchmark::State& state) {
-  for (auto _ : state) {
-    for (const Page& page : DocPages()) Html2text(page.path);
-  }
-  SetBytes(state, DocBytes());
-}
-
-void BM_LargePage_Tovi(benchmark::State& state) {
-  const Page& page = LargePage(static_cast<int>(state.range(0)));
+void BM_MadePage_Tovi_InProcess(benchmark::State& state) {
+  const Page& page = MadePage(static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(Convert(page.bytes));
   SetBytes(state, page.bytes.size());
 }
 
-void BM_LargePage_W3m(benchmark::State& state) {
-  const Page& page = LargePage(static_cast<int>(state.range(0)));
-  for (auto _ : state) W3m(page.path);
+void MadePageByProgram(benchmark::State& state, bool (*program)(const fs::path&)) {
+  const Page& page = MadePage(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    if (!program(page.path)) state.SkipWithError("a run failed");
+  }
   SetBytes(state, page.bytes.size());
 }
 
-void BM_LargePage_Html2text(benchmark::State& state) {
-  const Page& page = LargePage(static_cast<int>(state.range(0)));
-  for (auto _ : state) Html2text(page.path);
-  SetBytes(state, page.bytes.size());
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
-BENCHMARK(BM_DocPages_Tovi)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DocPages_W3m)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_DocPages_Html2text)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_LargePage_Tovi)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LargePage_W3m)
-    ->Arg(5)
-    ->Arg(10)
+double SecondsOf(bool (*program)(const fs::path&), const fs::path& file) {
+  const auto start = std::chrono::steady_clock::now();
+  const bool ran = program(file);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  return ran ? took.count() : -1;
+}
+
+// w3m's median whole-process time over Tovi's on one made page, the two taken in turns so that
+// a change in the machine's load hits both; nullopt when a run fails.
+std::optional<double> WholeProcessRatio(int kilobytes) {
+  const Page& page = MadePage(kilobytes);
+  std::vector<double> tovi_times, w3m_times;
+  for (int round = 0; round < kWholeProcessRounds; ++round) {
+    tovi_times.push_back(SecondsOf(ToviProcess, page.path));
+    w3m_times.push_back(SecondsOf(W3m, page.path));
+  }
+  if (*std::min_element(tovi_times.begin(), tovi_times.end()) < 0 ||
+      *std::min_element(w3m_times.begin(), w3m_times.end()) < 0) {
+    return std::nullopt;
+  }
+  const double tovi = Median(tovi_times);
+  const double w3m = Median(w3m_times);
+  std::printf(
+      "whole process, %d KB page, median of %d: tovi web convert %.1f ms, w3m -dump %.1f ms\n",
+      kilobytes, kWholeProcessRounds, tovi * 1e3, w3m * 1e3);
+  return w3m / tovi;
+}
+
+int CompareWholeProcess() {
+  const std::optional<double> small = WholeProcessRatio(40);
+  const std::optional<double> large = WholeProcessRatio(5 << 10);
+  if (!small || !large) {
+    std::printf("a whole-process run failed\n");
+    return 1;
+  }
+  std::printf("w3m -dump time / tovi web convert time, whole process: 40 KB %.2f, 5 MB %.2f\n",
+              *small, *large);
+  return 0;
+}
+
+BENCHMARK(BM_DocPages_Tovi_InProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(DocPagesByProgram, Tovi, ToviProcess)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);
-BENCHMARK(BM_LargePage_Html2text)
-    ->Arg(5)
-    ->Arg(10)
+BENCHMARK_CAPTURE(DocPagesByProgram, W3m, W3m)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+BENCHMARK_CAPTURE(DocPagesByProgram, Html2text, Html2text)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+BENCHMARK(BM_MadePage_Tovi_InProcess)
+    ->Arg(40)
+    ->Arg(5 << 10)
+    ->Arg(10 << 10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(MadePageByProgram, Tovi, ToviProcess)
+    ->Arg(40)
+    ->Arg(5 << 10)
+    ->Arg(10 << 10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+BENCHMARK_CAPTURE(MadePageByProgram, W3m, W3m)
+    ->Arg(40)
+    ->Arg(5 << 10)
+    ->Arg(10 << 10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+BENCHMARK_CAPTURE(MadePageByProgram, Html2text, Html2text)
+    ->Arg(40)
+    ->Arg(5 << 10)
+    ->Arg(10 << 10)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);
@@ -162,8 +250,12 @@ BENCHMARK(BM_LargePage_Html2text)
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  tovi::testing::TempDir dir;
+  the_dir = &dir;
+  fs::create_directories(dir / "home");
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  for (int megabytes : {5, 10}) fs::remove(LargePage(megabytes).path);
-  return 0;
+  std::fflush(stdout);
+  return CompareWholeProcess();
 }
