@@ -29,6 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kWholeProcessRounds = 9;
+// html2text, for one, gives up on some pages: its time would then not be a conversion's.
+constexpr const char* kRunFailed = "a run ended with an error";
 
 struct Page {
   fs::path path;
@@ -140,7 +142,7 @@ void BM_DocPages_Tovi_InProcess(benchmark::State& state) {
 void DocPagesByProgram(benchmark::State& state, bool (*program)(const fs::path&)) {
   for (auto _ : state) {
     for (const Page& page : DocPages()) {
-      if (!program(page.path)) state.SkipWithError("a run failed");
+      if (!program(page.path)) state.SkipWithError(kRunFailed);
     }
   }
   SetBytes(state, DocBytes());
@@ -155,7 +157,7 @@ void BM_MadePage_Tovi_InProcess(benchmark::State& state) {
 void MadePageByProgram(benchmark::State& state, bool (*program)(const fs::path&)) {
   const Page& page = MadePage(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    if (!program(page.path)) state.SkipWithError("a run failed");
+    if (!program(page.path)) state.SkipWithError(kRunFailed);
   }
   SetBytes(state, page.bytes.size());
 }
@@ -205,46 +207,23 @@ int CompareWholeProcess() {
   return 0;
 }
 
-BENCHMARK(BM_DocPages_Tovi_InProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(DocPagesByProgram, Tovi, ToviProcess)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(2);
-BENCHMARK_CAPTURE(DocPagesByProgram, W3m, W3m)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(2);
-BENCHMARK_CAPTURE(DocPagesByProgram, Html2text, Html2text)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(2);
-BENCHMARK(BM_MadePage_Tovi_InProcess)
-    ->Arg(40)
-    ->Arg(5 << 10)
-    ->Arg(10 << 10)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(MadePageByProgram, Tovi, ToviProcess)
-    ->Arg(40)
-    ->Arg(5 << 10)
-    ->Arg(10 << 10)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(2);
-BENCHMARK_CAPTURE(MadePageByProgram, W3m, W3m)
-    ->Arg(40)
-    ->Arg(5 << 10)
-    ->Arg(10 << 10)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(2);
-BENCHMARK_CAPTURE(MadePageByProgram, Html2text, Html2text)
-    ->Arg(40)
-    ->Arg(5 << 10)
-    ->Arg(10 << 10)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(2);
+using Benchmark = benchmark::internal::Benchmark;
+
+void InMilliseconds(Benchmark* bench) { bench->Unit(benchmark::kMillisecond)->UseRealTime(); }
+
+// A whole program is slow enough on these pages for two runs to tell.
+void ProgramRuns(Benchmark* bench) { InMilliseconds(bench->Iterations(2)); }
+
+void OnMadePages(Benchmark* bench) { bench->Arg(40)->Arg(5 << 10)->Arg(10 << 10); }
+
+BENCHMARK(BM_DocPages_Tovi_InProcess)->Apply(InMilliseconds);
+BENCHMARK_CAPTURE(DocPagesByProgram, Tovi, ToviProcess)->Apply(ProgramRuns);
+BENCHMARK_CAPTURE(DocPagesByProgram, W3m, W3m)->Apply(ProgramRuns);
+BENCHMARK_CAPTURE(DocPagesByProgram, Html2text, Html2text)->Apply(ProgramRuns);
+BENCHMARK(BM_MadePage_Tovi_InProcess)->Apply(OnMadePages)->Apply(InMilliseconds);
+BENCHMARK_CAPTURE(MadePageByProgram, Tovi, ToviProcess)->Apply(OnMadePages)->Apply(ProgramRuns);
+BENCHMARK_CAPTURE(MadePageByProgram, W3m, W3m)->Apply(OnMadePages)->Apply(ProgramRuns);
+BENCHMARK_CAPTURE(MadePageByProgram, Html2text, Html2text)->Apply(OnMadePages)->Apply(ProgramRuns);
 
 }  // namespace
 
