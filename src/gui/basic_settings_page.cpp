@@ -11,6 +11,7 @@ namespace tovi::gui {
 namespace {
 
 const std::vector<const char*> kSecurityChoices = {"none", "starttls", "tls"};
+const std::vector<const char*> kProtocolChoices = {"pop3", "imap"};
 
 struct Identity {
   const char* address_key;
@@ -60,6 +61,11 @@ QWidget* BasicSettingsPage::BuildReceive() {
   AddRow(form, "受信用のメールアカウント", binder_.Text("POPアカウント"));
   AddRow(form, "受信用メールパスワード", binder_.Password("POPパスワード"));
   AddRow(form, "暗号化", binder_.Choice("POP-Security", kSecurityChoices));
+  AddRow(form, "受信方式", binder_.Choice("ReceiveProtocol", kProtocolChoices), "(imap: 標準 143)");
+  AddRow(form, "IMAPフォルダー", binder_.Text("IMAP-Folder"));
+  form->addRow(binder_.Check("IMAP-Idle", "新着をすぐに受信(IMAP IDLE)"));
+  form->addRow(binder_.Check("IMAP-MarkSeen", "転送したメールを既読にする(IMAP)"));
+  AddRow(form, "OAuth2トークンのコマンド", binder_.Text("OAuthTokenCommand"));
   form->addRow(binder_.Check("メールの削除", "処理したメールは削除",
                              [this](bool on) { tovi_.SetDeleteProcessedMail(on); }));
   return group;

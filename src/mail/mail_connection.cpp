@@ -11,40 +11,39 @@ constexpr const char* kNoAnswer = "the POP3 server did not answer in time";
 MailConnection::MailConnection(EventLoop& loop, std::shared_ptr<MailTransport> transport)
     : loop_(loop), transport_(std::move(transport)) {}
 
-Pop3Login::Status MailConnection::Open(const MailServer& server, const std::string& account,
-                                       const std::string& password, int& count) {
+MailboxLogin::Status MailConnection::Open(const MailServer& server, const Credentials& login,
+                                          int& count) {
   Close();
   time_limit_ = server.time_limit;
   struct Shared {
-    Pop3Login login;
+    MailboxLogin result;
   };
   auto shared = std::make_shared<Shared>();
   auto transport = transport_;
   // A new session gets a thread of its own, so that one left behind by a call that ran out of
   // time cannot hold it up.
   lane_ = std::make_unique<EventLoop::Lane>(loop_);
-  const EventLoop::BackgroundCall call =
-      lane_->Start([shared, transport, server, account, password] {
-        shared->login = transport->OpenPop3(server, account, password);
-      });
+  const EventLoop::BackgroundCall call = lane_->Start([shared, transport, server, login] {
+    shared->result = transport->OpenMailbox(server, login);
+  });
   const bool finished = loop_.Await(call, time_limit_ + kBackgroundSlack);
   uidls_.reset();
   if (!finished) {
     error_ = kNoAnswer;
     open_failure_ = MailFailure::kTemporary;
-    return Pop3Login::Status::kConnectFailed;
+    return MailboxLogin::Status::kConnectFailed;
   }
-  error_ = shared->login.error;
-  open_failure_ = shared->login.failure;
-  count = shared->login.count;
+  error_ = shared->result.error;
+  open_failure_ = shared->result.failure;
+  count = shared->result.count;
   count_ = count;
-  uidls_ = std::move(shared->login.uidls);
+  uidls_ = std::move(shared->result.uidls);
   // Two messages under one id would pass for one: the second would never be relayed.
   if (uidls_ && std::set<std::string>(uidls_->begin(), uidls_->end()).size() != uidls_->size()) {
     uidls_.reset();
   }
-  session_ = std::move(shared->login.session);
-  return shared->login.status;
+  session_ = std::move(shared->result.session);
+  return shared->result.status;
 }
 
 MailConnection::Queued MailConnection::Enqueue(SessionCall call) {
@@ -79,7 +78,7 @@ long MailConnection::Size(int number) {
     error_ = "not connected";
     return -1;
   }
-  Queued queued = Enqueue([number](Pop3Session& session, Outcome& outcome) {
+  Queued queued = Enqueue([number](MailboxSession& session, Outcome& outcome) {
     outcome.size = session.MessageSize(number);
     return outcome.size >= 0;
   });
@@ -97,7 +96,7 @@ bool MailConnection::Fetch(int number, FetchedMail& mail) {
   // A retrieval ahead of another message is left to run; its result is dropped.
   Queued queued = ahead && ahead->number == number
                       ? std::move(ahead->queued)
-                      : Enqueue([number](Pop3Session& session, Outcome& outcome) {
+                      : Enqueue([number](MailboxSession& session, Outcome& outcome) {
                           return session.Fetch(number, outcome.mail);
                         });
   // A failed retrieval ahead is reported as it stands: the same command at the same point of
@@ -112,7 +111,7 @@ bool MailConnection::Fetch(int number, FetchedMail& mail) {
 
 void MailConnection::FetchAhead(int number) {
   if (number > count_) return;
-  Queued queued = Enqueue([number](Pop3Session& session, Outcome& outcome) {
+  Queued queued = Enqueue([number](MailboxSession& session, Outcome& outcome) {
     return session.Fetch(number, outcome.mail);
   });
   ahead_ = Ahead{number, std::move(queued)};
@@ -124,16 +123,21 @@ bool MailConnection::Delete(int number) {
     return false;
   }
   SettleDeletions();
-  deletions_.push_back(Deletion{number, Enqueue([number](Pop3Session& session, Outcome&) {
+  deletions_.push_back(Deletion{number, Enqueue([number](MailboxSession& session, Outcome&) {
                                   return session.Delete(number);
                                 })});
   return true;
 }
 
+void MailConnection::MarkSeen(int number) {
+  if (!session_) return;
+  Enqueue([number](MailboxSession& session, Outcome&) { return session.MarkSeen(number); });
+}
+
 void MailConnection::Close() {
   if (!session_) return;
   ahead_.reset();
-  Queued close = Enqueue([](Pop3Session& session, Outcome&) {
+  Queued close = Enqueue([](MailboxSession& session, Outcome&) {
     session.Close();
     return true;
   });

@@ -30,8 +30,7 @@ class MailConnection {
   MailConnection& operator=(const MailConnection&) = delete;
 
   // Connects and logs in (closing any earlier session first).
-  Pop3Login::Status Open(const MailServer& server, const std::string& account,
-                         const std::string& password, int& count);
+  MailboxLogin::Status Open(const MailServer& server, const Credentials& login, int& count);
   bool is_open() const { return session_ != nullptr; }
   // Messages in the mailbox at the login.
   int count() const { return count_; }
@@ -46,6 +45,9 @@ class MailConnection {
   // Hands the deletion to the session; false only when there is no session. The server's
   // refusal, if any, goes to the deletion report.
   bool Delete(int number);
+  // Hands the marking of a relayed message as read to the session (where the session marks
+  // mail at all); a refusal changes nothing for the relay and goes unreported.
+  void MarkSeen(int number);
   // Ends the session; the marked messages are removed now.
   void Close();
   // The text of the last failure, of the open or of a call on the session.
@@ -64,7 +66,7 @@ class MailConnection {
     long size = -1;    // a size query's answer
     std::string error;
   };
-  using SessionCall = std::function<bool(Pop3Session&, Outcome&)>;
+  using SessionCall = std::function<bool(MailboxSession&, Outcome&)>;
   // A call handed to the session; its flag turns true (on the state thread) once it ran.
   struct Queued {
     EventLoop::BackgroundCall done;
@@ -80,7 +82,7 @@ class MailConnection {
 
   EventLoop& loop_;
   std::shared_ptr<MailTransport> transport_;
-  std::shared_ptr<Pop3Session> session_;
+  std::shared_ptr<MailboxSession> session_;
   std::unique_ptr<EventLoop::Lane> lane_;  // the session's calls, in order
   std::chrono::seconds time_limit_{30};
   int count_ = 0;  // messages in the mailbox at the login

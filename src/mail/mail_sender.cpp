@@ -79,7 +79,7 @@ SendOutcome MailSender::Send(const OutgoingMail& mail) {
     };
     auto shared = std::make_shared<Shared>();
     auto transport = transport_;
-    const SmtpLogin login = SendLogin(settings_);
+    const Credentials login = SendLogin(settings_);
     const EventLoop::BackgroundCall call =
         smtp_lane_.Start([shared, transport, server = *server, login, wire] {
           shared->sent = transport->Send(server, login, wire, shared->error);
@@ -99,9 +99,9 @@ SendOutcome MailSender::Send(const OutgoingMail& mail) {
     if (mail.on_accepted) mail.on_accepted();
   } else {
     last_error_ = error;
-    monitor_.AddText(NetworkErrorText(Sjis("メールを送信できませんでした"), error.text,
-                                      kSendServerKeys),
-                     false, NaviColour::kErr);
+    monitor_.AddText(
+        NetworkErrorText(Sjis("メールを送信できませんでした"), error.text, kSendServerKeys), false,
+        NaviColour::kErr);
     monitor_.AddRow("SMTP", Sjis("メール送信失敗"));
   }
   ++state_.mail_count_send;
@@ -128,11 +128,13 @@ void MailSender::PopBeforeSmtp() {
   auto server = PopBeforeSmtpServer(settings_);
   MailConnection connection(loop_, transport_);
   int count = 0;
-  Pop3Login::Status status = server
-                                 ? connection.Open(*server, settings_.GetText("SendBeforeReadUser"),
-                                                   settings_.GetText("SendBeforeReadPass"), count)
-                                 : Pop3Login::Status::kConnectFailed;
-  if (status == Pop3Login::Status::kConnectFailed) {
+  MailboxLogin::Status status =
+      server ? connection.Open(*server,
+                               {.user = settings_.GetText("SendBeforeReadUser"),
+                                .password = settings_.GetText("SendBeforeReadPass")},
+                               count)
+             : MailboxLogin::Status::kConnectFailed;
+  if (status == MailboxLogin::Status::kConnectFailed) {
     monitor_.AddRow("PBS", "POP Before SMTP Error");
     monitor_.AddText(server ? NetworkErrorText(Sjis("POPサーバーに接続できません"),
                                                connection.LastError(), kReceiveServerKeys)

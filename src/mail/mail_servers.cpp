@@ -1,13 +1,20 @@
 #include "mail/mail_servers.h"
 
 #include "settings/input_limits.h"
+#include "text/code_page.h"
 #include "text/lenient_number.h"
+#include "text/sjis.h"
 #include "text/sjis_literal.h"
 
 namespace tovi {
 namespace {
 
 constexpr std::chrono::seconds kPopBeforeSmtpLimit{30};
+
+// The token command as the program runs it (UTF-8); empty for password logins.
+std::string TokenCommand(const SettingsStore& settings) {
+  return SjisToUtf8(TrimBlanks(settings.GetText("OAuthTokenCommand")));
+}
 
 std::optional<MailServer> Server(const SettingsStore& settings, std::string_view host_key,
                                  std::string_view port_key, std::string_view security_key,
@@ -25,14 +32,31 @@ std::optional<MailServer> Server(const SettingsStore& settings, std::string_view
 
 }  // namespace
 
+bool ReceivesByImap(const SettingsStore& settings) {
+  return SjisEqualsNoCase(TrimBlanks(settings.GetText("ReceiveProtocol")), "imap");
+}
+
 std::optional<MailServer> ReceiveServer(const SettingsStore& settings,
                                         std::chrono::seconds time_limit) {
-  auto server = Server(settings, "POPサーバー", "POP-PORT", "POP-Security", 110, 995);
+  const bool imap = ReceivesByImap(settings);
+  auto server = Server(settings, "POPサーバー", "POP-PORT", "POP-Security", imap ? 143 : 110,
+                       imap ? 993 : 995);
   if (server) {
     server->time_limit = time_limit;
     server->max_message_bytes = ByteLimitSetting(settings, "MaxMailBytes");
+    server->protocol = imap ? ReceiveProtocol::kImap : ReceiveProtocol::kPop3;
+    const std::string folder(TrimBlanks(settings.GetText("IMAP-Folder")));
+    server->imap = {
+        .folder = folder.empty() ? "INBOX" : SjisToUtf8(folder),
+        .mark_seen = settings.GetBool("IMAP-MarkSeen") && !settings.GetBool("メールの削除")};
   }
   return server;
+}
+
+Credentials ReceiveLogin(const SettingsStore& settings) {
+  return {.user = settings.GetText("POPアカウント"),
+          .password = settings.GetText("POPパスワード"),
+          .token_command = TokenCommand(settings)};
 }
 
 std::optional<MailServer> PopBeforeSmtpServer(const SettingsStore& settings) {
@@ -46,8 +70,10 @@ std::optional<MailServer> SendServer(const SettingsStore& settings) {
   return Server(settings, "SMTPサーバー", "SMTP-PORT", "SMTP-Security", 25, 465);
 }
 
-SmtpLogin SendLogin(const SettingsStore& settings) {
-  return {settings.GetText("SMTP-AuthUser"), settings.GetText("SMTP-AuthPass")};
+Credentials SendLogin(const SettingsStore& settings) {
+  return {.user = settings.GetText("SMTP-AuthUser"),
+          .password = settings.GetText("SMTP-AuthPass"),
+          .token_command = TokenCommand(settings)};
 }
 
 std::string UnknownSecurityText(std::string_view key) {

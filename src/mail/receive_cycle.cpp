@@ -79,12 +79,18 @@ int Relay::Connect() {
   const auto limit = std::chrono::seconds(SendDelaySeconds(settings) + kExtraSecondsForReceive);
   auto server = ReceiveServer(settings, limit);
   int count = 0;
-  Pop3Login::Status status = Pop3Login::Status::kConnectFailed;
-  if (server) {
-    status = connection_.Open(*server, settings.GetText("POPアカウント"),
-                              settings.GetText("POPパスワード"), count);
+  MailboxLogin::Status status = MailboxLogin::Status::kConnectFailed;
+  if (server) status = connection_.Open(*server, ReceiveLogin(settings), count);
+  if (status == MailboxLogin::Status::kTokenFailed) {
+    monitor.AddRow("POP", Sjis("アクセストークンを取得できません"));
+    monitor.AddText(Sjis("OAuthTokenCommandでアクセストークンを取得できなかったため、受信サーバーに"
+                         "ログインしませんでした: ") +
+                        connection_.LastError(),
+                    false, NaviColour::kErr);
+    report_.receive = MailFailure::kTemporary;
+    return -1;
   }
-  if (status == Pop3Login::Status::kConnectFailed) {
+  if (status == MailboxLogin::Status::kConnectFailed) {
     monitor.AddRow("POP", Sjis("POPサーバーに接続できません"));
     monitor.AddText(server ? NetworkErrorText(Sjis("POPサーバーに接続できません"),
                                               connection_.LastError(), kReceiveServerKeys)
@@ -97,7 +103,7 @@ int Relay::Connect() {
     return -1;
   }
   monitor.AddRow("POP", "Connect");
-  if (status == Pop3Login::Status::kLoginFailed) {
+  if (status == MailboxLogin::Status::kLoginFailed) {
     monitor.AddText(NetworkErrorText(Sjis("POPサーバーがログインを拒否しました"),
                                      connection_.LastError(), kReceiveServerKeys, true),
                     false, NaviColour::kErr);
@@ -309,7 +315,11 @@ Relay::Next Relay::ProcessMessage(int number, const std::string& start_character
   if (!result.delivered && !command_ran_) return Settle(number, key, result);
 
   if (!key.empty()) CheckRecordWritten(record_->MarkRelayed(key));
-  if (delete_mode()) DeleteMessage(number);
+  if (delete_mode()) {
+    DeleteMessage(number);
+  } else {
+    connection_.MarkSeen(number);
+  }
   if (state.command_stopped) {
     if (!delete_mode()) {
       state.resume_scan_from = number;

@@ -48,7 +48,7 @@ std::vector<std::string> FileIds(const std::vector<fs::path>& files) {
   return ids;
 }
 
-class FolderPop3Session : public Pop3Session {
+class FolderPop3Session : public MailboxSession {
  public:
   explicit FolderPop3Session(std::vector<fs::path> files) : files_(std::move(files)) {}
   ~FolderPop3Session() override { Close(); }
@@ -113,22 +113,23 @@ class FolderMailTransport : public MailTransport {
   FolderMailTransport(fs::path mailbox, fs::path outbox)
       : mailbox_(std::move(mailbox)), outbox_(std::move(outbox)) {}
 
-  Pop3Login OpenPop3(const MailServer&, const std::string&, const std::string&) override {
-    Pop3Login result;
+  MailboxLogin OpenMailbox(const MailServer&, const Credentials&) override {
+    MailboxLogin result;
     std::error_code error;
     std::vector<fs::path> files = MessageFiles(mailbox_, error);
     if (error) {
       result.error = mailbox_.string() + ": " + error.message();
       return result;
     }
-    result.status = Pop3Login::Status::kLoggedIn;
+    result.status = MailboxLogin::Status::kLoggedIn;
     result.count = static_cast<int>(files.size());
     result.uidls = FileIds(files);
     result.session = std::make_unique<FolderPop3Session>(std::move(files));
     return result;
   }
 
-  bool Send(const MailServer&, const SmtpLogin&, const WireMail& mail, SendError& error) override {
+  bool Send(const MailServer&, const Credentials&, const WireMail& mail,
+            SendError& error) override {
     std::error_code fs_error;
     fs::create_directories(outbox_, fs_error);
     // The outbox is read once; later mails take the numbers after the highest one found.

@@ -1,9 +1,10 @@
 #pragma once
-// The relay's view of the mail servers: a POP3 session (log in, count, size, fetch, delete at
-// close) and an SMTP send. Received mail arrives already decoded for the relay — subject and
-// sender in Shift_JIS, the raw header block, and the body in Shift_JIS with its MIME structure
-// (boundaries and part headers) left in place. Mail to send is handed over in Shift_JIS and
-// encoded for the wire here. Every call blocks; the relay runs them on a worker while it pumps.
+// The relay's view of the mail servers: a mailbox session over POP3 or IMAP (log in, count,
+// size, fetch, delete at close) and an SMTP send. Received mail arrives already decoded for the
+// relay — subject and sender in Shift_JIS, the raw header block, and the body in Shift_JIS with its
+// MIME structure (boundaries and part headers) left in place. Mail to send is handed over in
+// Shift_JIS and encoded for the wire here. Every call blocks; the relay runs them on a worker while
+// it pumps.
 
 #include <chrono>
 #include <cstddef>
@@ -32,6 +33,15 @@ struct ParsedSecurity {
 };
 ParsedSecurity ParseMailSecurity(std::string_view text);
 
+enum class ReceiveProtocol { kPop3, kImap };
+
+// What a mailbox session over IMAP does beyond what POP3 offers.
+struct ImapOptions {
+  std::string folder = "INBOX";  // the folder relayed
+  // Fetching leaves \Seen as it was; with this, MarkSeen sets it on relayed mail.
+  bool mark_seen = false;
+};
+
 struct MailServer {
   std::string host;
   int port = 0;
@@ -45,6 +55,8 @@ struct MailServer {
   // A retrieved message holds at most this many bytes (0: no limit). A larger one is read as
   // its header and first lines (TOP), cut at the limit.
   std::size_t max_message_bytes = 0;
+  ReceiveProtocol protocol = ReceiveProtocol::kPop3;  // of a receive server
+  ImapOptions imap{};
 };
 
 // What kind of failure a call met: whether the same call may succeed later, and which exit code
@@ -63,32 +75,41 @@ struct SendError {
   std::string text{};
 };
 
-struct SmtpLogin {
-  std::string user;  // empty: no SMTP AUTH
-  std::string password;
+// A login. With a token command the password is not used: the command's standard output is an
+// OAuth2 access token, asked for right before each login and sent by SASL OAUTHBEARER or
+// XOAUTH2 (whichever the server offers); it is never kept beyond that login.
+struct Credentials {
+  std::string user{};  // SMTP: empty means no AUTH
+  std::string password{};
+  std::string token_command{};  // UTF-8
 };
 
-class Pop3Session {
+// One logged-in mailbox: a POP3 maildrop, or an IMAP folder whose messages are numbered as at
+// the login and keep those numbers until the close.
+class MailboxSession {
  public:
-  virtual ~Pop3Session() = default;
+  virtual ~MailboxSession() = default;
   // Bytes of message `number` (1-based); negative on failure.
   virtual long MessageSize(int number) = 0;
   virtual bool Fetch(int number, FetchedMail& mail) = 0;
   // Marks the message; it is removed when the session closes, and the other messages keep
   // their numbers until then.
   virtual bool Delete(int number) = 0;
+  // Marks a relayed message as read where the mailbox keeps that (IMAP with mark_seen).
+  virtual bool MarkSeen(int /*number*/) { return true; }
   // Ends the session; marked messages are removed now. Harmless when already closed.
   virtual void Close() = 0;
   // The text of the last failure.
   virtual std::string LastError() const = 0;
 };
 
-struct Pop3Login {
-  enum class Status { kLoggedIn, kConnectFailed, kLoginFailed };
+struct MailboxLogin {
+  enum class Status { kLoggedIn, kConnectFailed, kLoginFailed, kTokenFailed };
   Status status = Status::kConnectFailed;
-  int count = 0;                         // messages in the mailbox when logged in
-  std::unique_ptr<Pop3Session> session;  // set when logged in
-  // The unique id (UIDL) of each message, message 1 first; nullopt when the server has none.
+  int count = 0;                            // messages in the mailbox when logged in
+  std::unique_ptr<MailboxSession> session;  // set when logged in
+  // The unique id of each message, message 1 first: the POP3 UIDL, or "UIDVALIDITY/UID" of an
+  // IMAP folder; nullopt when the server has none.
   std::optional<std::vector<std::string>> uidls;
   std::string error;                         // the failure's text
   MailFailure failure = MailFailure::kNone;  // set when the login did not succeed
@@ -97,10 +118,10 @@ struct Pop3Login {
 class MailTransport {
  public:
   virtual ~MailTransport() = default;
-  virtual Pop3Login OpenPop3(const MailServer& server, const std::string& account,
-                             const std::string& password) = 0;
+  // Logs in to the mailbox over the server's receive protocol.
+  virtual MailboxLogin OpenMailbox(const MailServer& server, const Credentials& login) = 0;
   // True when the server accepted the mail; otherwise `error` says why.
-  virtual bool Send(const MailServer& server, const SmtpLogin& login, const WireMail& mail,
+  virtual bool Send(const MailServer& server, const Credentials& login, const WireMail& mail,
                     SendError& error) = 0;
 };
 

@@ -1,19 +1,19 @@
-// The mail transport over real servers with libcurl: POP3 and SMTP, each plain, with STARTTLS or
-// with TLS from the first byte; certificates are always verified.
+// The mail transport over real servers with libcurl: POP3, IMAP and SMTP, each plain, with
+// STARTTLS or with TLS from the first byte; certificates are always verified.
 
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
-#include <climits>
 #include <map>
 #include <mutex>
 
 #include "mailformat/mail_address.h"
 #include "mailformat/message_compose.h"
 #include "mailformat/message_decode.h"
+#include "platform/curl_mail_handle.h"
 #include "platform/curl_setup.h"
 #include "platform/files.h"
+#include "platform/imap_session.h"
 #include "platform/mail_transport.h"
 #include "platform/smtp_dialogue.h"
 #include "platform/transfer_limits.h"
@@ -22,18 +22,6 @@
 
 namespace tovi {
 namespace {
-
-// A host name or address literal: nothing that could change what the URL means.
-bool IsPlainHost(std::string_view host) {
-  if (host.empty()) return false;
-  for (char c : host) {
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != ':' &&
-        c != '_') {
-      return false;
-    }
-  }
-  return true;
-}
 
 // An envelope address goes into an SMTP command line as it is: a line break in it (the sender
 // of a received mail is outside input) would add commands of its own. An empty one is the null
@@ -45,77 +33,9 @@ bool IsEnvelopeAddress(std::string_view address) {
   return true;
 }
 
-// A failure of the TLS handshake, of the server's certificate or of the CA file.
-bool IsSecurityFailure(CURLcode code) {
-  switch (code) {
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_USE_SSL_FAILED:
-    case CURLE_SSL_ENGINE_INITFAILED:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_CRL_BADFILE:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-      return true;
-    default:
-      return false;
-  }
-}
-
-MailFailure FailureOf(CURLcode code) {
-  return IsSecurityFailure(code) ? MailFailure::kSecurity : MailFailure::kTemporary;
-}
-
-// Failures that a second connection straight after would meet the same way.
-bool IsConnectionFailure(CURLcode code) {
-  return code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT ||
-         code == CURLE_OPERATION_TIMEDOUT || IsSecurityFailure(code);
-}
-
-std::string ServerUrl(const MailServer& server, const char* plain, const char* tls) {
-  return std::string(server.security == MailSecurity::kTls ? tls : plain) + "://" +
-         UrlHost(server.host) + ":" + std::to_string(server.port);
-}
-
 size_t AppendToString(char* data, size_t size, size_t count, void* target) {
   static_cast<std::string*>(target)->append(data, size * count);
   return size * count;
-}
-
-// What the server said while libcurl spoke for us.
-struct ServerAnswers {
-  std::string refusal;  // the last "-ERR ..." or 4xx/5xx line
-  // The SMTP server's last EHLO answer offers PIPELINING (RFC 2920).
-  bool offers_pipelining = false;
-};
-
-// "250-PIPELINING" or "250 PIPELINING", in any letter case.
-bool IsPipeliningLine(std::string_view line) {
-  constexpr std::string_view kKeyword = "PIPELINING";
-  if (line.size() != 4 + kKeyword.size() || !line.starts_with("250") ||
-      (line[3] != '-' && line[3] != ' ')) {
-    return false;
-  }
-  return SjisEqualsNoCase(line.substr(4), kKeyword);
-}
-
-// Keeps the server's last refusal and what its EHLO offers. Only what the server sent is looked
-// at, never what was sent to it, so the password cannot end up in a message.
-int KeepServerAnswers(CURL*, curl_infotype type, char* data, size_t size, void* target) {
-  if (type != CURLINFO_HEADER_IN) return 0;
-  auto* answers = static_cast<ServerAnswers*>(target);
-  std::string line(data, size);
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-  if (line.rfind("-ERR", 0) == 0 || (!line.empty() && (line[0] == '4' || line[0] == '5'))) {
-    answers->refusal = line;
-  }
-  // A greeting, or the go-ahead of STARTTLS: what was offered before it no longer holds.
-  if (line.starts_with("220")) answers->offers_pipelining = false;
-  if (IsPipeliningLine(line)) answers->offers_pipelining = true;
-  return 0;
 }
 
 // A retrieval kept up to a byte limit. Bytes past it are dropped, so that memory stays bounded
@@ -155,69 +75,9 @@ constexpr int kTopLines = 4000;
 // A mailbox listing ("n size" per message) longer than this is no mailbox's.
 constexpr std::size_t kMaxListingBytes = 16 << 20;
 
-// One easy handle with what every request of a session shares: time limits, TLS and the CA.
-class Easy {
+class CurlPop3Session : public MailboxSession {
  public:
-  Easy() : curl_(curl_easy_init()) { error_[0] = '\0'; }
-  ~Easy() {
-    if (curl_) curl_easy_cleanup(curl_);
-  }
-  Easy(const Easy&) = delete;
-  Easy& operator=(const Easy&) = delete;
-
-  CURL* get() const { return curl_; }
-  // Ends the connection (POP3: QUIT, which removes the marked messages).
-  void Cleanup() {
-    if (curl_) curl_easy_cleanup(curl_);
-    curl_ = nullptr;
-  }
-
-  // False (with the reason in `error`) when the extra CA file cannot be read.
-  bool Configure(const MailServer& server, std::string& error) {
-    curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, error_);
-    curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl_, CURLOPT_DEBUGFUNCTION, &KeepServerAnswers);
-    curl_easy_setopt(curl_, CURLOPT_DEBUGDATA, &server_answers_);
-    curl_easy_setopt(curl_, CURLOPT_VERBOSE, 1L);
-    const long limit = static_cast<long>(server.time_limit.count());
-    curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, limit);
-    // An answer that is no answer (neither +OK nor -ERR) is waited out for this long only.
-    curl_easy_setopt(curl_, CURLOPT_SERVER_RESPONSE_TIMEOUT, limit);
-    LimitTransfer(curl_, server.time_limit, server.call_limit);
-    // A cached connection must never be closed and replaced behind the session's back: the
-    // QUIT would remove the marked messages and renumber the rest.
-    curl_easy_setopt(curl_, CURLOPT_MAXAGE_CONN, LONG_MAX);
-    return SetUpVerifiedTls(
-        curl_, server.security == MailSecurity::kStartTls ? CURLUSESSL_ALL : CURLUSESSL_NONE,
-        server.ca_file, ca_bundle_, error);
-  }
-
-  // The server's own answer to the last refused command; empty when it refused nothing.
-  const std::string& server_refusal() const { return server_answers_.refusal; }
-  bool offers_pipelining() const { return server_answers_.offers_pipelining; }
-
-  CURLcode Perform(std::string& error) {
-    error_[0] = '\0';
-    server_answers_.refusal.clear();
-    CURLcode code = curl_easy_perform(curl_);
-    if (const char* stop = StopReason(code)) {
-      error = stop;
-    } else if (code != CURLE_OK) {
-      error = error_[0] ? error_ : curl_easy_strerror(code);
-    }
-    return code;
-  }
-
- private:
-  CURL* curl_;
-  char error_[CURL_ERROR_SIZE];
-  std::string ca_bundle_;
-  ServerAnswers server_answers_;
-};
-
-class CurlPop3Session : public Pop3Session {
- public:
-  CurlPop3Session(std::unique_ptr<Easy> easy, std::string base_url, std::map<int, long> sizes,
+  CurlPop3Session(std::unique_ptr<MailHandle> easy, std::string base_url, std::map<int, long> sizes,
                   long local_port, std::size_t max_message_bytes)
       : easy_(std::move(easy)),
         base_url_(std::move(base_url)),
@@ -359,7 +219,7 @@ class CurlPop3Session : public Pop3Session {
   }
 
   mutable std::mutex mutex_;
-  std::unique_ptr<Easy> easy_;
+  std::unique_ptr<MailHandle> easy_;
   std::string base_url_;
   std::map<int, long> sizes_;
   long local_port_;
@@ -400,8 +260,8 @@ std::optional<std::vector<std::string>> ParseUidls(const std::string& listing, i
 
 // A command on the mailbox as a whole (the listing, or `command` such as UIDL), its answer in
 // `answer`; logs in first when the handle has no connection yet.
-CURLcode Request(Easy& easy, const std::string& base_url, const char* command, std::string& answer,
-                 std::string& error) {
+CURLcode Request(MailHandle& easy, const std::string& base_url, const char* command,
+                 std::string& answer, std::string& error) {
   CURL* curl = easy.get();
   BoundedCollector collector{&answer, kMaxListingBytes, kMaxListingBytes};
   curl_easy_setopt(curl, CURLOPT_URL, (base_url + "/").c_str());
@@ -415,30 +275,51 @@ class CurlMailTransport : public MailTransport {
  public:
   CurlMailTransport() { InitCurl(); }
 
-  Pop3Login OpenPop3(const MailServer& server, const std::string& account,
-                     const std::string& password) override {
-    Pop3Login result;
+  MailboxLogin OpenMailbox(const MailServer& server, const Credentials& login) override {
+    MailboxLogin result;
+    auto easy = PrepareMailboxLogin(server, login, result);
+    if (!easy) return result;
+    if (server.protocol == ReceiveProtocol::kImap) return OpenImapMailbox(std::move(easy), server);
+    return OpenPop3(std::move(easy), server);
+  }
+
+  bool Send(const MailServer& server, const Credentials& login, const WireMail& mail,
+            SendError& error) override;
+
+ private:
+  // The handle of a mailbox login, set up and signed in; nullptr with `result` telling why.
+  static std::unique_ptr<MailHandle> PrepareMailboxLogin(const MailServer& server,
+                                                         const Credentials& login,
+                                                         MailboxLogin& result) {
     if (!IsPlainHost(server.host)) {
       result.error = "not a host name: " + server.host;
       result.failure = MailFailure::kTemporary;
-      return result;
+      return nullptr;
     }
-    auto easy = std::make_unique<Easy>();
+    auto easy = std::make_unique<MailHandle>();
     if (!easy->Configure(server, result.error)) {
       result.failure = MailFailure::kSecurity;
-      return result;
+      return nullptr;
     }
+    if (!easy->SignIn(login, result.error)) {
+      result.status = MailboxLogin::Status::kTokenFailed;
+      result.failure = MailFailure::kTemporary;
+      return nullptr;
+    }
+    return easy;
+  }
+
+  static MailboxLogin OpenPop3(std::unique_ptr<MailHandle> easy, const MailServer& server) {
+    MailboxLogin result;
     const std::string base_url = ServerUrl(server, "pop3", "pop3s");
     CURL* curl = easy->get();
-    curl_easy_setopt(curl, CURLOPT_USERNAME, account.c_str());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
     // The unique ids first: a server without UIDL answers an error, on which libcurl drops the
     // connection, and the listing then takes a connection of its own.
     std::string uidl_listing;
     CURLcode code = Request(*easy, base_url, "UIDL", uidl_listing, result.error);
     const bool has_uidl = code == CURLE_OK;
     if (code == CURLE_LOGIN_DENIED) {
-      result.status = Pop3Login::Status::kLoginFailed;
+      result.status = MailboxLogin::Status::kLoginFailed;
       if (!easy->server_refusal().empty()) result.error = easy->server_refusal();
       result.failure = MailFailure::kTemporary;
       return result;
@@ -446,7 +327,7 @@ class CurlMailTransport : public MailTransport {
     std::string listing;
     if (!IsConnectionFailure(code)) code = Request(*easy, base_url, nullptr, listing, result.error);
     if (code != CURLE_OK) {
-      if (code == CURLE_LOGIN_DENIED) result.status = Pop3Login::Status::kLoginFailed;
+      if (code == CURLE_LOGIN_DENIED) result.status = MailboxLogin::Status::kLoginFailed;
       result.failure = FailureOf(code);
       return result;
     }
@@ -454,7 +335,7 @@ class CurlMailTransport : public MailTransport {
     long local_port = 0;
     curl_easy_getinfo(curl, CURLINFO_LOCAL_PORT, &local_port);
     std::map<int, long> sizes = ParseListing(listing);
-    result.status = Pop3Login::Status::kLoggedIn;
+    result.status = MailboxLogin::Status::kLoggedIn;
     result.count = static_cast<int>(sizes.size());
     if (has_uidl) result.uidls = ParseUidls(uidl_listing, result.count);
     result.session = std::make_unique<CurlPop3Session>(std::move(easy), base_url, std::move(sizes),
@@ -462,74 +343,8 @@ class CurlMailTransport : public MailTransport {
     return result;
   }
 
-  bool Send(const MailServer& server, const SmtpLogin& login, const WireMail& mail,
-            SendError& error) override {
-    error = SendError{};
-    if (!IsPlainHost(server.host)) {
-      error = {.kind = MailFailure::kTemporary, .text = "not a host name: " + server.host};
-      return false;
-    }
-    const std::string from =
-        EnvelopeAddress(mail.envelope_from.empty() ? mail.from : mail.envelope_from);
-    const std::string to = EnvelopeAddress(mail.to);
-    if (!IsEnvelopeAddress(from) || to.empty() || !IsEnvelopeAddress(to)) {
-      error = {.kind = MailFailure::kPermanent,
-               .recipient_refused = IsEnvelopeAddress(from),
-               .text = "not a mail address: " + (IsEnvelopeAddress(from) ? to : from)};
-      return false;
-    }
-    const std::string message = ComposeWireMail(mail, std::chrono::system_clock::now());
-    std::lock_guard lock(smtp_mutex_);
-    // One connection per server and login, so that consecutive pieces go over one connection.
-    const std::string key = ServerUrl(server, "smtp", "smtps") + "\n" + server.ca_file + "\n" +
-                            std::to_string(static_cast<int>(server.security)) + "\n" + login.user +
-                            "\n" + login.password;
-    for (;;) {
-      // A kept connection that the server has closed since (it times out idle connections
-      // between ticks) is replaced; so is one found closed at the first command, before the
-      // server took any part of the mail.
-      const bool kept = smtp_ && key == smtp_key_ && smtp_dialogue_->LooksAlive();
-      if (!kept && !OpenSmtp(server, login, key, error)) return false;
-      const SmtpDialogue::Outcome outcome = smtp_dialogue_->SendMail(from, to, message, error.text);
-      if (outcome == SmtpDialogue::Outcome::kAccepted) return true;
-      error.kind = outcome == SmtpDialogue::Outcome::kRefused ? MailFailure::kPermanent
-                                                              : MailFailure::kTemporary;
-      error.recipient_refused = smtp_dialogue_->refused_step() == "RCPT TO";
-      // A refused mail may leave the session in any state: start afresh next time.
-      CloseSmtp();
-      if (!kept || outcome != SmtpDialogue::Outcome::kConnectionLost) return false;
-    }
-  }
-
- private:
-  bool OpenSmtp(const MailServer& server, const SmtpLogin& login, const std::string& key,
-                SendError& error) {
-    CloseSmtp();
-    auto easy = std::make_unique<Easy>();
-    if (!easy->Configure(server, error.text)) {
-      error.kind = MailFailure::kSecurity;
-      return false;
-    }
-    CURL* curl = easy->get();
-    curl_easy_setopt(curl, CURLOPT_URL, ServerUrl(server, "smtp", "smtps").c_str());
-    // libcurl greets, secures and logs in; the mail transaction is the dialogue's.
-    curl_easy_setopt(curl, CURLOPT_CONNECT_ONLY, 1L);
-    if (!login.user.empty()) {
-      curl_easy_setopt(curl, CURLOPT_USERNAME, login.user.c_str());
-      curl_easy_setopt(curl, CURLOPT_PASSWORD, login.password.c_str());
-    }
-    // A refused login is the settings' fault, not the mail's: it is tried again later.
-    if (const CURLcode code = easy->Perform(error.text); code != CURLE_OK) {
-      error.kind = FailureOf(code);
-      return false;
-    }
-    smtp_dialogue_ = std::make_unique<SmtpDialogue>(curl, easy->offers_pipelining(),
-                                                    server.time_limit, server.call_limit);
-    smtp_ = std::move(easy);
-    smtp_key_ = key;
-    return true;
-  }
-
+  bool OpenSmtp(const MailServer& server, const Credentials& login, const std::string& key,
+                SendError& error);
   void CloseSmtp() {
     smtp_dialogue_.reset();
     smtp_.reset();
@@ -537,10 +352,77 @@ class CurlMailTransport : public MailTransport {
   }
 
   std::mutex smtp_mutex_;
-  std::unique_ptr<Easy> smtp_;
+  std::unique_ptr<MailHandle> smtp_;
   std::unique_ptr<SmtpDialogue> smtp_dialogue_;
   std::string smtp_key_;
 };
+
+bool CurlMailTransport::Send(const MailServer& server, const Credentials& login,
+                             const WireMail& mail, SendError& error) {
+  error = SendError{};
+  if (!IsPlainHost(server.host)) {
+    error = {.kind = MailFailure::kTemporary, .text = "not a host name: " + server.host};
+    return false;
+  }
+  const std::string from =
+      EnvelopeAddress(mail.envelope_from.empty() ? mail.from : mail.envelope_from);
+  const std::string to = EnvelopeAddress(mail.to);
+  if (!IsEnvelopeAddress(from) || to.empty() || !IsEnvelopeAddress(to)) {
+    error = {.kind = MailFailure::kPermanent,
+             .recipient_refused = IsEnvelopeAddress(from),
+             .text = "not a mail address: " + (IsEnvelopeAddress(from) ? to : from)};
+    return false;
+  }
+  const std::string message = ComposeWireMail(mail, std::chrono::system_clock::now());
+  std::lock_guard lock(smtp_mutex_);
+  // One connection per server and login, so that consecutive pieces go over one connection.
+  const std::string key = ServerUrl(server, "smtp", "smtps") + "\n" + server.ca_file + "\n" +
+                          std::to_string(static_cast<int>(server.security)) + "\n" + login.user +
+                          "\n" + login.password + "\n" + login.token_command;
+  for (;;) {
+    // A kept connection that the server has closed since (it times out idle connections
+    // between ticks) is replaced; so is one found closed at the first command, before the
+    // server took any part of the mail.
+    const bool kept = smtp_ && key == smtp_key_ && smtp_dialogue_->LooksAlive();
+    if (!kept && !OpenSmtp(server, login, key, error)) return false;
+    const SmtpDialogue::Outcome outcome = smtp_dialogue_->SendMail(from, to, message, error.text);
+    if (outcome == SmtpDialogue::Outcome::kAccepted) return true;
+    error.kind = outcome == SmtpDialogue::Outcome::kRefused ? MailFailure::kPermanent
+                                                            : MailFailure::kTemporary;
+    error.recipient_refused = smtp_dialogue_->refused_step() == "RCPT TO";
+    // A refused mail may leave the session in any state: start afresh next time.
+    CloseSmtp();
+    if (!kept || outcome != SmtpDialogue::Outcome::kConnectionLost) return false;
+  }
+}
+
+bool CurlMailTransport::OpenSmtp(const MailServer& server, const Credentials& login,
+                                 const std::string& key, SendError& error) {
+  CloseSmtp();
+  auto easy = std::make_unique<MailHandle>();
+  if (!easy->Configure(server, error.text)) {
+    error.kind = MailFailure::kSecurity;
+    return false;
+  }
+  CURL* curl = easy->get();
+  curl_easy_setopt(curl, CURLOPT_URL, ServerUrl(server, "smtp", "smtps").c_str());
+  // libcurl greets, secures and logs in; the mail transaction is the dialogue's.
+  curl_easy_setopt(curl, CURLOPT_CONNECT_ONLY, 1L);
+  if (!login.user.empty() && !easy->SignIn(login, error.text)) {
+    error.kind = MailFailure::kTemporary;
+    return false;
+  }
+  // A refused login is the settings' fault, not the mail's: it is tried again later.
+  if (const CURLcode code = easy->Perform(error.text); code != CURLE_OK) {
+    error.kind = FailureOf(code);
+    return false;
+  }
+  smtp_dialogue_ = std::make_unique<SmtpDialogue>(curl, easy->offers_pipelining(),
+                                                  server.time_limit, server.call_limit);
+  smtp_ = std::move(easy);
+  smtp_key_ = key;
+  return true;
+}
 
 }  // namespace
 

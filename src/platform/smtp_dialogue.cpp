@@ -1,7 +1,5 @@
 #include "platform/smtp_dialogue.h"
 
-#include <poll.h>
-
 #include <algorithm>
 
 #include "platform/transfer_limits.h"
@@ -11,8 +9,6 @@ namespace {
 
 // A reply longer than this is no SMTP server's.
 constexpr std::size_t kMaxReplyBytes = 64 * 1024;
-// How often a wait looks whether the program is stopping.
-constexpr std::chrono::milliseconds kWaitSlice{200};
 
 // "250 OK" and "250-more": the code of a reply line, and whether it is the last line.
 bool ParseReplyLine(std::string_view line, int& code, bool& last) {
@@ -44,68 +40,26 @@ std::string DotStuffed(std::string_view message) {
   return out;
 }
 
-int SmtpDialogue::Poll(short events, int timeout_ms) {
-  curl_socket_t socket = CURL_SOCKET_BAD;
-  if (curl_easy_getinfo(curl_, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK ||
-      socket == CURL_SOCKET_BAD) {
-    return -1;
-  }
-  pollfd watched{socket, events, 0};
-  return ::poll(&watched, 1, timeout_ms);
-}
-
-bool SmtpDialogue::WaitFor(short events, Clock::time_point deadline) {
-  for (;;) {
-    if (TransfersCancelled()) return false;
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return false;
-    const int ready = Poll(events, static_cast<int>(std::min(left, kWaitSlice).count()));
-    if (ready != 0) return ready > 0;
-  }
-}
-
-bool SmtpDialogue::LooksAlive() { return pending_.empty() && Poll(POLLIN, 0) == 0; }
+bool SmtpDialogue::LooksAlive() { return stream_.LooksAlive(); }
 
 bool SmtpDialogue::SendAll(std::string_view data) {
   const auto floor_time = std::chrono::seconds(data.size() / kLowSpeedBytesPerSecond);
-  const Clock::time_point deadline = Clock::now() + std::min(time_limit_ + floor_time, call_limit_);
-  while (!data.empty()) {
-    size_t sent = 0;
-    const CURLcode code = curl_easy_send(curl_, data.data(), data.size(), &sent);
-    if (code == CURLE_AGAIN) {
-      if (!WaitFor(POLLOUT, deadline)) return false;
-      continue;
-    }
-    if (code != CURLE_OK) return false;
-    data.remove_prefix(sent);
-  }
-  return true;
+  return stream_.SendAll(data, Clock::now() + std::min(time_limit_ + floor_time, call_limit_));
 }
 
 int SmtpDialogue::ReadReply(std::string& reply) {
   reply.clear();
   const Clock::time_point deadline = Clock::now() + time_limit_;
-  for (;;) {
-    for (std::size_t end; (end = pending_.find("\r\n")) != std::string::npos;) {
-      const std::string line = pending_.substr(0, end);
-      pending_.erase(0, end + 2);
-      int code = 0;
-      bool last = false;
-      if (!ParseReplyLine(line, code, last)) return 0;
-      reply += line + "\r\n";
-      if (last) return code;
+  for (std::string line;;) {
+    if (!stream_.ReadLine(line, deadline,
+                          kMaxReplyBytes - std::min(kMaxReplyBytes, reply.size()))) {
+      return 0;
     }
-    char buffer[4096];
-    size_t received = 0;
-    const CURLcode code = curl_easy_recv(curl_, buffer, sizeof buffer, &received);
-    if (code == CURLE_AGAIN) {
-      if (!WaitFor(POLLIN, deadline)) return 0;
-      continue;
-    }
-    if (code != CURLE_OK || received == 0) return 0;  // an error, or the server closed
-    pending_.append(buffer, received);
-    if (pending_.size() + reply.size() > kMaxReplyBytes) return 0;
+    int code = 0;
+    bool last = false;
+    if (!ParseReplyLine(line, code, last)) return 0;
+    reply += line + "\r\n";
+    if (last) return code;
   }
 }
 

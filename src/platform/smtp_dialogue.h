@@ -3,14 +3,14 @@
 // libcurl opened, secured and authenticated (CURLOPT_CONNECT_ONLY). libcurl's own transfer
 // spends as long between a server's reply and the next command as a near server takes to
 // answer, and a relay sends a few short mails per message; the dialogue here goes straight on.
-// A server that offers PIPELINING (RFC 2920) gets MAIL, RCPT and DATA in one write; any other
-// gets each command after the answer to the one before.
 
 #include <curl/curl.h>
 
 #include <chrono>
 #include <string>
 #include <string_view>
+
+#include "platform/curl_stream.h"
 
 namespace tovi {
 
@@ -28,7 +28,7 @@ class SmtpDialogue {
   // transfers' speed floor; nothing takes longer than `call_limit`.
   SmtpDialogue(CURL* connected, bool pipelining, std::chrono::seconds time_limit,
                std::chrono::seconds call_limit = std::chrono::seconds(600))
-      : curl_(connected),
+      : stream_(connected),
         pipelining_(pipelining),
         time_limit_(time_limit),
         call_limit_(call_limit) {}
@@ -58,18 +58,12 @@ class SmtpDialogue {
   bool SendAll(std::string_view data);
   // One whole reply (every line of a multi-line one); its code, or 0.
   int ReadReply(std::string& reply);
-  // poll(2) on the connection's socket: -1 when it has none.
-  int Poll(short events, int timeout_ms);
-  using Clock = std::chrono::steady_clock;
-  // Waits until the socket is ready; false when `deadline` passed, the socket failed or the
-  // program is stopping.
-  bool WaitFor(short events, Clock::time_point deadline);
+  using Clock = CurlStream::Clock;
 
-  CURL* curl_;
+  CurlStream stream_;
   bool pipelining_;
   std::chrono::seconds time_limit_;
   std::chrono::seconds call_limit_;
-  std::string pending_;  // received bytes past the last reply
   std::string_view refused_step_;
 };
 

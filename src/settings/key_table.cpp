@@ -199,6 +199,12 @@ constexpr KeyItem kTable[] = {
     {"MaxDownloadBytes", kExtended, "226", kInt, "1048576"},
     {"ScriptTimeLimit", kExtended, "227", kInt, "10"},
     {"MaxScriptBytes", kExtended, "228", kInt, "33554432"},
+    // IMAP as the receive protocol, push by IDLE, and OAuth2 sign-in.
+    {"ReceiveProtocol", kExtended, "240", kText, "pop3"},
+    {"IMAP-Folder", kExtended, "241", kText, "INBOX"},
+    {"IMAP-Idle", kExtended, "242", kBool, "true"},
+    {"IMAP-MarkSeen", kExtended, "243", kBool, "false"},
+    {"OAuthTokenCommand", kExtended, "244", kText, ""},
 };
 
 }  // namespace

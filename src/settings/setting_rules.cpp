@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "platform/command_words.h"
 #include "text/code_page.h"
 #include "text/lenient_number.h"
 #include "text/sjis.h"
@@ -19,6 +20,7 @@ constexpr std::string_view kCarriers[] = {"J-PHONE", "TUKA",       "i-mode", "AS
 constexpr std::string_view kLineBreaks[] = {"削除する", "■に置換え", "|に置換え", ".に置換え",
                                             "◆に置換え"};
 constexpr std::string_view kSecurity[] = {"none", "starttls", "tls"};
+constexpr std::string_view kReceiveProtocols[] = {"pop3", "imap"};
 constexpr double kPortMax = 65535;
 
 constexpr SettingRule kRules[] = {
@@ -176,6 +178,20 @@ constexpr SettingRule kRules[] = {
     {.key_name = "AllowedCommandSenders",
      .meaning = "addresses besides the phone's whose mail may carry commands, one a line"},
     {.key_name = "AllowScriptPrograms", .meaning = "let scripts start programs (Exec, Shell)"},
+    {.key_name = "ReceiveProtocol",
+     .kind = kChoice,
+     .choices = kReceiveProtocols,
+     .meaning = "how the receive server is read: pop3, or imap (the folder IMAP-Folder)"},
+    {.key_name = "IMAP-Folder", .kind = kNonEmpty, .meaning = "the IMAP folder relayed"},
+    {.key_name = "IMAP-Idle",
+     .meaning = "with imap: the server tells of new mail at once (IDLE); the receive interval "
+                "stays as the fallback poll"},
+    {.key_name = "IMAP-MarkSeen",
+     .meaning = "with imap, when mail stays on the server: mark relayed mail as read"},
+    {.key_name = "OAuthTokenCommand",
+     .kind = kCommandLine,
+     .meaning = "a program (and its arguments, quoted as in a shell, never run by one) whose "
+                "output is an OAuth2 access token, asked before each login; empty: passwords"},
     {.key_name = "DistributionPort",
      .kind = kPort,
      .meaning = "port of the script distribution server"},
@@ -475,6 +491,10 @@ bool RuleAllows(const SettingRule& rule, std::string_view value) {
     case kChoice:
       return std::any_of(rule.choices.begin(), rule.choices.end(),
                          [&](std::string_view choice) { return value == Sjis(choice); });
+    case kNonEmpty:
+      return !TrimBlanks(value).empty();
+    case kCommandLine:
+      return SplitShellWords(SjisToUtf8(value)).has_value();
   }
   return false;
 }
@@ -560,6 +580,10 @@ std::string AllowedValuesText(const KeyItem& item) {
       }
       return text;
     }
+    case kNonEmpty:
+      return "any text but an empty one";
+    case kCommandLine:
+      return "a program and its arguments, with every quotation mark closed (or nothing)";
     case kAnyValue:
       break;
   }

@@ -19,6 +19,8 @@ enum class RuleKind {
   kDecimal,      // a decimal number from `minimum` to `maximum`
   kPort,         // 1–65535, or "標準" for the protocol's usual port
   kChoice,       // exactly one of `choices`
+  kNonEmpty,     // any text but an empty one
+  kCommandLine,  // a program and its arguments, quoted as in a shell (quotes closed)
 };
 
 struct SettingRule {

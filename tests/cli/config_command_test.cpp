@@ -106,6 +106,11 @@ TEST_F(ConfigCommandTest, AValueOutsideItsTypeRangeOrChoicesIsRefusedAndNothingC
       {"SMTP-Security", "TLS", security},
       {"メールの削除", "perhaps", "give true or false"},
       {"FormTop", "top", "give a whole number"},
+      {"ReceiveProtocol", "pop", "give one of \"pop3\", \"imap\""},
+      {"IMAP-Folder", " ", "give any text but an empty one"},
+      {"IMAP-Idle", "sometimes", "give true or false"},
+      {"OAuthTokenCommand", "helper --account 'me",
+       "give a program and its arguments, with every quotation mark closed (or nothing)"},
   };
   for (const auto& c : cases) {
     auto result = Tovi({"config", "set", c.key, c.value});
@@ -120,10 +125,23 @@ TEST_F(ConfigCommandTest, EveryLimitAndChoiceIsAccepted) {
   struct Case {
     std::string key, value;
   } cases[] = {
-      {"POP-PORT", "1"},         {"POP-PORT", "65535"},   {"POP-PORT", "標準"},
-      {"最大分割数", "1"},       {"最大分割数", "50"},    {"動作間隔", "0.1"},
-      {"動作間隔", "60"},        {"POP-Security", "tls"}, {"SMTP-Security", "starttls"},
-      {"改行文字", "◆に置換え"}, {"メールの削除", "no"},  {"携帯電話の会社", "その他"},
+      {"POP-PORT", "1"},
+      {"POP-PORT", "65535"},
+      {"POP-PORT", "標準"},
+      {"最大分割数", "1"},
+      {"最大分割数", "50"},
+      {"動作間隔", "0.1"},
+      {"動作間隔", "60"},
+      {"POP-Security", "tls"},
+      {"SMTP-Security", "starttls"},
+      {"改行文字", "◆に置換え"},
+      {"メールの削除", "no"},
+      {"携帯電話の会社", "その他"},
+      {"ReceiveProtocol", "imap"},
+      {"IMAP-Folder", "仕事/受信"},
+      {"IMAP-MarkSeen", "on"},
+      {"OAuthTokenCommand", "oauth2-helper --user \"taro@example.jp\" $HOME"},
+      {"OAuthTokenCommand", ""},
   };
   for (const auto& c : cases) {
     auto set = Tovi({"config", "set", c.key, c.value});

@@ -15,7 +15,7 @@ namespace {
 
 // A mailbox of numbered messages that records the commands it was given, and fails the test
 // when two of them overlap.
-class RecordingSession : public Pop3Session {
+class RecordingSession : public MailboxSession {
  public:
   RecordingSession(int count, std::set<int> failing, std::set<int> undeletable)
       : count_(count), failing_(failing), undeletable_(undeletable) {}
@@ -82,21 +82,21 @@ class OneSessionTransport : public MailTransport {
  public:
   explicit OneSessionTransport(std::shared_ptr<RecordingSession> session)
       : session_(std::move(session)) {}
-  Pop3Login OpenPop3(const MailServer&, const std::string&, const std::string&) override {
-    Pop3Login login;
-    login.status = Pop3Login::Status::kLoggedIn;
+  MailboxLogin OpenMailbox(const MailServer&, const Credentials&) override {
+    MailboxLogin login;
+    login.status = MailboxLogin::Status::kLoggedIn;
     login.count = kCount;
     login.session = std::make_unique<Forward>(session_);
     return login;
   }
-  bool Send(const MailServer&, const SmtpLogin&, const WireMail&, SendError&) override {
+  bool Send(const MailServer&, const Credentials&, const WireMail&, SendError&) override {
     return false;
   }
   static constexpr int kCount = 3;
 
  private:
   // Hands the calls to the shared session, which the test keeps to read the record.
-  struct Forward : Pop3Session {
+  struct Forward : MailboxSession {
     explicit Forward(std::shared_ptr<RecordingSession> target) : target(std::move(target)) {}
     long MessageSize(int number) override { return target->MessageSize(number); }
     bool Fetch(int number, FetchedMail& mail) override { return target->Fetch(number, mail); }
@@ -114,7 +114,8 @@ struct Fixture {
             std::make_shared<RecordingSession>(OneSessionTransport::kCount, failing, undeletable)),
         connection(loop, std::make_shared<OneSessionTransport>(session)) {
     int count = 0;
-    EXPECT_EQ(connection.Open(MailServer{}, "user", "secret", count), Pop3Login::Status::kLoggedIn);
+    EXPECT_EQ(connection.Open(MailServer{}, {"user", "secret"}, count),
+              MailboxLogin::Status::kLoggedIn);
   }
   ManualEventLoop loop;
   std::shared_ptr<RecordingSession> session;

@@ -39,12 +39,11 @@ struct StopOnQ : PhoneCommandStep {
 // The folder transport, counting the logins.
 struct CountingLogins : MailTransport {
   explicit CountingLogins(std::unique_ptr<MailTransport> inner) : inner(std::move(inner)) {}
-  Pop3Login OpenPop3(const MailServer& server, const std::string& account,
-                     const std::string& password) override {
+  MailboxLogin OpenMailbox(const MailServer& server, const Credentials& login) override {
     ++logins;
-    return inner->OpenPop3(server, account, password);
+    return inner->OpenMailbox(server, login);
   }
-  bool Send(const MailServer& server, const SmtpLogin& login, const WireMail& mail,
+  bool Send(const MailServer& server, const Credentials& login, const WireMail& mail,
             SendError& error) override {
     return inner->Send(server, login, mail, error);
   }

@@ -72,7 +72,7 @@ TEST_F(SmtpTransportTest, ConsecutiveMailsShareOneConnection) {
     }
     SmtpSink sink(dir / (secured ? "secured" : "plain"), options);
     MailServer server = SinkServer(sink.port());
-    SmtpLogin login;
+    Credentials login;
     if (secured) {
       server.security = MailSecurity::kStartTls;
       server.ca_file = certificate.cert.string();

@@ -81,6 +81,16 @@ std::vector<fs::path> Mailbox::Files() const {
   return files;
 }
 
+std::vector<std::string> Mailbox::Flags() const {
+  std::vector<std::string> flags;
+  for (const auto& file : Files()) {
+    const std::string name = file.filename().string();
+    const std::size_t info = name.rfind(":2,");
+    flags.push_back(info == std::string::npos ? "" : name.substr(info + 3));
+  }
+  return flags;
+}
+
 std::vector<std::string> Mailbox::Messages() const {
   std::vector<std::string> messages;
   for (const auto& file : Files()) messages.push_back(ReadFile(file));
@@ -139,10 +149,15 @@ std::unique_ptr<Mailbox> Dovecot::NewMailbox() {
 // client that connects from then on waits in the listen queue for a login process. A master
 // that could not bind a port exits instead.
 bool Dovecot::Start() {
-  pop3_port_ = UnusedPort();
-  do {
-    pop3s_port_ = UnusedPort();
-  } while (pop3s_port_ == pop3_port_);
+  std::vector<int> ports;
+  while (ports.size() < 4) {
+    const int port = UnusedPort();
+    if (std::find(ports.begin(), ports.end(), port) == ports.end()) ports.push_back(port);
+  }
+  pop3_port_ = ports[0];
+  pop3s_port_ = ports[1];
+  imap_port_ = ports[2];
+  imaps_port_ = ports[3];
   WriteConfig();
   const fs::path pid_file = dir_ / "run" / "master.pid";
   fs::remove(pid_file);
@@ -164,7 +179,7 @@ void Dovecot::WriteConfig() const {
   std::ofstream(dir_ / "dovecot.conf")
       << "base_dir = " << dir << "/run\nstate_dir = " << dir << "/state\n"
       << "log_path = " << dir << "/dovecot.log\n"
-      << "protocols = pop3\nlisten = 127.0.0.1\n"
+      << "protocols = pop3 imap\nlisten = 127.0.0.1\n"
       << "ssl = yes\nssl_cert = <" << certificate.cert.string() << "\nssl_key = <"
       << certificate.key.string() << "\nssl_dh = <" << kDhParameters << "\n"
       << "disable_plaintext_auth = no\nauth_mechanisms = plain login\n"
@@ -174,6 +189,8 @@ void Dovecot::WriteConfig() const {
       << "valid_chroot_dirs = " << dir << "/users\n"
       << "mail_location = maildir:~/Maildir:INDEX=~/index\n"
       << "pop3_uidl_format = %08Xu%08Xv\n"
+      // New mail reaches an IDLE at once (inotify); the interval is the fallback's.
+      << "mailbox_idle_check_interval = 1 secs\n"
       << "passdb {\n  driver = static\n  args = password=" << kPassword << "\n}\n"
       << "userdb {\n  driver = static\n  args = uid=" << uid << " gid=" << gid << " home=" << dir
       << "/users/%u/./\n}\n"
@@ -182,7 +199,10 @@ void Dovecot::WriteConfig() const {
       << "service anvil {\n  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}\n"
       << "service pop3-login {\n"
       << "  inet_listener pop3 {\n    port = " << pop3_port_ << "\n  }\n"
-      << "  inet_listener pop3s {\n    port = " << pop3s_port_ << "\n    ssl = yes\n  }\n}\n";
+      << "  inet_listener pop3s {\n    port = " << pop3s_port_ << "\n    ssl = yes\n  }\n}\n"
+      << "service imap-login {\n"
+      << "  inet_listener imap {\n    port = " << imap_port_ << "\n  }\n"
+      << "  inet_listener imaps {\n    port = " << imaps_port_ << "\n    ssl = yes\n  }\n}\n";
 }
 
 }  // namespace tovi::testing::peers

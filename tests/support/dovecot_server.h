@@ -1,8 +1,8 @@
 #pragma once
-// Dovecot's POP3 server on 127.0.0.1 with a private configuration: plain, STLS and POP3S with
-// the process's test certificate. One server serves every test of a test process, each test
-// with a mailbox of its own (a user with an empty Maildir), so that the server starts and
-// stops once per process, not once per test.
+// Dovecot's POP3 and IMAP servers on 127.0.0.1 with a private configuration: plain, STLS and
+// POP3S, plain, STARTTLS and IMAPS, with the process's test certificate. One server serves every
+// test of a test process, each test with a mailbox of its own (a user with an empty Maildir), so
+// that the server starts and stops once per process, not once per test.
 //
 // Runs as root, as CI does: the login processes run as "dovenull", the mail process reads the
 // Maildir as the "mail" user, chrooted into the user's own folder.
@@ -34,6 +34,9 @@ class Mailbox {
   void Add(const std::string& raw);
   // The messages in the mailbox, in their order.
   std::vector<std::string> Messages() const;
+  // The IMAP flags of each message as the Maildir keeps them ("S" seen, "T" deleted, ...), in
+  // the messages' order; "" for a message no IMAP session has flagged.
+  std::vector<std::string> Flags() const;
   // Removes the first `count` messages, as another mail program would between two logins.
   void RemoveFirst(std::size_t count);
 
@@ -68,6 +71,8 @@ class Dovecot {
 
   int pop3_port() const { return pop3_port_; }
   int pop3s_port() const { return pop3s_port_; }
+  int imap_port() const { return imap_port_; }
+  int imaps_port() const { return imaps_port_; }
 
  private:
   void WriteConfig() const;
@@ -76,6 +81,8 @@ class Dovecot {
   std::filesystem::path dir_;
   int pop3_port_ = 0;
   int pop3s_port_ = 0;
+  int imap_port_ = 0;
+  int imaps_port_ = 0;
   uid_t uid_ = 0;
   gid_t gid_ = 0;
   int users_ = 0;

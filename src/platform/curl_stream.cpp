@@ -1,0 +1,105 @@
+#include "platform/curl_stream.h"
+
+#include <poll.h>
+
+#include <algorithm>
+
+#include "platform/transfer_limits.h"
+
+namespace tovi {
+namespace {
+
+// How often a wait without a wake-up descriptor looks whether the program is stopping.
+constexpr std::chrono::milliseconds kWaitSlice{200};
+
+}  // namespace
+
+int CurlStream::Poll(short events, int timeout_ms) {
+  curl_socket_t socket = CURL_SOCKET_BAD;
+  if (curl_easy_getinfo(curl_, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK ||
+      socket == CURL_SOCKET_BAD) {
+    return -1;
+  }
+  pollfd watched[2] = {{socket, events, 0}, {wake_fd_, POLLIN, 0}};
+  const int ready = ::poll(watched, wake_fd_ >= 0 ? 2 : 1, timeout_ms);
+  if (ready > 0 && wake_fd_ >= 0 && watched[1].revents != 0) {
+    woken_ = true;
+    return -1;
+  }
+  return ready;
+}
+
+bool CurlStream::WaitFor(short events, Clock::time_point deadline) {
+  for (;;) {
+    if (woken_ || (wake_fd_ < 0 && TransfersCancelled())) return false;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return false;
+    if (wake_fd_ < 0) left = std::min(left, kWaitSlice);
+    const int ready = Poll(events, static_cast<int>(left.count()));
+    if (ready != 0) return ready > 0;
+  }
+}
+
+bool CurlStream::LooksAlive() { return pending_.empty() && Poll(POLLIN, 0) == 0; }
+
+bool CurlStream::SendAll(std::string_view data, Clock::time_point deadline) {
+  while (!data.empty()) {
+    size_t sent = 0;
+    const CURLcode code = curl_easy_send(curl_, data.data(), data.size(), &sent);
+    if (code == CURLE_AGAIN) {
+      if (!WaitFor(POLLOUT, deadline)) return false;
+      continue;
+    }
+    if (code != CURLE_OK) return false;
+    data.remove_prefix(sent);
+  }
+  return true;
+}
+
+bool CurlStream::Fill(Clock::time_point deadline) {
+  for (;;) {
+    char buffer[16384];
+    size_t received = 0;
+    const CURLcode code = curl_easy_recv(curl_, buffer, sizeof buffer, &received);
+    if (code == CURLE_AGAIN) {
+      if (!WaitFor(POLLIN, deadline)) return false;
+      continue;
+    }
+    if (code != CURLE_OK || received == 0) return false;  // an error, or the server closed
+    pending_.append(buffer, received);
+    return true;
+  }
+}
+
+bool CurlStream::ReadLine(std::string& line, Clock::time_point deadline, std::size_t max_bytes) {
+  std::size_t searched = 0;
+  for (;;) {
+    const std::size_t end = pending_.find("\r\n", searched);
+    if (end != std::string::npos) {
+      line.assign(pending_, 0, end);
+      pending_.erase(0, end + 2);
+      return true;
+    }
+    if (pending_.size() > max_bytes) return false;
+    searched = pending_.empty() ? 0 : pending_.size() - 1;
+    if (!Fill(deadline)) return false;
+  }
+}
+
+bool CurlStream::ReadExact(std::size_t count, std::string& out, Clock::time_point deadline) {
+  while (pending_.size() < count) {
+    out.append(pending_);
+    count -= pending_.size();
+    pending_.clear();
+    if (!Fill(deadline)) return false;
+  }
+  out.append(pending_, 0, count);
+  pending_.erase(0, count);
+  return true;
+}
+
+bool CurlStream::WaitForData(Clock::time_point deadline) {
+  return !pending_.empty() || WaitFor(POLLIN, deadline);
+}
+
+}  // namespace tovi

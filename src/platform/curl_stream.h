@@ -1,0 +1,55 @@
+#pragma once
+// Bytes over a connection that libcurl opened, secured and logged in (CURLOPT_CONNECT_ONLY):
+// the mail dialogues that libcurl's own transfers do not speak the way the relay needs (the SMTP
+// mail transaction, an IMAP session) read lines and counted bytes through it. Every wait sleeps
+// on the socket until a deadline; it also ends when the program is stopping, or when the
+// stream's wake-up descriptor turns readable.
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tovi {
+
+class CurlStream {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  explicit CurlStream(CURL* connected) : curl_(connected) {}
+
+  // A descriptor whose turning readable ends every wait (a stop of the stream's owner); with
+  // one, the program's stop is left to the owner too.
+  void set_wake_fd(int fd) { wake_fd_ = fd; }
+
+  bool SendAll(std::string_view data, Clock::time_point deadline);
+  // One line without its CR LF. False when the connection failed or closed, the deadline
+  // passed, or the line grew longer than `max_bytes`.
+  bool ReadLine(std::string& line, Clock::time_point deadline, std::size_t max_bytes);
+  // Exactly `count` more bytes, appended to `out`.
+  bool ReadExact(std::size_t count, std::string& out, Clock::time_point deadline);
+  // Waits until the server sends something (or has sent it already); false at the deadline, a
+  // failure or a wake-up.
+  bool WaitForData(Clock::time_point deadline);
+
+  // True when nothing came unasked and the server has not closed the connection.
+  bool LooksAlive();
+  // poll(2) on the connection's socket (and the wake-up descriptor); -1 when it has no socket.
+  int Poll(short events, int timeout_ms);
+
+ private:
+  // Waits until the socket is ready for `events`; false when `deadline` passed, the socket
+  // failed, the wake-up came or the program is stopping.
+  bool WaitFor(short events, Clock::time_point deadline);
+  // Reads what the connection has into `pending_`; false when it failed or closed.
+  bool Fill(Clock::time_point deadline);
+
+  CURL* curl_;
+  int wake_fd_ = -1;
+  bool woken_ = false;
+  std::string pending_;  // received, not yet taken
+};
+
+}  // namespace tovi
