@@ -346,6 +346,7 @@ void Tovi::StopRelay() {
   state_.running = false;
   state_.stop_requested = true;
   fast_poll_end_timer_.SetEnabled(false);
+  if (parts_.receive_cycle) parts_.receive_cycle->RelayStopped();
   if (!state_.idle) {
     monitor_.AddText(Sjis("停止します。処理中のメールを送り終えてから止まります（もう一度押すと"
                           "すぐに中止します）"),

@@ -1,5 +1,6 @@
 #include "mail/mail_servers.h"
 
+#include "mail/mail_sender.h"
 #include "settings/input_limits.h"
 #include "text/code_page.h"
 #include "text/lenient_number.h"
@@ -10,6 +11,7 @@ namespace tovi {
 namespace {
 
 constexpr std::chrono::seconds kPopBeforeSmtpLimit{30};
+constexpr int kExtraSecondsForReceive = 10;
 
 // The token command as the program runs it (UTF-8); empty for password logins.
 std::string TokenCommand(const SettingsStore& settings) {
@@ -51,6 +53,10 @@ std::optional<MailServer> ReceiveServer(const SettingsStore& settings,
         .mark_seen = settings.GetBool("IMAP-MarkSeen") && !settings.GetBool("メールの削除")};
   }
   return server;
+}
+
+std::chrono::seconds ReceiveStallLimit(const SettingsStore& settings) {
+  return std::chrono::seconds(SendDelaySeconds(settings) + kExtraSecondsForReceive);
 }
 
 Credentials ReceiveLogin(const SettingsStore& settings) {

@@ -18,6 +18,9 @@ bool ReceivesByImap(const SettingsStore& settings);
 // marked read only in keep mode: in delete mode it is gone after the relay anyway.
 std::optional<MailServer> ReceiveServer(const SettingsStore& settings,
                                         std::chrono::seconds time_limit);
+// How long the receive server may leave the relay without an answer: the send delay and ten
+// seconds.
+std::chrono::seconds ReceiveStallLimit(const SettingsStore& settings);
 // The receive login (POPアカウント, POPパスワード, OAuthTokenCommand).
 Credentials ReceiveLogin(const SettingsStore& settings);
 // The POP-before-SMTP server (SendBeforeReadPopServer, SendBeforeReadPort), with the receive

@@ -16,7 +16,6 @@
 namespace tovi {
 namespace {
 
-constexpr int kExtraSecondsForReceive = 10;
 constexpr std::size_t kNoticeFieldBytes = 80;
 // How long after the start check its session may still be taken over by the first tick.
 constexpr Milliseconds kHandOverWindow{2000};
@@ -76,8 +75,7 @@ int Relay::Connect() {
     }
     connection_.Close();
   }
-  const auto limit = std::chrono::seconds(SendDelaySeconds(settings) + kExtraSecondsForReceive);
-  auto server = ReceiveServer(settings, limit);
+  auto server = ReceiveServer(settings, ReceiveStallLimit(settings));
   int count = 0;
   MailboxLogin::Status status = MailboxLogin::Status::kConnectFailed;
   if (server) status = connection_.Open(*server, ReceiveLogin(settings), count);
@@ -201,6 +199,33 @@ void Relay::ReportRefusedDeletion(int number, const std::string& reason) {
 }
 
 void Relay::ReceiveTick() {
+  RunTick();
+  // Mail pushed while the tick ran may have come after the tick listed the folder.
+  while (push_pending_ && !frame_.state.receiving && frame_.state.running &&
+         !frame_.state.stop_requested) {
+    push_pending_ = false;
+    RunTick();
+  }
+  push_.Update();
+}
+
+void Relay::RelayStopped() {
+  push_.Stop();
+  push_pending_ = false;
+}
+
+void Relay::OnPushedMail() {
+  RelayState& state = frame_.state;
+  if (!state.running || state.stop_requested) return;
+  frame_.monitor.AddRow("IDLE", Sjis("新着メールの知らせ"));
+  if (state.receiving || !state.receive_allowed) {
+    push_pending_ = true;
+    return;
+  }
+  ReceiveTick();
+}
+
+void Relay::RunTick() {
   RelayState& state = frame_.state;
   MonitorLog& monitor = frame_.monitor;
   if (!state.receive_allowed) return;

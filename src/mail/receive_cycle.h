@@ -18,6 +18,7 @@
 #include "mail/delivery_record.h"
 #include "mail/mail_connection.h"
 #include "mail/mail_pipeline.h"
+#include "mail/push_watch.h"
 #include "mail/relay_steps.h"
 #include "model/current_item.h"
 #include "model/relay_parts.h"
@@ -49,8 +50,9 @@ class Relay : public ReceiveCycle {
  public:
   Relay(RelayFrame frame, std::shared_ptr<MailTransport> transport, MailPipeline& pipeline)
       : frame_(std::move(frame)),
-        connection_(frame_.loop, std::move(transport)),
-        pipeline_(pipeline) {
+        connection_(frame_.loop, transport),
+        pipeline_(pipeline),
+        push_(frame_, std::move(transport), [this] { OnPushedMail(); }) {
     connection_.set_deletion_report(
         [this](int number, const std::string& reason) { ReportRefusedDeletion(number, reason); });
   }
@@ -60,6 +62,11 @@ class Relay : public ReceiveCycle {
   void HandToFirstTick() override;
   bool ConfirmManyMessages(int count) override;
   void ReceiveTick() override;
+  // The push watch ends with the relay.
+  void RelayStopped() override;
+
+  // Push by IMAP IDLE is on and confirmed by the server.
+  bool push_active() const { return push_.active(); }
 
   // Every phone command switches the receive timer to the fast interval for a while.
   void StartFastPoll();
@@ -86,6 +93,10 @@ class Relay : public ReceiveCycle {
   // What the record says of a message before it is retrieved.
   enum class Known { kNew, kPassedOver, kRelayed };
 
+  // The receive tick proper; ReceiveTick adds the ticks that pushed mail asks for.
+  void RunTick();
+  // The server reported new mail: a tick now, or straight after the one running.
+  void OnPushedMail();
   Next ProcessMessage(int number, const std::string& start_character);
   // The record's key of message `number`; empty when the message goes unrecorded.
   std::string KeyOf(int number) const;
@@ -117,6 +128,8 @@ class Relay : public ReceiveCycle {
   RelayFrame frame_;
   MailConnection connection_;
   MailPipeline& pipeline_;
+  PushWatch push_;
+  bool push_pending_ = false;  // pushed mail waits for the tick running to end
   PhoneCommandStep* command_step_ = nullptr;
   HtmlMailStep* html_step_ = nullptr;
   bool many_messages_refused_ = false;

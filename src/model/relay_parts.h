@@ -24,6 +24,8 @@ class ReceiveCycle {
   virtual bool ConfirmManyMessages(int count) = 0;
   // One receive tick (the receive timer's event).
   virtual void ReceiveTick() = 0;
+  // The relay was stopped: whatever the cycle keeps between ticks ends.
+  virtual void RelayStopped() {}
 };
 
 class StartScriptCheck {

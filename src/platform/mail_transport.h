@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -115,11 +116,46 @@ struct MailboxLogin {
   MailFailure failure = MailFailure::kNone;  // set when the login did not succeed
 };
 
+// What a mailbox watch tells its owner, called on the watch's own thread.
+struct WatchEvents {
+  enum class State {
+    kActive,       // the server will tell of new mail at once (IMAP IDLE)
+    kRetrying,     // the connection failed or ended; tried again after `retry_in`
+    kTokenFailed,  // the OAuth2 token command failed; tried again after `retry_in`
+    kUnsupported,  // the server cannot push; the watch has ended
+  };
+  std::function<void()> new_mail{};  // a message arrived in the folder
+  std::function<void(State state, const std::string& detail, std::chrono::seconds retry_in)>
+      state{};
+};
+
+// How a watch paces itself: IDLE is issued anew this often (servers may drop an IDLE after 30
+// minutes), and after a failure it waits `first_pause`, doubling up to `longest_pause`.
+struct WatchTiming {
+  std::chrono::seconds reissue{25 * 60};
+  std::chrono::seconds first_pause{2};
+  std::chrono::seconds longest_pause{300};
+};
+
+// A watch runs until it is destroyed; no event comes once the destructor has returned.
+class MailboxWatch {
+ public:
+  virtual ~MailboxWatch() = default;
+};
+
 class MailTransport {
  public:
   virtual ~MailTransport() = default;
   // Logs in to the mailbox over the server's receive protocol.
   virtual MailboxLogin OpenMailbox(const MailServer& server, const Credentials& login) = 0;
+  // Watches the receive server's folder for new mail on a connection of its own (IMAP IDLE);
+  // nullptr where the transport cannot watch.
+  virtual std::unique_ptr<MailboxWatch> WatchMailbox(const MailServer& /*server*/,
+                                                     const Credentials& /*login*/,
+                                                     WatchEvents /*events*/,
+                                                     WatchTiming /*timing*/ = {}) {
+    return nullptr;
+  }
   // True when the server accepted the mail; otherwise `error` says why.
   virtual bool Send(const MailServer& server, const Credentials& login, const WireMail& mail,
                     SendError& error) = 0;

@@ -13,6 +13,7 @@
 #include "platform/curl_mail_handle.h"
 #include "platform/curl_setup.h"
 #include "platform/files.h"
+#include "platform/imap_idle_watch.h"
 #include "platform/imap_session.h"
 #include "platform/mail_transport.h"
 #include "platform/smtp_dialogue.h"
@@ -285,6 +286,12 @@ class CurlMailTransport : public MailTransport {
 
   bool Send(const MailServer& server, const Credentials& login, const WireMail& mail,
             SendError& error) override;
+
+  std::unique_ptr<MailboxWatch> WatchMailbox(const MailServer& server, const Credentials& login,
+                                             WatchEvents events, WatchTiming timing) override {
+    if (server.protocol != ReceiveProtocol::kImap || !IsPlainHost(server.host)) return nullptr;
+    return StartImapIdleWatch(server, login, std::move(events), timing);
+  }
 
  private:
   // The handle of a mailbox login, set up and signed in; nullptr with `result` telling why.

@@ -145,6 +145,14 @@ std::unique_ptr<Mailbox> Dovecot::NewMailbox() {
   return std::make_unique<Mailbox>(dir_ / "users" / user, user, uid_, gid_);
 }
 
+bool Dovecot::Kick(const std::string& user) {
+  const fs::path doveadm = fs::exists("/usr/bin/doveadm") ? "/usr/bin/doveadm" : "doveadm";
+  ChildProcess kick({doveadm.string(), "-c", (dir_ / "dovecot.conf").string(), "kick", user},
+                    dir_ / "kick.log");
+  const std::optional<int> status = kick.WaitForExit(kChildStartLimit);
+  return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+}
+
 // Started when the pid file is written, which the master does only once it holds its ports: a
 // client that connects from then on waits in the listen queue for a login process. A master
 // that could not bind a port exits instead.

@@ -68,6 +68,9 @@ class Dovecot {
 
   // A new user with an empty mailbox, and the password kPassword.
   std::unique_ptr<Mailbox> NewMailbox();
+  // Cuts every connection of `user` (doveadm kick), as a server restart or a network fault
+  // would; true when the server said it did.
+  bool Kick(const std::string& user);
 
   int pop3_port() const { return pop3_port_; }
   int pop3s_port() const { return pop3s_port_; }
