@@ -130,6 +130,8 @@ bool MailHandle::SignIn(const Credentials& login, std::string& error) {
   // them.
   curl_easy_setopt(curl_, CURLOPT_LOGIN_OPTIONS, "AUTH=OAUTHBEARER;AUTH=XOAUTH2");
   curl_easy_setopt(curl_, CURLOPT_XOAUTH2_BEARER, token.token.c_str());
+  // The token goes with the AUTH command where the server allows: one round trip less.
+  curl_easy_setopt(curl_, CURLOPT_SASL_IR, 1L);
   // libcurl keeps its own copy for the login; this one is not left lying in memory.
   std::fill(token.token.begin(), token.token.end(), '\0');
   return true;

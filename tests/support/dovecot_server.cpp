@@ -181,16 +181,30 @@ bool Dovecot::Start() {
   return false;
 }
 
+namespace {
+
+// The checkpassword program (fd 3: user NUL password NUL ...) that takes the bearer token.
+void WriteTokenCheck(const fs::path& file) {
+  std::ofstream(file) << "#!/bin/bash\n"
+                      << "IFS= read -r -d '' user <&3\nIFS= read -r -d '' password <&3\n"
+                      << "[ \"$password\" = '" << Dovecot::kBearerToken << "' ] || exit 1\n"
+                      << "export USER=\"$user\"\nexec \"$1\"\n";
+  ::chmod(file.c_str(), 0755);
+}
+
+}  // namespace
+
 void Dovecot::WriteConfig() const {
   const Certificate& certificate = SharedCertificate();
   const std::string dir = dir_.string(), uid = std::to_string(uid_), gid = std::to_string(gid_);
+  WriteTokenCheck(dir_ / "token-check");
   std::ofstream(dir_ / "dovecot.conf")
       << "base_dir = " << dir << "/run\nstate_dir = " << dir << "/state\n"
       << "log_path = " << dir << "/dovecot.log\n"
       << "protocols = pop3 imap\nlisten = 127.0.0.1\n"
       << "ssl = yes\nssl_cert = <" << certificate.cert.string() << "\nssl_key = <"
       << certificate.key.string() << "\nssl_dh = <" << kDhParameters << "\n"
-      << "disable_plaintext_auth = no\nauth_mechanisms = plain login\n"
+      << "disable_plaintext_auth = no\nauth_mechanisms = plain login xoauth2 oauthbearer\n"
       << "auth_failure_delay = 0\n"
       << "default_login_user = dovenull\ndefault_internal_user = dovecot\n"
       << "first_valid_uid = " << uid << "\nfirst_valid_gid = " << gid << "\n"
@@ -200,6 +214,7 @@ void Dovecot::WriteConfig() const {
       // New mail reaches an IDLE at once (inotify); the interval is the fallback's.
       << "mailbox_idle_check_interval = 1 secs\n"
       << "passdb {\n  driver = static\n  args = password=" << kPassword << "\n}\n"
+      << "passdb {\n  driver = checkpassword\n  args = " << dir << "/token-check\n}\n"
       << "userdb {\n  driver = static\n  args = uid=" << uid << " gid=" << gid << " home=" << dir
       << "/users/%u/./\n}\n"
       // A wrong password is answered at once and costs later logins nothing: the penalty that

@@ -54,6 +54,9 @@ class Dovecot {
  public:
   // Every user's password.
   static constexpr const char* kPassword = "secret";
+  // The OAuth2 access token every user may sign in with instead (SASL XOAUTH2, OAUTHBEARER),
+  // checked by a small checkpassword program of the tests beside the password.
+  static constexpr const char* kBearerToken = "ya29.tovi-test-token";
 
   // Why Dovecot cannot run here; empty when it can.
   static std::string Unavailable();

@@ -2,11 +2,12 @@
 cuts the connection after a number of bytes from the server.
 
   mail_peer_helper.py sink FOLDER [--tls CERT KEY] [--auth USER PASS] [--quickack]
-                           [--idle-timeout SECONDS]
+                           [--idle-timeout SECONDS] [--bearer USER TOKEN]
   mail_peer_helper.py own-sink FOLDER [--pipelining] [--quickack] [--fail ...] [--cut ...]
   mail_peer_helper.py cut TARGET_PORT BYTES
   mail_peer_helper.py pop3 FOLDER
 
+With --bearer the sink takes only SASL XOAUTH2 and OAUTHBEARER, and only for USER with TOKEN.
 The sink's --fail STAGE:N:CODE answers CODE, once, to the Nth mail that reaches STAGE (rcpt or
 data, counted from 1 over the sink's life); --cut STAGE:N drops the connection there instead.
 Each accepted mail also adds "MAIL FROM<TAB>RCPT TO" to FOLDER/envelopes. The pop3 server serves
@@ -28,6 +29,7 @@ before any answer), else "apart".
 """
 
 import asyncio
+import base64
 import os
 import socket
 import ssl
@@ -94,6 +96,10 @@ def run_sink(argv):
     if "--auth" in options:
         i = options.index("--auth")
         auth = (options[i + 1].encode(), options[i + 2].encode())
+    bearer = None
+    if "--bearer" in options:
+        i = options.index("--bearer")
+        bearer = (options[i + 1], options[i + 2])
     os.makedirs(folder, exist_ok=True)
     counter = [0]
     faults = parse_faults(options)
@@ -110,7 +116,35 @@ def run_sink(argv):
             return "421 4.4.2 cut"
         return "%s %s.0.0 refused by the test" % (code, code[0])
 
-    class Handler:
+    async def bearer_login(server, args, mechanism):
+        """The user of a valid XOAUTH2 or OAUTHBEARER response, or None."""
+        try:
+            if len(args) > 1:
+                text = base64.b64decode(args[1]).decode()
+            else:
+                answer = await server.challenge_auth("")
+                text = answer.decode() if isinstance(answer, bytes) else ""
+        except Exception:
+            return None
+        fields = dict(f.split("=", 1) for f in text.split("\x01") if "=" in f)
+        user = fields.get("user")
+        if mechanism == "OAUTHBEARER":
+            header = text.split("\x01", 1)[0]
+            user = header.split("a=", 1)[1].rstrip(",") if "a=" in header else None
+        if (user, fields.get("auth")) == (bearer[0], "Bearer " + bearer[1]):
+            return user
+        return None
+
+    class BearerHandler:
+        async def auth_XOAUTH2(self, server, args):
+            user = await bearer_login(server, args, "XOAUTH2")
+            return AuthResult(success=user is not None, auth_data=user, handled=False)
+
+        async def auth_OAUTHBEARER(self, server, args):
+            user = await bearer_login(server, args, "OAUTHBEARER")
+            return AuthResult(success=user is not None, auth_data=user, handled=False)
+
+    class Handler(BearerHandler if bearer else object):
         async def handle_EHLO(self, server, session, envelope, hostname, responses):
             session.host_name = hostname
             log_connection(folder, session.peer[1] if session.peer else "?")
@@ -164,6 +198,10 @@ def run_sink(argv):
         kwargs["authenticator"] = authenticator
         kwargs["auth_required"] = True
         kwargs["auth_require_tls"] = False
+    if bearer is not None:
+        kwargs["auth_required"] = True
+        kwargs["auth_require_tls"] = False
+        kwargs["auth_exclude_mechanism"] = ["PLAIN", "LOGIN"]
 
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)

@@ -50,6 +50,9 @@ SmtpSink::SmtpSink(const fs::path& dir, const SinkOptions& options) : folder_(di
   if (!options.auth_user.empty()) {
     args.insert(args.end(), {"--auth", options.auth_user, options.auth_password});
   }
+  if (!options.bearer_user.empty()) {
+    args.insert(args.end(), {"--bearer", options.bearer_user, options.bearer_token});
+  }
   if (options.quickack) args.push_back("--quickack");
   if (options.idle_timeout_seconds > 0) {
     args.insert(args.end(), {"--idle-timeout", std::to_string(options.idle_timeout_seconds)});

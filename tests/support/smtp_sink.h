@@ -24,6 +24,9 @@ struct SinkOptions {
   const Certificate* starttls = nullptr;
   std::string auth_user{};  // empty: no AUTH
   std::string auth_password{};
+  // Set: AUTH only by XOAUTH2 or OAUTHBEARER, for this user with this token.
+  std::string bearer_user{};
+  std::string bearer_token{};
   bool quickack = false;
   double idle_timeout_seconds = 0;  // 0: the server's own (five minutes)
   // "rcpt:N:CODE" or "data:N:CODE": the Nth mail at that step is answered CODE, once.
