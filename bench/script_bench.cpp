@@ -25,20 +25,30 @@
 
 namespace {
 
-const std::vector<std::string> kLoop = {
-    "var i, s: Integer;", "begin", "  s := 0;", "  for i := 1 to 1000000 do", "  begin",
-    "    s := s + i * 3;", "    if s mod 7 = 0 then s := s - 1;", "  end;", "end."};
+const std::vector<std::string> kLoop = {"var i, s: Integer;",
+                                        "begin",
+                                        "  s := 0;",
+                                        "  for i := 1 to 1000000 do",
+                                        "  begin",
+                                        "    s := s + i * 3;",
+                                        "    if s mod 7 = 0 then s := s - 1;",
+                                        "  end;",
+                                        "end."};
 
 const std::vector<std::string> kConcat = {
     "var s: String;", "begin", "  while Length(s) < 102400 do s := s + 'abcdefghij';", "end."};
 
 const std::vector<std::string> kCalls = {
-    "var i, n: Integer;", "begin", "  n := 0;", "  for i := 1 to 100000 do",
-    "    n := n + Length(Copy(IntToStr(i), 2, 3)) + Pos('5', IntToStr(i));", "end."};
+    "var i, n: Integer;",
+    "begin",
+    "  n := 0;",
+    "  for i := 1 to 100000 do",
+    "    n := n + Length(Copy(IntToStr(i), 2, 3)) + Pos('5', IntToStr(i));",
+    "end."};
 
-const std::vector<std::string> kDocument = {
-    "var i: Integer;", "begin", "  for i := 0 to DocumentCount - 1 do",
-    "    WriteDocument(ReadDocument(i) + '!', i);", "end."};
+const std::vector<std::string> kDocument = {"var i: Integer;", "begin",
+                                            "  for i := 0 to DocumentCount - 1 do",
+                                            "    WriteDocument(ReadDocument(i) + '!', i);", "end."};
 
 void RunKpx(benchmark::State& state, const std::vector<std::string>& source, bool caches) {
   tovi::script::TPoorPascal pp;
@@ -58,8 +68,8 @@ void BM_KpxDocumentLines(benchmark::State& state) {
   tovi::HeadlessUi ui(log);
   tovi::ManualEventLoop loop;
   tovi::SodiumSecretStore secrets(std::filesystem::temp_directory_path() / "tovi-bench.key");
-  tovi::Tovi tovi(tovi::ProgramFolder(std::filesystem::temp_directory_path() / "tovi-bench"),
-                  loop, ui, secrets);
+  tovi::Tovi tovi(tovi::ProgramFolder(std::filesystem::temp_directory_path() / "tovi-bench"), loop,
+                  ui, secrets);
   tovi::Document document;
   tovi::ScriptContext context;
   tovi::DebugOutput debug;
@@ -91,8 +101,7 @@ void RunPeer(benchmark::State& state, const std::vector<std::string>& argv) {
   }
 }
 
-const std::string kPeers =
-    std::filesystem::path(__FILE__).parent_path().append("peers").string();
+const std::string kPeers = std::filesystem::path(__FILE__).parent_path().append("peers").string();
 
 void BM_LuaIntegerLoop(benchmark::State& s) {
   RunPeer(s, {"lua5.4", kPeers + "/script_loop.lua", "loop"});

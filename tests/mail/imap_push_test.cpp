@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 
 #include "mail/relay_fixture.h"
 #include "platform/mail_transport.h"
@@ -22,20 +21,8 @@ using peers::SmtpSink;
 
 constexpr ChildWait kEventLimit = std::chrono::seconds(30);
 
-class ImapPushTest : public RelayFixture, public ::testing::Test {
+class ImapPushTest : public ServerRelayTest {
  protected:
-  void SetUp() override {
-    for (const std::string& why :
-         {Dovecot::Unavailable(), peers::PythonModuleUnavailable("aiosmtpd")}) {
-      if (!why.empty()) GTEST_SKIP() << why;
-    }
-    mailbox = Dovecot::Shared().NewMailbox();
-    loop.set_background_grace(Milliseconds(20000));
-  }
-  void TearDown() override {
-    if (HasFailure()) std::cerr << MonitorText();
-  }
-
   void OpenOn(SmtpSink& sink) {
     Open(MakeCurlMailTransport());
     Set("ReceiveProtocol", "imap");
@@ -64,8 +51,6 @@ class ImapPushTest : public RelayFixture, public ::testing::Test {
     }
     return count;
   }
-
-  std::unique_ptr<peers::Mailbox> mailbox;
 };
 
 TEST_F(ImapPushTest, MailDeliveredWhileIdlingIsRelayedAtTheServersWord) {

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <iostream>
 
 #include "mail/relay_fixture.h"
 #include "platform/mail_transport.h"
@@ -22,19 +21,12 @@ namespace fs = std::filesystem;
 using peers::Dovecot;
 using peers::SmtpSink;
 
-class OAuthLoginTest : public RelayFixture, public ::testing::TestWithParam<const char*> {
+class OAuthLoginTest : public ServerRelayTest, public ::testing::WithParamInterface<const char*> {
  protected:
   void SetUp() override {
-    for (const std::string& why :
-         {Dovecot::Unavailable(), peers::PythonModuleUnavailable("aiosmtpd")}) {
-      if (!why.empty()) GTEST_SKIP() << why;
-    }
-    mailbox = Dovecot::Shared().NewMailbox();
-    mailbox->Add(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", "トークンで受信\n"));
-    loop.set_background_grace(Milliseconds(20000));
-  }
-  void TearDown() override {
-    if (HasFailure()) std::cerr << MonitorText();
+    ServerRelayTest::SetUp();
+    if (mailbox)
+      mailbox->Add(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", "トークンで受信\n"));
   }
   bool imap() const { return std::string(GetParam()) == "imap"; }
 
@@ -74,8 +66,6 @@ class OAuthLoginTest : public RelayFixture, public ::testing::TestWithParam<cons
     EXPECT_FALSE(tovi->state().receiving);
     EXPECT_TRUE(tovi->receive_timer().enabled());
   }
-
-  std::unique_ptr<peers::Mailbox> mailbox;
 };
 
 TEST_P(OAuthLoginTest, TheTokenSignsInToTheMailboxAndTheSmtpServerAndIsKeptNowhere) {

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <map>
 
 #include "mail/relay_fixture.h"
@@ -25,20 +24,8 @@ struct Protocol {
   bool imap;
 };
 
-class ReceiveProtocolTest : public RelayFixture, public ::testing::TestWithParam<Protocol> {
+class ReceiveProtocolTest : public ServerRelayTest, public ::testing::WithParamInterface<Protocol> {
  protected:
-  void SetUp() override {
-    for (const std::string& why :
-         {Dovecot::Unavailable(), peers::PythonModuleUnavailable("aiosmtpd")}) {
-      if (!why.empty()) GTEST_SKIP() << why;
-    }
-    mailbox = Dovecot::Shared().NewMailbox();
-    loop.set_background_grace(Milliseconds(20000));
-  }
-  void TearDown() override {
-    if (HasFailure()) std::cerr << MonitorText();
-  }
-
   static int ReceivePort() {
     return GetParam().imap ? Dovecot::Shared().imap_port() : Dovecot::Shared().pop3_port();
   }
@@ -79,8 +66,6 @@ class ReceiveProtocolTest : public RelayFixture, public ::testing::TestWithParam
     if (!GetParam().imap) return;
     for (const std::string& flags : mailbox->Flags()) EXPECT_EQ(flags, "");
   }
-
-  std::unique_ptr<peers::Mailbox> mailbox;
 };
 
 TEST_P(ReceiveProtocolTest, DeleteModeRelaysEveryMailOnceAndEmptiesTheMailbox) {
@@ -194,6 +179,22 @@ TEST_P(ImapReceiveTest, MarkSeenMarksOnlyTheRelayedMailRead) {
   ASSERT_EQ(flags.size(), 2u);
   EXPECT_EQ(flags[0], "S");
   EXPECT_EQ(flags[1], "");  // refused by the SMTP server: not relayed, not read
+}
+
+TEST_P(ImapReceiveTest, AMailLargerThanTheLimitIsReadOnlyAsFarAsTheLimit) {
+  SmtpSink sink(dir / "smtp");
+  Add("a@example.jp", "始めの行\n" + std::string(20000, 'x') + "\n終わりの行\n");
+  OpenOn(sink, true);
+  Set("MaxMailBytes", "4000");
+  Set("最大文字数", "100000");
+  tovi->StartRelay();
+  ASSERT_EQ(sink.Received().size(), 1u);
+  const std::string body = ReceivedBodyUtf8(sink.Received()[0]);
+  EXPECT_NE(body.find("【大きなメール("), std::string::npos) << body.substr(0, 200);
+  EXPECT_NE(body.find("始めの行"), std::string::npos);
+  EXPECT_EQ(body.find("終わりの行"), std::string::npos);
+  EXPECT_LT(body.size(), 4000u);
+  EXPECT_TRUE(mailbox->Messages().empty());
 }
 
 TEST_P(ImapReceiveTest, AFolderThatIsNotThereIsNamedInRed) {

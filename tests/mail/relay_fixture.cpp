@@ -1,5 +1,7 @@
 #include "mail/relay_fixture.h"
 
+#include <iostream>
+
 #include "mailformat/message_decode.h"
 #include "support/dovecot_server.h"
 #include "support/test_peers.h"
@@ -25,6 +27,16 @@ std::string MailServersUnavailable() {
     if (!why.empty()) return why;
   }
   return {};
+}
+
+void ServerRelayTest::SetUp() {
+  if (const std::string why = MailServersUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  mailbox = peers::Dovecot::Shared().NewMailbox();
+  loop.set_background_grace(Milliseconds(20000));
+}
+
+void ServerRelayTest::TearDown() {
+  if (HasFailure()) std::cerr << MonitorText();
 }
 
 std::string JapaneseMail(std::string_view charset, std::string_view from,

@@ -2,11 +2,14 @@
 // A program folder with the relay assembled over a given mail transport, in virtual time: the
 // settings a test needs are set by key name, the monitor is read back as UTF-8.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 
 #include "app/app_fixture.h"
 #include "assembly/relay_assembly.h"
+#include "support/dovecot_server.h"
 #include "text/code_page.h"
 
 namespace tovi::testing {
@@ -73,6 +76,16 @@ class RelayFixture : public AppFixture {
 // Why the test process's Dovecot or the SMTP sink cannot run here (for the test to skip with);
 // empty when both can.
 std::string MailServersUnavailable();
+
+// The relay against the test process's Dovecot and an SMTP sink: each test has a mailbox of its
+// own, is skipped where the servers cannot run, and shows the monitor when it fails.
+class ServerRelayTest : public RelayFixture, public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::unique_ptr<peers::Mailbox> mailbox;
+};
 
 // A plain-text mail in ISO-2022-JP, UTF-8 or Shift_JIS, written as mailers write them.
 std::string JapaneseMail(std::string_view charset, std::string_view from,

@@ -53,6 +53,8 @@ class SmtpSink {
   bool WaitForClosedConnection(ChildWait limit = kChildStartLimit);
   // The mails received so far, in order.
   std::vector<std::string> Received() const;
+  // How many, without reading them.
+  std::size_t Count() const { return Mails().size(); }
   // The envelope of each accepted mail, in order: "MAIL FROM<TAB>RCPT TO".
   std::vector<std::string> Envelopes() const;
   // Our own server only: for each mail whose DATA command it reached, in order, whether MAIL,
