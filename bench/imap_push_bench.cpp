@@ -1,6 +1,6 @@
 // Push latency: from a mail's delivery into an IMAP folder (Dovecot reports it to an IDLE at
 // once) to the first piece of it accepted by the SMTP sink, for `tovi run` with IMAP-Idle and for
-// fetchmail --idle, on the same mailbox and sink, ten mails per round and rounds in turns.
+// fetchmail --idle, on the same mailbox and sink, ten mails per round, three rounds each.
 // Both delete what they relayed; each mail is delivered once the one before has gone and the
 // relay is idling again. A bare IDLE client measures the server's own share (delivery to
 // EXISTS), which the relays' latencies hold alike; the last line is fetchmail's mean latency from
@@ -232,7 +232,7 @@ void BM_FetchmailIdle(benchmark::State& state) {
                .idling_mark = " IDLE"});
 }
 
-BENCHMARK(BM_ServerIdleNotice)
+BENCHMARK(BM_FetchmailIdle)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kMailsPerRound)
     ->Repetitions(3)
@@ -242,7 +242,7 @@ BENCHMARK(BM_ToviIdlePush)
     ->Iterations(kMailsPerRound)
     ->Repetitions(3)
     ->UseManualTime();
-BENCHMARK(BM_FetchmailIdle)
+BENCHMARK(BM_ServerIdleNotice)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(kMailsPerRound)
     ->Repetitions(3)
@@ -257,7 +257,9 @@ double Mean(const std::vector<double>& values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!tovi::bench::RunInterleaved(argc, argv)) return 1;
+  // Each relay's rounds together, fetchmail's first: fetchmail started again after another
+  // client worked the folder was seen to miss mail delivered while it idled.
+  if (!tovi::bench::RunInterleaved(argc, argv, false)) return 1;
   const double server = Mean(latencies["server"]);
   const double tovi = Mean(latencies["tovi"]);
   const double fetchmail = Mean(latencies["fetchmail"]);

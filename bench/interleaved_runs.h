@@ -8,11 +8,12 @@
 
 namespace tovi::bench {
 
-// Runs the registered benchmarks so; false when an argument was not understood.
-inline bool RunInterleaved(int argc, char** argv) {
+// Runs the registered benchmarks, interleaved unless `interleave` is false (for peers that must
+// not meet the same server state in a random order); false when an argument was not understood.
+inline bool RunInterleaved(int argc, char** argv, bool interleave = true) {
   std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
+  char interleaving[] = "--benchmark_enable_random_interleaving=true";
+  if (interleave) args.insert(args.begin() + 1, interleaving);
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return false;
