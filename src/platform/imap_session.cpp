@@ -66,7 +66,8 @@ class CurlImapSession : public MailboxSession {
   void Close() override {
     std::lock_guard lock(mutex_);
     if (!dialogue_) return;
-    // Only what this session marked: a message another program marked stays its business.
+    // Only what this session marked (a message another program marked stays its business);
+    // a server without UIDPLUS can only expunge every marked message.
     if (!deleted_.empty()) Run(has_uidplus_ ? "UID EXPUNGE " + ImapUidSet(deleted_) : "EXPUNGE");
     if (dialogue_) Run("LOGOUT");
     dialogue_.reset();
