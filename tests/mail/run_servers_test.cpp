@@ -178,6 +178,8 @@ TEST_F(RunServersTest, AKillInTheMiddleOfAMailSendsNoPieceTwiceAndNoneIsMissing)
   EXPECT_EQ(Wait(pid), -SIGKILL);
   ASSERT_EQ(sink.Received().size(), 1u);
 
+  // The pause between pieces only kept the kill inside the mail; the resumed run needs none.
+  ASSERT_EQ(Tovi({"config", "set", "連続送信時のディレイ", "0"}).exit_code, 0);
   ProcessResult again = Tovi({"run", "--once"});
   ASSERT_EQ(again.exit_code, 0) << again.err;
   const auto mails = sink.Received();
