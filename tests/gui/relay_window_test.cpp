@@ -80,7 +80,7 @@ class RelayWindowTest : public ::testing::Test, public testing::WindowFixture {
 TEST_F(RelayWindowTest, StartRelaysMailAndTheMonitorFollowsThenStopAndStopAgainCloses) {
   SmtpSink sink(dir / "smtp");
   mailbox->Add(PlainMail("Meeting", "The meeting moves to room 3."));
-  OpenOn(Dovecot::Shared().pop3_port(), sink.port(), 1);
+  OpenOn(Dovecot::Shared().pop3_port(), sink.port(), 0);
 
   window().start_button()->click();
   ASSERT_TRUE(PumpUntil([&] { return !sink.Received().empty(); }));
