@@ -119,6 +119,7 @@ TEST_P(RunExitCodeTest, TheExitCodeSaysWhatWentWrong) {
   SmtpSink sink(dir / "smtp");
   mailbox->Add(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", "本文\n"));
   auto changes = GetParam().changes;
+  changes.emplace("連続送信時のディレイ", "0");  // one piece: no pause is under test
   if (changes.count("POP-PORT") && changes["POP-PORT"] == "closed") {
     changes["POP-PORT"] = std::to_string(UnusedPort());
   }
