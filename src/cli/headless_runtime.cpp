@@ -8,10 +8,10 @@ HeadlessRuntime::HeadlessRuntime(const CommandLine& command_line, LogSink* log)
     : stderr_log_(command_line.sjis()),
       log_(log ? *log : stderr_log_),
       ui_(log_),
+      monitor_view_(log_, loop_),
       tovi_(std::make_unique<Tovi>(
           ProgramFolder::Resolve(command_line.home(), command_line.executable()), loop_, ui_,
-          secrets_)),
-      monitor_view_(log_, loop_) {}
+          secrets_)) {}
 
 void HeadlessRuntime::Create() {
   if (auto error = tovi_->Create()) throw WorkError(*error);

@@ -50,8 +50,10 @@ class HeadlessRuntime {
   LogSink& log_;
   HeadlessUi ui_;
   SodiumSecretStore secrets_;
-  std::unique_ptr<Tovi> tovi_;
+  // Before the Tovi object, whose monitor points at it: it must outlive whatever Tovi still
+  // writes while it is taken down.
   StderrMonitorView monitor_view_;
+  std::unique_ptr<Tovi> tovi_;
 };
 
 }  // namespace tovi::cli
