@@ -38,8 +38,8 @@ constexpr std::size_t kAddressSpace = std::size_t{1} << 30;
 constexpr long kBaseResidentKb = 48 * 1024;
 constexpr long kLimitMultiple = 6;
 
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer reserves terabytes and keeps freed memory aside: no limit, no measure.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers reserve terabytes and keep freed memory aside: no limit, no measure.
 constexpr bool kMeasureMemory = false;
 #else
 constexpr bool kMeasureMemory = true;
