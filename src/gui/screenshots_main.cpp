@@ -122,7 +122,7 @@ class Photographer {
     if (!expected_.empty()) expected_.pop_front();
     Save(modal, name);
     // Answered from a timer of its own, so that a box the answer opens is seen by this one.
-    QTimer::singleShot(0, modal, [answer, modal] { answer(modal); });
+    QTimer::singleShot(0, modal, [answer = std::move(answer), modal] { answer(modal); });
   }
 
   QString dir_;
