@@ -23,7 +23,7 @@ namespace {
 
 class DiscardingLog : public tovi::LogSink {
  public:
-  void WriteLine(std::string_view) override {}
+  void Write(tovi::LogLevel, std::string_view) override {}
 };
 
 class QuietPorts : public tovi::CommandPorts {
