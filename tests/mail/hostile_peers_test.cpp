@@ -79,6 +79,15 @@ class HostilePeersTest : public CliFixture, public ::testing::Test {
     }
   }
 
+  // The relay between a hostile POP3 peer and the sink, with `more` settings on top.
+  void ConfigureRelay(int pop3_port, int smtp_port, std::map<std::string, std::string> more) {
+    more.insert({{"POPサーバー", "127.0.0.1"},
+                 {"POP-PORT", std::to_string(pop3_port)},
+                 {"SMTPサーバー", "127.0.0.1"},
+                 {"SMTP-PORT", std::to_string(smtp_port)}});
+    Configure(more);
+  }
+
   ProcessResult RunLimited(std::vector<std::string> args) {
     std::vector<std::string> argv = {TOVI_EXECUTABLE, "--home", home().string()};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -108,13 +117,10 @@ TEST_P(HostilePopTest, TheTickEndsWithBoundedMemoryAndOnlyARelayedMailIsDeleted)
   const fs::path log = dir / "pop3-commands";
   HostilePeer pop3(dir.path(), "pop3", {log.string(), c.mode});
   peers::SmtpSink sink(dir.path());
-  Configure({{"POPサーバー", "127.0.0.1"},
-             {"POP-PORT", std::to_string(pop3.port())},
-             {"SMTPサーバー", "127.0.0.1"},
-             {"SMTP-PORT", std::to_string(sink.port())},
-             {"メールの削除", "true"},
-             {"連続送信時のディレイ", "0"},
-             {"MaxMailBytes", std::to_string(kMaxMailBytes)}});
+  ConfigureRelay(pop3.port(), sink.port(),
+                 {{"メールの削除", "true"},
+                  {"連続送信時のディレイ", "0"},
+                  {"MaxMailBytes", std::to_string(kMaxMailBytes)}});
 
   const ProcessResult result = RunLimited({"run", "--once"});
 
@@ -144,12 +150,8 @@ TEST_F(HostilePopTest, TheStartOfAHugeMailReachesThePhoneWithTheNotice) {
   const fs::path log = dir / "pop3-commands";
   HostilePeer pop3(dir.path(), "pop3", {log.string(), "huge"});
   peers::SmtpSink sink(dir.path());
-  Configure({{"POPサーバー", "127.0.0.1"},
-             {"POP-PORT", std::to_string(pop3.port())},
-             {"SMTPサーバー", "127.0.0.1"},
-             {"SMTP-PORT", std::to_string(sink.port())},
-             {"連続送信時のディレイ", "0"},
-             {"MaxMailBytes", std::to_string(kMaxMailBytes)}});
+  ConfigureRelay(pop3.port(), sink.port(),
+                 {{"連続送信時のディレイ", "0"}, {"MaxMailBytes", std::to_string(kMaxMailBytes)}});
   ASSERT_EQ(RunLimited({"run", "--once"}).exit_code, 0);
   std::string bodies;
   for (const std::string& mail : sink.Received()) bodies += ReceivedBodyUtf8(mail);
@@ -163,12 +165,7 @@ TEST_F(HostilePeersTest, TermEndsTheProcessPromptlyWhileAServerHoldsACallOpen) {
   const fs::path log = dir / "pop3-commands";
   HostilePeer pop3(dir.path(), "pop3", {log.string(), "steady"});
   peers::SmtpSink sink(dir.path());
-  Configure({{"POPサーバー", "127.0.0.1"},
-             {"POP-PORT", std::to_string(pop3.port())},
-             {"SMTPサーバー", "127.0.0.1"},
-             {"SMTP-PORT", std::to_string(sink.port())},
-             {"メールの削除", "true"},
-             {"MaxMailBytes", "0"}});
+  ConfigureRelay(pop3.port(), sink.port(), {{"メールの削除", "true"}, {"MaxMailBytes", "0"}});
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
