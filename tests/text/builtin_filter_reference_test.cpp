@@ -120,10 +120,17 @@ std::string Reference(std::string text, const BuiltInFilterOptions& o, bool keep
     text = SjisReplaceAll(text, Sjis("、"), Sjis("，"));
   }
   if (o.half_width) ConvertRuns(text, o.keep_short_full_width);
-  if (o.convert_line_breaks && o.line_break_choice == Sjis("◆に置換え")) {
-    std::string out;
-    for (char c : text) out += c == '\n' ? Sjis("◆") : std::string(1, c);
-    text = out;
+  if (o.convert_line_breaks) {
+    for (auto [item, mark] : {std::pair{"削除する", ""},
+                              {"■に置換え", "■"},
+                              {"|に置換え", "|"},
+                              {".に置換え", "."},
+                              {"◆に置換え", "◆"}}) {
+      if (o.line_break_choice != Sjis(item)) continue;
+      std::string out;
+      for (char c : text) out += c == '\n' ? Sjis(mark) : std::string(1, c);
+      text = out;
+    }
   }
   return text;
 }
@@ -166,6 +173,57 @@ TEST(BuiltInFilterReferenceTest, FusedPassesGiveTheStepByStepResult) {
     options.keep_half_width_spaces = on(13);
     const std::string expected = Reference(text, options, on(13));
     ASSERT_EQ(BuiltInFilter(text, options), expected) << "round " << round;
+  }
+}
+
+// Every step on at once over longer random texts made mostly of the bytes where double-byte
+// boundaries decide: lead bytes alone (either end of both lead ranges), trail bytes that look like
+// ASCII, spaces, tabs and line breaks that a removal can pair with a stray lead byte, and the
+// characters each step acts on.
+TEST(BuiltInFilterReferenceTest, EveryStepOnRandomShiftJisText) {
+  std::vector<std::string> pieces = {
+      "a",    "h",    "H",    "T",    "t",    "P",    "p",       "HTTP", "http://x/", " ",
+      "\t",   "\r",   "\n",   "\r\n", ">",    "-",    "=",       "#",    "@",         "\\",
+      "[",    "|",    "~",    "z",    "{",    "0",    "\x81",    "\x9F", "\xE0",      "\xFC",
+      "\x80", "\xA0", "\xDF", "\xFD", "\x84", "\x87", "\x81\x40"};
+  for (const char* utf8 :
+       {"■",  "□",  "─",  "┃",  "┌",  "∀",  "∈",  "♪",  "①",  "。", "、", "　", "Ａ",
+        "ｚ", "１", "！", "￥", "ア", "ガ", "漢", "ソ", "ー", "～", "☆",  "ｱ"}) {
+    pieces.push_back(Sjis(utf8));
+  }
+  const std::vector<std::string> choices = {Sjis("削除する"),  Sjis("■に置換え"), Sjis("|に置換え"),
+                                            Sjis(".に置換え"), Sjis("◆に置換え"), "?"};
+  std::uint32_t seed = 19;
+  auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    const int count = static_cast<int>(next() % 60);
+    for (int i = 0; i < count; ++i) {
+      const std::string& piece = pieces[next() % pieces.size()];
+      const int repeat = next() % 5 == 0 ? 1 + static_cast<int>(next() % 9) : 1;
+      for (int r = 0; r < repeat; ++r) text += piece;
+    }
+    const std::uint32_t bits = next();
+    auto on = [bits](int bit) { return ((bits >> bit) & 1) != 0; };
+    BuiltInFilterOptions options;
+    options.delete_quoted_lines = true;
+    options.delete_tabs = true;
+    options.delete_repeats = true;
+    options.merge_repeats = on(0);
+    options.repeated_strings = {"--", Sjis("■■"), "=\x81", "\x81=", " h", Sjis("□") + "T"};
+    options.delete_box_drawing = true;
+    options.delete_special = true;
+    options.delete_urls = true;
+    options.delete_spaces = true;
+    options.delete_full_stops = on(1);
+    options.convert_punctuation = !on(1);
+    options.half_width = true;
+    options.keep_short_full_width = on(2);
+    options.convert_line_breaks = true;
+    options.line_break_choice = choices[(bits >> 3) % choices.size()];
+    options.keep_half_width_spaces = on(6);
+    ASSERT_EQ(BuiltInFilter(text, options), Reference(text, options, on(6)))
+        << "round " << round << " text " << testing::PrintToString(text);
   }
 }
 
