@@ -80,8 +80,9 @@ TEST(BuiltInFilterTest, BoxDrawingAndSpecialCharacters) {
   EXPECT_EQ(Filter("∈∋⊆⊇∪∩∧∨￢⇒⇔∀∃∠⊥⌒∂∇≡≒≪≫√∽∝∵∫∬Å‰♯♭♪†‡¶◯x", special), "x");
   EXPECT_EQ(Filter("⊂⊃∮∑∟⊿", special), "⊂⊃");
   // The 0x87 row holds NEC symbols that come in through code page 932 only.
-  EXPECT_EQ(BuiltInFilter("\x87\x90\x87\x9C\x87\x9Dz", BuiltInFilterOptions{.delete_special = true}),
-            "\x87\x9Dz");
+  EXPECT_EQ(
+      BuiltInFilter("\x87\x90\x87\x9C\x87\x9Dz", BuiltInFilterOptions{.delete_special = true}),
+      "\x87\x9Dz");
 }
 
 TEST(BuiltInFilterTest, UrlsRunToASpaceOrAHighByte) {
@@ -99,6 +100,19 @@ TEST(BuiltInFilterTest, UrlsRunToASpaceOrAHighByte) {
       {"HtTp", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(Filter(c.text, urls), c.filtered) << c.text;
+  // The box-drawing and special-character steps run first, so the letters they leave side by
+  // side spell a URL, and one they remove inside a URL does not end it.
+  auto urls_after_box = [](BuiltInFilterOptions& o) {
+    o.delete_urls = true;
+    o.delete_box_drawing = true;
+    o.delete_special = true;
+  };
+  const Case after_box[] = {
+      {"aH─T┌t∀P:/┃/x─y b", "a b"},
+      {"h∀ttp://a∀b漢", "漢"},
+      {"ht─x─tp", "htxtp"},
+  };
+  for (const Case& c : after_box) EXPECT_EQ(Filter(c.text, urls_after_box), c.filtered) << c.text;
 }
 
 TEST(BuiltInFilterTest, SpacesUnlessTheMailDisabledTheSpaceStep) {
