@@ -65,26 +65,6 @@ class Compactor {
   std::size_t written_ = 0;
 };
 
-// The box-drawing and special-character deletions, and the ideographic-space, full-stop and
-// punctuation steps, remove or replace whole double-byte characters, so each group is done
-// in one pass with the same result as running the steps one after the other.
-// `pair(code)` gives what a character becomes, or nullopt to leave it.
-template <typename Pair>
-void MapCharacters(std::string& text, Pair pair) {
-  Compactor rewriter(text);
-  for (std::size_t i = 0; i < text.size();) {
-    if (SjisCharLength(text, i) == 2) {
-      if (auto replacement = pair(At(text, i) * 256u + At(text, i + 1))) {
-        rewriter.Replace(i, 2, *replacement);
-      }
-      i += 2;
-    } else {
-      ++i;
-    }
-  }
-  std::move(rewriter).Finish();
-}
-
 bool IsBoxDrawing(unsigned code) { return code >= 0x849F && code <= 0x84BE; }
 
 bool IsSpecialCharacter(unsigned code) {
@@ -93,25 +73,25 @@ bool IsSpecialCharacter(unsigned code) {
          in(0x81F0, 0x81F7) || code == 0x81FC || in(0x8790, 0x879C);
 }
 
-bool IsAsciiLetter(char c, char upper) { return c == upper || c == upper + ('a' - 'A'); }
-
-bool StartsWithHttp(std::string_view text, std::size_t i) {
-  return i + 4 <= text.size() && IsAsciiLetter(text[i], 'H') && IsAsciiLetter(text[i + 1], 'T') &&
-         IsAsciiLetter(text[i + 2], 'T') && IsAsciiLetter(text[i + 3], 'P');
-}
-
 bool EndsUrl(Byte b) { return b == ' ' || b > 'z' || IsSjisLeadByte(b); }
 
 class ConvertibleSet {
  public:
   ConvertibleSet() {
     const std::string& sjis = Sjis(kConvertibleFullWidth);
-    for (std::size_t i = 0; i + 1 < sjis.size(); i += 2) bits_.set(Code(sjis.substr(i, 2)));
+    for (std::size_t i = 0; i + 1 < sjis.size(); i += 2) {
+      const unsigned code = Code(sjis.substr(i, 2));
+      bits_.set(code);
+      // Every character of the set has a one-byte ASCII form.
+      half_[code] = HalfWidthForm(At(sjis, i), At(sjis, i + 1)).front();
+    }
   }
   bool Contains(unsigned code) const { return bits_.test(code); }
+  char HalfWidth(unsigned code) const { return half_[code]; }
 
  private:
   std::bitset<65536> bits_;
+  std::array<char, 65536> half_{};
 };
 
 const ConvertibleSet& Convertible() {
@@ -211,64 +191,151 @@ void DeleteListedStrings(std::string& text, const std::vector<std::string>& list
   }
 }
 
-// URLs. One pass is the same as deleting the first URL until none is left: a URL ends before
-// a space or a byte above "z", so the text closing up behind it cannot spell a new "HTTP".
-void DeleteUrls(std::string& text) {
-  Compactor rewriter(text);
-  for (std::size_t i = 0; i < text.size();) {
-    if ((text[i] == 'h' || text[i] == 'H') && StartsWithHttp(text, i)) {
-      std::size_t end = i;
-      while (end < text.size() && !EndsUrl(At(text, end))) ++end;
-      rewriter.Replace(i, end - i, "");
-      i = end;
-      continue;
+// The lead bytes of the double-byte characters any of the late steps may delete or change; the
+// others are copied without a closer look.
+class LeadsActedOn {
+ public:
+  LeadsActedOn() {
+    const ConvertibleSet& convertible = Convertible();
+    const std::array<unsigned, 3> mapped = {Code(Sjis("　")), Code(Sjis("。")), Code(Sjis("、"))};
+    for (unsigned code = 0; code < 65536; ++code) {
+      if (IsBoxDrawing(code) || IsSpecialCharacter(code) || convertible.Contains(code) ||
+          std::find(mapped.begin(), mapped.end(), code) != mapped.end()) {
+        leads_[code >> 8] = true;
+      }
     }
-    i += SjisCharLength(text, i);
   }
-  std::move(rewriter).Finish();
+  bool Contains(Byte lead) const { return leads_[lead]; }
+
+ private:
+  std::array<bool, 256> leads_{};
+};
+
+const LeadsActedOn& ActedOn() {
+  static const LeadsActedOn leads;
+  return leads;
 }
 
-// The last character steps in one pass over the text: the half-width spaces go, then the
-// ideographic space, full stop and comma are deleted or replaced, then runs of convertible
-// characters turn half-width. Each reads what the one before it left: a removed space lets a
-// stray lead byte pair with the byte after it, and a removed character joins the runs either
-// side of it. The text is written over itself; nothing grows.
-class CharacterSteps {
+// The steps after the listed strings in one walk over the text, each reading what the one before
+// it left, as if run one after the other: box-drawing and special characters go, then URLs, then
+// the half-width spaces, then the ideographic space, full stop and comma are deleted or replaced,
+// then runs of convertible characters turn half-width.
+//
+// The first two remove whole characters of the text as it stands, so they see its characters;
+// "HTTP" may be spelt across a removed character. The space deletion does not: a removed space
+// lets a stray lead byte pair with the byte after it, so the later steps take the bytes the URL
+// step keeps one at a time and pair them again (`pending_` holds a lead byte waiting for its
+// trail). Nothing grows, so the result is written over the text behind the reading position.
+class LateSteps {
  public:
-  CharacterSteps(std::string& text, const BuiltInFilterOptions& options)
+  LateSteps(std::string& text, const BuiltInFilterOptions& options)
       : text_(text),
         options_(options),
         drop_spaces_(options.delete_spaces && !options.keep_half_width_spaces) {}
 
   void Run() {
     const std::size_t size = text_.size();
-    for (std::size_t read = Kept(0); read < size;) {
-      const Byte lead = At(text_, read);
-      const std::size_t trail = Kept(read + 1);
-      if (!IsSjisLeadByte(lead) || trail >= size) {
-        EndRun();
-        text_[written_++] = static_cast<char>(lead);
-        read = trail;
+    for (std::size_t read = 0; read < size;) {
+      const Byte byte = At(text_, read);
+      if (IsSjisLeadByte(byte) && read + 1 < size) {
+        const Byte trail = At(text_, read + 1);
+        read += 2;
+        if (acted_on_.Contains(byte) && Removed(byte * 256u + trail)) continue;
+        in_url_ = false;  // a lead byte ends a URL
+        PutPair(byte, trail);
         continue;
       }
-      read = Kept(trail + 1);
-      const std::optional<unsigned> code = Mapped(lead * 256u + At(text_, trail));
-      if (!code) continue;  // deleted: the characters either side meet
-      const bool convertible = options_.half_width && convertible_.Contains(*code);
-      if (!convertible) EndRun();
-      if (convertible && run_start_ == std::string::npos) run_start_ = written_;
-      text_[written_++] = static_cast<char>(*code >> 8);
-      text_[written_++] = static_cast<char>(*code & 0xFF);
+      ++read;
+      if (in_url_) {
+        if (!EndsUrl(byte)) continue;
+        in_url_ = false;
+      }
+      if (options_.delete_urls && (byte | 0x20) == 'h' && SpellsTtpAt(read)) {
+        in_url_ = true;
+        continue;
+      }
+      PutByte(byte);
+    }
+    if (pending_ != 0) {
+      EndRun();
+      text_[written_++] = static_cast<char>(pending_);
     }
     EndRun();
     text_.resize(written_);
   }
 
  private:
-  // The first byte at or after `at` that the space deletion keeps.
-  std::size_t Kept(std::size_t at) const {
-    while (drop_spaces_ && at < text_.size() && text_[at] == ' ') ++at;
-    return at;
+  // Whether the box-drawing or special-character step removes a character.
+  bool Removed(unsigned code) const {
+    return (options_.delete_box_drawing && IsBoxDrawing(code)) ||
+           (options_.delete_special && IsSpecialCharacter(code));
+  }
+
+  // Whether "TTP" (in either case) follows `at` once the removed characters are gone.
+  bool SpellsTtpAt(std::size_t at) const {
+    for (const char letter : {'t', 't', 'p'}) {
+      for (;;) {
+        if (at >= text_.size()) return false;
+        const Byte byte = At(text_, at);
+        if (IsSjisLeadByte(byte) && at + 1 < text_.size() &&
+            Removed(byte * 256u + At(text_, at + 1))) {
+          at += 2;
+          continue;
+        }
+        if ((byte | 0x20) != letter) return false;
+        ++at;
+        break;
+      }
+    }
+    return true;
+  }
+
+  // A character the URL step kept, as its two bytes.
+  void PutPair(Byte lead, Byte trail) {
+    if (pending_ != 0 || (drop_spaces_ && trail == ' ')) {
+      PutByte(lead);
+      PutByte(trail);
+      return;
+    }
+    PutChar(lead * 256u + trail);
+  }
+
+  // A byte the URL step kept, paired again after the space deletion.
+  void PutByte(Byte byte) {
+    if (drop_spaces_ && byte == ' ') return;
+    if (pending_ != 0) {
+      const unsigned code = pending_ * 256u + byte;
+      pending_ = 0;
+      PutChar(code);
+      return;
+    }
+    if (IsSjisLeadByte(byte)) {
+      pending_ = byte;
+      return;
+    }
+    EndRun();
+    text_[written_++] = static_cast<char>(byte);
+  }
+
+  // A double-byte character after the space deletion.
+  void PutChar(unsigned code) {
+    if (acted_on_.Contains(static_cast<Byte>(code >> 8))) {
+      const std::optional<unsigned> mapped = Mapped(code);
+      if (!mapped) return;  // deleted: the characters either side meet
+      code = *mapped;
+      if (options_.half_width && convertible_.Contains(code)) {
+        if (run_start_ == std::string::npos) run_start_ = written_;
+        Write(code);
+        return;
+      }
+    }
+    EndRun();
+    Write(code);
+  }
+
+  void Write(unsigned code) {
+    text_[written_++] = static_cast<char>(code >> 8);
+    text_[written_++] = static_cast<char>(code & 0xFF);
   }
 
   // What a double-byte character becomes: nullopt when it is deleted.
@@ -288,9 +355,7 @@ class CharacterSteps {
     if (options_.keep_short_full_width && written_ - start <= kShortRunBytes) return;
     std::size_t half_end = start;
     for (std::size_t k = start; k < written_; k += 2) {
-      const std::string_view half = HalfWidthForm(At(text_, k), At(text_, k + 1));
-      std::memcpy(text_.data() + half_end, half.data(), half.size());
-      half_end += half.size();
+      text_[half_end++] = convertible_.HalfWidth(At(text_, k) * 256u + At(text_, k + 1));
     }
     written_ = half_end;
   }
@@ -299,11 +364,14 @@ class CharacterSteps {
   const BuiltInFilterOptions& options_;
   const bool drop_spaces_;
   const ConvertibleSet& convertible_ = Convertible();
+  const LeadsActedOn& acted_on_ = ActedOn();
   const unsigned ideographic_space_ = Code(Sjis("　"));
   const unsigned full_stop_ = Code(Sjis("。"));
   const unsigned comma_ = Code(Sjis("、"));
   const unsigned full_width_period_ = Code(Sjis("．"));
   const unsigned full_width_comma_ = Code(Sjis("，"));
+  bool in_url_ = false;
+  Byte pending_ = 0;  // a lead byte waiting for its trail; 0 (never a lead byte) for none
   std::size_t written_ = 0;
   std::size_t run_start_ = std::string::npos;
 };
@@ -335,14 +403,17 @@ void ReplaceLineFeeds(std::string& text, const std::string& mark) {
     std::move(rewriter).Finish();
     return;
   }
-  std::string out;
-  out.reserve(text.size() + std::count(text.begin(), text.end(), '\n') * (mark.size() - 1));
-  for (char c : text) {
-    if (c == '\n') {
-      out += mark;
-    } else {
-      out += c;
-    }
+  std::string out(text.size() + std::count(text.begin(), text.end(), '\n') * (mark.size() - 1),
+                  '\0');
+  char* end = out.data();
+  for (std::size_t from = 0;;) {
+    const std::size_t feed = std::min(text.find('\n', from), text.size());
+    std::memcpy(end, text.data() + from, feed - from);
+    end += feed - from;
+    if (feed == text.size()) break;
+    std::memcpy(end, mark.data(), mark.size());
+    end += mark.size();
+    from = feed + 1;
   }
   text = std::move(out);
 }
@@ -359,18 +430,10 @@ std::string BuiltInFilter(std::string_view input, const BuiltInFilterOptions& op
     DeleteRepeatedRuns(text, options.merge_repeats);
     DeleteListedStrings(text, options.repeated_strings);
   }
-  if (options.delete_box_drawing || options.delete_special) {
-    MapCharacters(text, [&](unsigned code) -> std::optional<std::string_view> {
-      if (options.delete_box_drawing && IsBoxDrawing(code)) return "";
-      if (options.delete_special && IsSpecialCharacter(code)) return "";
-      return std::nullopt;
-    });
-  }
-  if (options.delete_urls) DeleteUrls(text);
-
-  if (options.delete_spaces || options.delete_full_stops || options.convert_punctuation ||
+  if (options.delete_box_drawing || options.delete_special || options.delete_urls ||
+      options.delete_spaces || options.delete_full_stops || options.convert_punctuation ||
       options.half_width) {
-    CharacterSteps(text, options).Run();
+    LateSteps(text, options).Run();
   }
   if (options.convert_line_breaks) {
     if (const std::string* mark = LineBreakMark(options.line_break_choice)) {
