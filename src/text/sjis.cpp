@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/byte_find.h"
+
 namespace tovi {
 namespace {
 
@@ -29,18 +31,6 @@ bool MatchesAt(std::string_view haystack, std::size_t pos, std::string_view need
   return true;
 }
 
-// A needle that starts with an ASCII byte is found fastest by memchr on that byte; one that
-// starts with a lead byte is not, since in Japanese text a few lead bytes start most
-// characters, and memmem does not restart at each of them.
-std::size_t ByteFind(std::string_view haystack, std::string_view needle, std::size_t from) {
-  if (from > haystack.size()) return std::string_view::npos;
-  if (!IsSjisLeadByte(static_cast<unsigned char>(needle[0]))) return haystack.find(needle, from);
-  const void* hit =
-      ::memmem(haystack.data() + from, haystack.size() - from, needle.data(), needle.size());
-  if (!hit) return std::string_view::npos;
-  return static_cast<const char*>(hit) - haystack.data();
-}
-
 // Whether `pos` starts a character, given that `boundary` (<= pos) does. Only the bytes that
 // can be lead bytes right before pos matter: they pair up from the last byte that cannot be
 // one (or from `boundary`), so pos is a boundary when there is an even number of them.
@@ -60,8 +50,8 @@ std::size_t FindOnBoundary(std::string_view haystack, std::string_view needle, s
   while (pos < from) pos += SjisCharLength(haystack, pos);
   if (needle.empty()) return pos <= haystack.size() ? pos : std::string_view::npos;
   if (!ignore_case) {
-    for (std::size_t hit = ByteFind(haystack, needle, pos); hit != std::string_view::npos;
-         hit = ByteFind(haystack, needle, hit + 1)) {
+    for (std::size_t hit = FindBytes(haystack, needle, pos); hit != std::string_view::npos;
+         hit = FindBytes(haystack, needle, hit + 1)) {
       if (IsBoundaryAfter(haystack, pos, hit)) return hit;
     }
     return std::string_view::npos;
@@ -103,8 +93,8 @@ std::string SjisReplaceAll(std::string_view text, std::string_view from, std::st
   std::string out;
   out.reserve(text.size());
   std::size_t copied = 0;  // a character boundary: the text start or the end of a match
-  for (std::size_t hit = ByteFind(text, from, 0); hit != std::string_view::npos;
-       hit = ByteFind(text, from, hit + 1)) {
+  for (std::size_t hit = FindBytes(text, from, 0); hit != std::string_view::npos;
+       hit = FindBytes(text, from, hit + 1)) {
     if (!IsBoundaryAfter(text, copied, hit)) continue;
     out.append(text.data() + copied, hit - copied);
     out.append(to);
@@ -121,8 +111,8 @@ void SjisEraseAll(std::string& text, std::string_view needle, std::vector<std::s
   // towards the start, so the search and the boundary test read what SjisReplaceAll would.
   std::size_t copied = 0;
   std::size_t written = 0;
-  for (std::size_t hit = ByteFind(text, needle, 0); hit != std::string_view::npos;
-       hit = ByteFind(text, needle, hit + 1)) {
+  for (std::size_t hit = FindBytes(text, needle, 0); hit != std::string_view::npos;
+       hit = FindBytes(text, needle, hit + 1)) {
     if (!IsBoundaryAfter(text, copied, hit)) continue;
     if (written != copied) std::memmove(text.data() + written, text.data() + copied, hit - copied);
     written += hit - copied;

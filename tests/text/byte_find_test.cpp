@@ -1,0 +1,63 @@
+#include "text/byte_find.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace tovi {
+namespace {
+
+TEST(FindBytesTest, Table) {
+  struct Case {
+    std::string haystack;
+    std::string needle;
+    std::size_t from;
+    std::size_t expected;
+  };
+  constexpr std::size_t kNone = std::string_view::npos;
+  const std::string sixteen(16, '.');
+  const Case cases[] = {
+      {"", "a", 0, kNone},
+      {"a", "ab", 0, kNone},
+      {"ab", "ab", 0, 0},
+      {"ab", "ab", 1, kNone},
+      {"ab", "ab", 3, kNone},
+      {"xab", "b", 0, 2},
+      {sixteen + "ab", "ab", 0, 16},  // the pair straddles the end of the first round
+      {sixteen.substr(1) + "ab", "ab", 0, 15},
+      {sixteen + "a", "a.", 0, kNone},  // the second byte would be past the end
+      {sixteen + sixteen + "abc", "abd", 0, kNone},
+      {sixteen + "abab" + sixteen + "abc", "abc", 0, 36},
+      {"\x81\x81\x81\xA1", "\x81\xA1", 0, 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindBytes(c.haystack, c.needle, c.from), c.expected)
+        << testing::PrintToString(c.haystack) << " " << testing::PrintToString(c.needle);
+  }
+  // The bytes after the end of a view are not looked at, even when the pair is inside it.
+  const std::string longer = sixteen.substr(1) + "abc";
+  EXPECT_EQ(FindBytes(std::string_view(longer).substr(0, 17), "abc", 0), kNone);
+}
+
+// Against std::string_view::find over texts of a few bytes, every start position and length.
+TEST(FindBytesTest, AgreesWithFindOnRandomTexts) {
+  std::uint32_t seed = 3;
+  auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  const std::string alphabet = "ab\x81\xA1";
+  for (int round = 0; round < 3000; ++round) {
+    std::string haystack(next() % 70, ' ');
+    for (char& c : haystack) c = alphabet[next() % alphabet.size()];
+    std::string needle(1 + next() % 4, ' ');
+    for (char& c : needle) c = alphabet[next() % alphabet.size()];
+    const std::string_view view(haystack);
+    for (std::size_t from = 0; from <= haystack.size() + 1; ++from) {
+      ASSERT_EQ(FindBytes(view, needle, from), view.find(needle, from))
+          << testing::PrintToString(haystack) << " " << testing::PrintToString(needle) << " "
+          << from;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tovi
