@@ -26,15 +26,20 @@ class StringSetAutomaton {
                        std::vector<bool>& found) const;
 
  private:
-  using State = std::uint32_t;
-  State Step(State state, unsigned char byte) const { return next_[state * 256 + byte]; }
-  // Walks text[from, to) from `state`, marking what ends there; returns the state reached.
-  State Walk(std::string_view text, std::size_t from, std::size_t to, State state,
-             std::vector<bool>& found) const;
+  // A state is held as the offset of its row in the table (its number times 256), so that a
+  // step is one addition and one load; the states some string ends in come last, so that a
+  // step tells whether one ends by a comparison.
+  using Row = std::uint32_t;
+  Row Step(Row row, unsigned char byte) const { return next_[row + byte]; }
+  bool EndsIn(Row row) const { return row >= first_ending_row_; }
+  void MarkEnds(Row row, std::vector<bool>& found) const;
+  // Walks text[from, to) from `row`, marking what ends there; returns the row reached.
+  Row Walk(std::string_view text, std::size_t from, std::size_t to, Row row,
+           std::vector<bool>& found) const;
 
-  std::vector<State> next_;                     // the full transition table, 256 per state
+  std::vector<Row> next_;                       // the full transition table, 256 per state
   std::vector<std::vector<std::size_t>> ends_;  // the strings that end in each state
-  std::vector<unsigned char> ends_here_;        // !ends_[state].empty(), for the walk's loop
+  Row first_ending_row_ = 0;
   std::size_t longest_ = 0;
 };
 
