@@ -191,29 +191,62 @@ void DeleteListedStrings(std::string& text, const std::vector<std::string>& list
   }
 }
 
-// The lead bytes of the double-byte characters any of the late steps may delete or change; the
-// others are copied without a closer look.
-class LeadsActedOn {
+// What the late steps may do to a double-byte character. The sets do not overlap.
+enum class Kind : Byte {
+  kPlain,  // left as it is by every step
+  kBoxDrawing,
+  kSpecial,
+  kIdeographicSpace,
+  kFullStop,
+  kComma,
+  kConvertible,
+};
+
+class CharacterKinds {
  public:
-  LeadsActedOn() {
+  CharacterKinds() {
     const ConvertibleSet& convertible = Convertible();
-    const std::array<unsigned, 3> mapped = {Code(Sjis("　")), Code(Sjis("。")), Code(Sjis("、"))};
+    const unsigned space = Code(Sjis("　"));
+    const unsigned full_stop = Code(Sjis("。"));
+    const unsigned comma = Code(Sjis("、"));
     for (unsigned code = 0; code < 65536; ++code) {
-      if (IsBoxDrawing(code) || IsSpecialCharacter(code) || convertible.Contains(code) ||
-          std::find(mapped.begin(), mapped.end(), code) != mapped.end()) {
-        leads_[code >> 8] = true;
+      Kind& kind = kinds_[code];
+      if (IsBoxDrawing(code)) {
+        kind = Kind::kBoxDrawing;
+      } else if (IsSpecialCharacter(code)) {
+        kind = Kind::kSpecial;
+      } else if (code == space) {
+        kind = Kind::kIdeographicSpace;
+      } else if (code == full_stop) {
+        kind = Kind::kFullStop;
+      } else if (code == comma) {
+        kind = Kind::kComma;
+      } else if (convertible.Contains(code)) {
+        kind = Kind::kConvertible;
       }
     }
   }
-  bool Contains(Byte lead) const { return leads_[lead]; }
+  Kind Of(unsigned code) const { return kinds_[code]; }
 
  private:
-  std::array<bool, 256> leads_{};
+  std::array<Kind, 65536> kinds_{};
 };
 
-const LeadsActedOn& ActedOn() {
-  static const LeadsActedOn leads;
-  return leads;
+const CharacterKinds& Kinds() {
+  static const CharacterKinds kinds;
+  return kinds;
+}
+
+// Turns the convertible characters in text[start, end) half-width where they stand; returns the
+// new end.
+std::size_t ToHalfWidth(char* text, std::size_t start, std::size_t end) {
+  const ConvertibleSet& convertible = Convertible();
+  std::size_t half_end = start;
+  for (std::size_t k = start; k < end; k += 2) {
+    text[half_end++] =
+        convertible.HalfWidth(static_cast<Byte>(text[k]) * 256u + static_cast<Byte>(text[k + 1]));
+  }
+  return half_end;
 }
 
 // The steps after the listed strings in one walk over the text, each reading what the one before
@@ -226,23 +259,40 @@ const LeadsActedOn& ActedOn() {
 // lets a stray lead byte pair with the byte after it, so the later steps take the bytes the URL
 // step keeps one at a time and pair them again (`pending_` holds a lead byte waiting for its
 // trail). Nothing grows, so the result is written over the text behind the reading position.
+// The walk's state is kept in plain members rather than read through the string, which every
+// byte written could alias.
 class LateSteps {
  public:
   LateSteps(std::string& text, const BuiltInFilterOptions& options)
       : text_(text),
-        options_(options),
-        drop_spaces_(options.delete_spaces && !options.keep_half_width_spaces) {}
+        data_(text.data()),
+        size_(text.size()),
+        delete_box_drawing_(options.delete_box_drawing),
+        delete_special_(options.delete_special),
+        delete_urls_(options.delete_urls),
+        delete_ideographic_spaces_(options.delete_spaces),
+        drop_spaces_(options.delete_spaces && !options.keep_half_width_spaces),
+        delete_full_stops_(options.delete_full_stops),
+        convert_punctuation_(options.convert_punctuation),
+        half_width_(options.half_width),
+        keep_short_full_width_(options.keep_short_full_width) {}
 
   void Run() {
-    const std::size_t size = text_.size();
-    for (std::size_t read = 0; read < size;) {
-      const Byte byte = At(text_, read);
-      if (IsSjisLeadByte(byte) && read + 1 < size) {
-        const Byte trail = At(text_, read + 1);
+    for (std::size_t read = 0; read < size_;) {
+      const Byte byte = At(read);
+      if (IsSjisLeadByte(byte) && read + 1 < size_) {
+        const Byte trail = At(read + 1);
         read += 2;
-        if (acted_on_.Contains(byte) && Removed(byte * 256u + trail)) continue;
+        const Kind kind = kinds_.Of(byte * 256u + trail);
+        if (Removed(kind)) continue;
         in_url_ = false;  // a lead byte ends a URL
-        PutPair(byte, trail);
+        if (kind == Kind::kPlain && pending_ == 0 && !(drop_spaces_ && trail == ' ')) {
+          EndRun();
+          Write(byte);
+          Write(trail);
+        } else {
+          PutPair(byte, trail);
+        }
         continue;
       }
       ++read;
@@ -250,7 +300,7 @@ class LateSteps {
         if (!EndsUrl(byte)) continue;
         in_url_ = false;
       }
-      if (options_.delete_urls && (byte | 0x20) == 'h' && SpellsTtpAt(read)) {
+      if (delete_urls_ && (byte | 0x20) == 'h' && SpellsTtpAt(read)) {
         in_url_ = true;
         continue;
       }
@@ -258,27 +308,30 @@ class LateSteps {
     }
     if (pending_ != 0) {
       EndRun();
-      text_[written_++] = static_cast<char>(pending_);
+      Write(pending_);
     }
     EndRun();
     text_.resize(written_);
   }
 
  private:
+  Byte At(std::size_t i) const { return static_cast<Byte>(data_[i]); }
+  void Write(Byte byte) { data_[written_++] = static_cast<char>(byte); }
+
   // Whether the box-drawing or special-character step removes a character.
-  bool Removed(unsigned code) const {
-    return (options_.delete_box_drawing && IsBoxDrawing(code)) ||
-           (options_.delete_special && IsSpecialCharacter(code));
+  bool Removed(Kind kind) const {
+    return (kind == Kind::kBoxDrawing && delete_box_drawing_) ||
+           (kind == Kind::kSpecial && delete_special_);
   }
 
   // Whether "TTP" (in either case) follows `at` once the removed characters are gone.
   bool SpellsTtpAt(std::size_t at) const {
     for (const char letter : {'t', 't', 'p'}) {
       for (;;) {
-        if (at >= text_.size()) return false;
-        const Byte byte = At(text_, at);
-        if (IsSjisLeadByte(byte) && at + 1 < text_.size() &&
-            Removed(byte * 256u + At(text_, at + 1))) {
+        if (at >= size_) return false;
+        const Byte byte = At(at);
+        if (IsSjisLeadByte(byte) && at + 1 < size_ &&
+            Removed(kinds_.Of(byte * 256u + At(at + 1)))) {
           at += 2;
           continue;
         }
@@ -297,16 +350,14 @@ class LateSteps {
       PutByte(trail);
       return;
     }
-    PutChar(lead * 256u + trail);
+    PutChar(lead, trail);
   }
 
   // A byte the URL step kept, paired again after the space deletion.
   void PutByte(Byte byte) {
     if (drop_spaces_ && byte == ' ') return;
     if (pending_ != 0) {
-      const unsigned code = pending_ * 256u + byte;
-      pending_ = 0;
-      PutChar(code);
+      PutChar(std::exchange(pending_, 0), byte);
       return;
     }
     if (IsSjisLeadByte(byte)) {
@@ -314,66 +365,67 @@ class LateSteps {
       return;
     }
     EndRun();
-    text_[written_++] = static_cast<char>(byte);
+    Write(byte);
   }
 
-  // A double-byte character after the space deletion.
-  void PutChar(unsigned code) {
-    if (acted_on_.Contains(static_cast<Byte>(code >> 8))) {
-      const std::optional<unsigned> mapped = Mapped(code);
-      if (!mapped) return;  // deleted: the characters either side meet
-      code = *mapped;
-      if (options_.half_width && convertible_.Contains(code)) {
-        if (run_start_ == std::string::npos) run_start_ = written_;
-        Write(code);
-        return;
-      }
+  // A double-byte character after the space deletion: the punctuation steps, then the half-width
+  // conversion.
+  void PutChar(Byte lead, Byte trail) {
+    unsigned code = lead * 256u + trail;
+    switch (kinds_.Of(code)) {
+      case Kind::kIdeographicSpace:
+        if (delete_ideographic_spaces_) return;
+        break;
+      case Kind::kFullStop:
+        if (delete_full_stops_) return;
+        if (convert_punctuation_) code = full_width_period_;
+        break;
+      case Kind::kComma:
+        if (convert_punctuation_) code = full_width_comma_;
+        break;
+      default:
+        break;
     }
-    EndRun();
-    Write(code);
+    if (half_width_ && convertible_.Contains(code)) {
+      if (run_start_ == kNoRun) run_start_ = written_;
+    } else {
+      EndRun();
+    }
+    Write(static_cast<Byte>(code >> 8));
+    Write(static_cast<Byte>(code & 0xFF));
   }
 
-  void Write(unsigned code) {
-    text_[written_++] = static_cast<char>(code >> 8);
-    text_[written_++] = static_cast<char>(code & 0xFF);
-  }
-
-  // What a double-byte character becomes: nullopt when it is deleted.
-  std::optional<unsigned> Mapped(unsigned code) const {
-    if (code == ideographic_space_ && options_.delete_spaces) return std::nullopt;
-    if (code == full_stop_ && options_.delete_full_stops) return std::nullopt;
-    if (code == full_stop_ && options_.convert_punctuation) return full_width_period_;
-    if (code == comma_ && options_.convert_punctuation) return full_width_comma_;
-    return code;
-  }
-
-  // A run of convertible characters ends: it turns half-width where it stands unless it is a
-  // short one that stays.
+  // A run of convertible characters ends: it turns half-width unless it is a short one that
+  // stays.
   void EndRun() {
-    if (run_start_ == std::string::npos) return;
-    const std::size_t start = std::exchange(run_start_, std::string::npos);
-    if (options_.keep_short_full_width && written_ - start <= kShortRunBytes) return;
-    std::size_t half_end = start;
-    for (std::size_t k = start; k < written_; k += 2) {
-      text_[half_end++] = convertible_.HalfWidth(At(text_, k) * 256u + At(text_, k + 1));
-    }
-    written_ = half_end;
+    if (run_start_ == kNoRun) return;
+    const std::size_t start = std::exchange(run_start_, kNoRun);
+    if (keep_short_full_width_ && written_ - start <= kShortRunBytes) return;
+    written_ = ToHalfWidth(data_, start, written_);
   }
+
+  static constexpr std::size_t kNoRun = std::string::npos;
 
   std::string& text_;
-  const BuiltInFilterOptions& options_;
+  char* const data_;
+  const std::size_t size_;
+  const bool delete_box_drawing_;
+  const bool delete_special_;
+  const bool delete_urls_;
+  const bool delete_ideographic_spaces_;
   const bool drop_spaces_;
+  const bool delete_full_stops_;
+  const bool convert_punctuation_;
+  const bool half_width_;
+  const bool keep_short_full_width_;
+  const CharacterKinds& kinds_ = Kinds();
   const ConvertibleSet& convertible_ = Convertible();
-  const LeadsActedOn& acted_on_ = ActedOn();
-  const unsigned ideographic_space_ = Code(Sjis("　"));
-  const unsigned full_stop_ = Code(Sjis("。"));
-  const unsigned comma_ = Code(Sjis("、"));
   const unsigned full_width_period_ = Code(Sjis("．"));
   const unsigned full_width_comma_ = Code(Sjis("，"));
   bool in_url_ = false;
   Byte pending_ = 0;  // a lead byte waiting for its trail; 0 (never a lead byte) for none
   std::size_t written_ = 0;
-  std::size_t run_start_ = std::string::npos;
+  std::size_t run_start_ = kNoRun;
 };
 
 // The line-break mark: nullptr when the stored choice is none of the known items (the line feeds

@@ -65,7 +65,16 @@ constexpr std::size_t kShortestSplit = 256;
 
 StringSetAutomaton::StringSetAutomaton(const std::vector<std::string>& strings) {
   Automaton automaton = Build(strings);
-  for (const std::string& s : strings) longest_ = std::max(longest_, s.size());
+  for (const std::string& s : strings) {
+    longest_ = std::max(longest_, s.size());
+    for (unsigned char byte : s) {
+      if (class_[byte] == 0) class_[byte] = static_cast<std::uint16_t>(classes_++);
+    }
+  }
+  // A byte of each class, to read the class's column from the byte-wide table (class 0 has
+  // none when the strings hold every byte; its column is then never read).
+  std::vector<int> example(classes_, 0);
+  for (int byte = 0; byte < 256; ++byte) example[class_[byte]] = byte;
   // Renumbered: the root (which no string ends in) stays first, the ending states go last.
   const std::size_t count = automaton.ends.size();
   std::vector<State> order(count);
@@ -73,23 +82,23 @@ StringSetAutomaton::StringSetAutomaton(const std::vector<std::string>& strings) 
   std::stable_partition(order.begin(), order.end(),
                         [&](State s) { return automaton.ends[s].empty(); });
   std::vector<Row> row_of(count);
-  for (State place = 0; place < count; ++place) row_of[order[place]] = place * 256;
-  next_.resize(count * 256);
+  for (State place = 0; place < count; ++place) row_of[order[place]] = place * classes_;
+  next_.resize(count * classes_);
   ends_.resize(count);
   for (State s = 0; s < count; ++s) {
-    for (int byte = 0; byte < 256; ++byte) {
-      next_[row_of[s] + byte] = row_of[automaton.next[s * 256 + byte]];
+    for (Row c = 0; c < classes_; ++c) {
+      next_[row_of[s] + c] = row_of[automaton.next[s * 256 + example[c]]];
     }
-    ends_[row_of[s] / 256] = std::move(automaton.ends[s]);
+    ends_[row_of[s] / classes_] = std::move(automaton.ends[s]);
   }
   first_ending_row_ =
       static_cast<Row>(std::count_if(ends_.begin(), ends_.end(),
                                      [](const auto& ends) { return ends.empty(); })) *
-      256;
+      classes_;
 }
 
 void StringSetAutomaton::MarkEnds(Row row, std::vector<bool>& found) const {
-  for (std::size_t k : ends_[row / 256]) found[k] = true;
+  for (std::size_t k : ends_[row / classes_]) found[k] = true;
 }
 
 StringSetAutomaton::Row StringSetAutomaton::Walk(std::string_view text, std::size_t from,
@@ -108,17 +117,32 @@ void StringSetAutomaton::MarkOccurring(std::string_view text, std::vector<bool>&
     Walk(text, 0, text.size(), 0, found);
     return;
   }
-  // Stretch k holds the starts [k * length, (k + 1) * length) (the last one the rest); its walk
-  // begins at the root at its first start and runs on until every string starting in it has
-  // ended, longest_ - 1 bytes into the next stretch.
+  WalkSideBySide(text, found);
+}
+
+// Stretch k holds the starts [k * length, (k + 1) * length) (the last one the rest); its walk
+// begins at the root at its first start and runs on until every string starting in it has
+// ended, longest_ - 1 bytes into the next stretch. The four walks are written out so that their
+// states stay in registers.
+void StringSetAutomaton::WalkSideBySide(std::string_view text, std::vector<bool>& found) const {
+  static_assert(kStreams == 4);
   const std::size_t length = text.size() / kStreams;
-  std::array<Row, kStreams> rows{};
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const Row* next = next_.data();
+  const Row first_ending = first_ending_row_;
+  Row r0 = 0, r1 = 0, r2 = 0, r3 = 0;
   for (std::size_t i = 0; i < length; ++i) {
-    for (std::size_t k = 0; k < kStreams; ++k) {
-      rows[k] = Step(rows[k], static_cast<unsigned char>(text[k * length + i]));
-      if (EndsIn(rows[k])) MarkEnds(rows[k], found);
+    r0 = next[r0 + class_[bytes[i]]];
+    r1 = next[r1 + class_[bytes[length + i]]];
+    r2 = next[r2 + class_[bytes[2 * length + i]]];
+    r3 = next[r3 + class_[bytes[3 * length + i]]];
+    if ((r0 >= first_ending) | (r1 >= first_ending) | (r2 >= first_ending) | (r3 >= first_ending)) {
+      for (Row row : {r0, r1, r2, r3}) {
+        if (EndsIn(row)) MarkEnds(row, found);
+      }
     }
   }
+  const std::array<Row, kStreams> rows = {r0, r1, r2, r3};
   for (std::size_t k = 0; k + 1 < kStreams; ++k) {
     const std::size_t end = (k + 1) * length;
     Walk(text, end, std::min(text.size(), end + longest_ - 1), rows[k], found);

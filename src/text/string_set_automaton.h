@@ -4,6 +4,7 @@
 // and it ignores character boundaries: a caller that needs Shift_JIS rules uses it to skip the
 // strings that cannot match, and then searches the others with those rules.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,18 +27,23 @@ class StringSetAutomaton {
                        std::vector<bool>& found) const;
 
  private:
-  // A state is held as the offset of its row in the table (its number times 256), so that a
-  // step is one addition and one load; the states some string ends in come last, so that a
-  // step tells whether one ends by a comparison.
+  // Bytes that no string holds are one class, the others one class each, so that the table
+  // has a column per class rather than per byte and stays in the first-level cache. A state is
+  // held as the offset of its row (its number times the class count), so that a step is one
+  // addition and one load; the states some string ends in come last, so that a step tells
+  // whether one ends by a comparison.
   using Row = std::uint32_t;
-  Row Step(Row row, unsigned char byte) const { return next_[row + byte]; }
+  Row Step(Row row, unsigned char byte) const { return next_[row + class_[byte]]; }
   bool EndsIn(Row row) const { return row >= first_ending_row_; }
   void MarkEnds(Row row, std::vector<bool>& found) const;
   // Walks text[from, to) from `row`, marking what ends there; returns the row reached.
   Row Walk(std::string_view text, std::size_t from, std::size_t to, Row row,
            std::vector<bool>& found) const;
+  void WalkSideBySide(std::string_view text, std::vector<bool>& found) const;
 
-  std::vector<Row> next_;                       // the full transition table, 256 per state
+  std::array<std::uint16_t, 256> class_{};      // 0 for the bytes no string holds
+  Row classes_ = 1;                             // the number of classes
+  std::vector<Row> next_;                       // the transition table, a row per state
   std::vector<std::vector<std::size_t>> ends_;  // the strings that end in each state
   Row first_ending_row_ = 0;
   std::size_t longest_ = 0;

@@ -42,5 +42,19 @@ TEST(StringSetAutomatonTest, MarksTheStringsThatOccur) {
   }
 }
 
+// Strings that hold every byte value leave no byte outside them: 257 classes would not fit a byte.
+TEST(StringSetAutomatonTest, StringsHoldingEveryByte) {
+  std::string all;
+  for (int byte = 0; byte < 256; ++byte) all += static_cast<char>(byte);
+  const std::vector<std::string> strings = {all, std::string("\xFF\x00", 2), "zz"};
+  const std::string text = std::string(300, 'a') + all.substr(250) + std::string(2, '\0');
+  std::vector<bool> found(strings.size(), false);
+  StringSetAutomaton(strings).MarkOccurring(text, found);
+  EXPECT_EQ(found, (std::vector<bool>{false, true, false}));
+  std::vector<bool> all_found(strings.size(), false);
+  StringSetAutomaton(strings).MarkOccurring(all + std::string(1, '\0') + "zz", all_found);
+  EXPECT_EQ(all_found, (std::vector<bool>{true, true, true}));
+}
+
 }  // namespace
 }  // namespace tovi
