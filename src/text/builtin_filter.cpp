@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "text/byte_find.h"
 #include "text/half_width.h"
 #include "text/sjis.h"
 #include "text/sjis_literal.h"
@@ -150,26 +151,42 @@ std::string CopyWithoutReturns(std::string_view text, bool quoted_lines, bool ta
   return out;
 }
 
+// The group of equal characters at `i` (a character boundary): deleted or merged when it is a
+// run. Returns the end of the group.
+std::size_t DeleteRunAt(const std::string& text, std::size_t i, bool merge, Compactor& rewriter) {
+  const std::size_t length = SjisCharLength(text, i);
+  std::size_t end = i + length;
+  int copies = 0;
+  if (length == 1) {
+    while (end < text.size() && text[end] == text[i]) ++end, ++copies;
+  } else {
+    while (end + 1 < text.size() && text[end] == text[i] && text[end + 1] == text[i + 1]) {
+      end += 2;
+      ++copies;
+    }
+  }
+  if (copies >= kAllowedRepeats) {
+    rewriter.Replace(i, end - i, merge ? std::string_view(text).substr(i, length) : "");
+  }
+  return end;  // a shorter run stays whole
+}
+
 // Repeated characters: a run of more than six copies of a character after it is deleted, or merged
 // into one character. Counting starts afresh after a run, as when the text closes up behind it.
+// Only where a run may start are the characters walked: elsewhere the text is skipped sixteen
+// bytes at a time (see FindPeriodTwoStretch), and the walk picks up at the character boundary at
+// or before the place found. A walk stopped after a group of equal characters stands at the
+// start of the next group, so resuming there counts what walking on would have counted.
 void DeleteRepeatedRuns(std::string& text, bool merge) {
+  // Seven copies of a character make five positions in a row whose byte comes again two on.
+  constexpr int kPeriodTwoPositions = kAllowedRepeats - 1;
   Compactor rewriter(text);
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t length = SjisCharLength(text, i);
-    std::size_t end = i + length;
-    int copies = 0;
-    if (length == 1) {
-      while (end < text.size() && text[end] == text[i]) ++end, ++copies;
-    } else {
-      while (end + 1 < text.size() && text[end] == text[i] && text[end + 1] == text[i + 1]) {
-        end += 2;
-        ++copies;
-      }
+    const std::size_t possible = FindPeriodTwoStretch(text, i, kPeriodTwoPositions);
+    if (possible == std::string::npos) break;
+    for (i = SjisBoundaryAtOrBefore(text, i, possible); i <= possible && i < text.size();) {
+      i = DeleteRunAt(text, i, merge, rewriter);
     }
-    if (copies >= kAllowedRepeats) {
-      rewriter.Replace(i, end - i, merge ? std::string_view(text).substr(i, length) : "");
-    }
-    i = end;  // a shorter run stays whole
   }
   std::move(rewriter).Finish();
 }

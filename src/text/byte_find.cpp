@@ -1,5 +1,6 @@
 #include "text/byte_find.h"
 
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -9,9 +10,26 @@
 namespace tovi {
 namespace {
 
+bool PeriodTwoAt(std::string_view text, std::size_t at, int count) {
+  if (at + count + 2 > text.size()) return false;
+  for (int t = 0; t < count; ++t) {
+    if (text[at + t] != text[at + t + 2]) return false;
+  }
+  return true;
+}
+
 bool RestMatches(const char* at, std::string_view needle) {
   return std::memcmp(at + 2, needle.data() + 2, needle.size() - 2) == 0;
 }
+
+#if defined(__SSE2__)
+// Bit t set when text[at + t] == text[at + t + 2], for the 16 positions from `at`.
+unsigned PeriodTwoMask(const char* at) {
+  const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 2));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, after)));
+}
+#endif
 
 }  // namespace
 
@@ -44,6 +62,29 @@ std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::s
     }
   }
   return kNone;
+}
+
+std::size_t FindPeriodTwoStretch(std::string_view text, std::size_t from, int count) {
+  std::size_t at = from;
+#if defined(__SSE2__)
+  // A stretch starting in one block of 16 positions may end in the next, so each block's mask
+  // is read together with the next one's; a round reads 34 bytes.
+  if (at + 34 <= text.size()) {
+    unsigned mask = PeriodTwoMask(text.data() + at);
+    for (; at + 34 <= text.size(); at += 16) {
+      const unsigned next = PeriodTwoMask(text.data() + at + 16);
+      std::uint32_t both = mask | (next << 16);
+      std::uint32_t stretch = both;
+      for (int t = 1; t < count; ++t) stretch &= both >> t;
+      if ((stretch & 0xFFFF) != 0) return at + static_cast<unsigned>(__builtin_ctz(stretch));
+      mask = next;
+    }
+  }
+#endif
+  for (; at < text.size(); ++at) {
+    if (PeriodTwoAt(text, at, count)) return at;
+  }
+  return std::string_view::npos;
 }
 
 }  // namespace tovi

@@ -13,4 +13,9 @@ namespace tovi {
 // regardless of character boundaries; npos when there is none.
 std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::size_t from);
 
+// The first position j at or after `from` where `count` (1-16) positions in a row, j and on,
+// each hold the same byte as the position two after it; npos when there is none. Seven copies
+// of a character in a row, of one byte or two, make such a stretch of five.
+std::size_t FindPeriodTwoStretch(std::string_view text, std::size_t from, int count);
+
 }  // namespace tovi

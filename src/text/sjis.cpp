@@ -31,15 +31,9 @@ bool MatchesAt(std::string_view haystack, std::size_t pos, std::string_view need
   return true;
 }
 
-// Whether `pos` starts a character, given that `boundary` (<= pos) does. Only the bytes that
-// can be lead bytes right before pos matter: they pair up from the last byte that cannot be
-// one (or from `boundary`), so pos is a boundary when there is an even number of them.
+// Whether `pos` starts a character, given that `boundary` (<= pos) does.
 bool IsBoundaryAfter(std::string_view text, std::size_t boundary, std::size_t pos) {
-  std::size_t run = 0;
-  while (pos - run > boundary && IsSjisLeadByte(static_cast<unsigned char>(text[pos - run - 1]))) {
-    ++run;
-  }
-  return run % 2 == 0;
+  return SjisBoundaryAtOrBefore(text, boundary, pos) == pos;
 }
 
 std::size_t FindOnBoundary(std::string_view haystack, std::string_view needle, std::size_t from,
@@ -64,6 +58,16 @@ std::size_t FindOnBoundary(std::string_view haystack, std::string_view needle, s
 }
 
 }  // namespace
+
+std::size_t SjisBoundaryAtOrBefore(std::string_view text, std::size_t boundary, std::size_t pos) {
+  // The bytes that can be lead bytes right before pos pair up from the last byte that cannot be
+  // one (or from `boundary`), so pos is a boundary when there is an even number of them.
+  std::size_t run = 0;
+  while (pos - run > boundary && IsSjisLeadByte(static_cast<unsigned char>(text[pos - run - 1]))) {
+    ++run;
+  }
+  return run % 2 == 0 ? pos : pos - 1;
+}
 
 std::size_t SjisSafeCutLength(std::string_view text, std::size_t n) {
   if (n >= text.size()) return text.size();

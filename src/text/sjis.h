@@ -21,6 +21,11 @@ inline std::size_t SjisCharLength(std::string_view text, std::size_t pos) {
   return pos + 1 < text.size() && IsSjisLeadByte(static_cast<unsigned char>(text[pos])) ? 2 : 1;
 }
 
+// The character boundary at or just before `pos`, given that `boundary` (<= pos) is one: pos when
+// it starts a character, pos - 1 when it is the second byte of one. Looks back only over the
+// bytes before pos that can be lead bytes.
+std::size_t SjisBoundaryAtOrBefore(std::string_view text, std::size_t boundary, std::size_t pos);
+
 // The largest length <= n that does not split a character: n - 1 when byte n would be the first
 // byte of a double-byte character, found by walking the text from its start.
 std::size_t SjisSafeCutLength(std::string_view text, std::size_t n);

@@ -59,5 +59,35 @@ TEST(FindBytesTest, AgreesWithFindOnRandomTexts) {
   }
 }
 
+// Against the definition, position by position, over texts of two bytes (so that stretches are
+// common) and lengths either side of the 34 bytes a round of sixteen reads.
+TEST(FindPeriodTwoStretchTest, AgreesWithTheDefinition) {
+  std::uint32_t seed = 9;
+  auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  auto stretch_at = [](const std::string& text, std::size_t at, int count) {
+    for (int t = 0; t < count; ++t) {
+      if (at + t + 2 >= text.size() || text[at + t] != text[at + t + 2]) return false;
+    }
+    return true;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(next() % 90, 'a');
+    // Mostly one byte, so that long stretches occur, with a few others breaking them.
+    for (char& c : text) c = next() % 8 == 0 ? 'b' : 'a';
+    const int count = 1 + static_cast<int>(next() % 8);
+    for (std::size_t from = 0; from <= text.size(); ++from) {
+      std::size_t expected = std::string_view::npos;
+      for (std::size_t at = from; at < text.size(); ++at) {
+        if (stretch_at(text, at, count)) {
+          expected = at;
+          break;
+        }
+      }
+      ASSERT_EQ(FindPeriodTwoStretch(text, from, count), expected)
+          << testing::PrintToString(text) << " count " << count << " from " << from;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tovi
