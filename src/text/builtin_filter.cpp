@@ -219,6 +219,9 @@ enum class Kind : Byte {
   kConvertible,
 };
 
+// Only a few lead bytes start characters of any kind but kPlain; each of those has a row of kinds
+// by trail byte, and all the others share one row of kPlain, so the table stays small enough for
+// the first-level cache.
 class CharacterKinds {
  public:
   CharacterKinds() {
@@ -226,27 +229,38 @@ class CharacterKinds {
     const unsigned space = Code(Sjis("　"));
     const unsigned full_stop = Code(Sjis("。"));
     const unsigned comma = Code(Sjis("、"));
-    for (unsigned code = 0; code < 65536; ++code) {
-      Kind& kind = kinds_[code];
-      if (IsBoxDrawing(code)) {
-        kind = Kind::kBoxDrawing;
-      } else if (IsSpecialCharacter(code)) {
-        kind = Kind::kSpecial;
-      } else if (code == space) {
-        kind = Kind::kIdeographicSpace;
-      } else if (code == full_stop) {
-        kind = Kind::kFullStop;
-      } else if (code == comma) {
-        kind = Kind::kComma;
-      } else if (convertible.Contains(code)) {
-        kind = Kind::kConvertible;
+    rows_.emplace_back();  // row 0: kPlain throughout
+    for (unsigned lead = 0; lead < 256; ++lead) {
+      for (unsigned trail = 0; trail < 256; ++trail) {
+        const unsigned code = lead * 256 + trail;
+        Kind kind = Kind::kPlain;
+        if (IsBoxDrawing(code)) {
+          kind = Kind::kBoxDrawing;
+        } else if (IsSpecialCharacter(code)) {
+          kind = Kind::kSpecial;
+        } else if (code == space) {
+          kind = Kind::kIdeographicSpace;
+        } else if (code == full_stop) {
+          kind = Kind::kFullStop;
+        } else if (code == comma) {
+          kind = Kind::kComma;
+        } else if (convertible.Contains(code)) {
+          kind = Kind::kConvertible;
+        }
+        if (kind == Kind::kPlain) continue;
+        if (row_of_[lead] == 0) {
+          row_of_[lead] = static_cast<Byte>(rows_.size());
+          rows_.emplace_back();
+        }
+        rows_[row_of_[lead]][trail] = kind;
       }
     }
   }
-  Kind Of(unsigned code) const { return kinds_[code]; }
+  Kind Of(Byte lead, Byte trail) const { return rows_[row_of_[lead]][trail]; }
 
  private:
-  std::array<Kind, 65536> kinds_{};
+  std::array<Byte, 256> row_of_{};
+  std::vector<std::array<Kind, 256>> rows_;
 };
 
 const CharacterKinds& Kinds() {
@@ -300,7 +314,7 @@ class LateSteps {
       if (IsSjisLeadByte(byte) && read + 1 < size_) {
         const Byte trail = At(read + 1);
         read += 2;
-        const Kind kind = kinds_.Of(byte * 256u + trail);
+        const Kind kind = kinds_.Of(byte, trail);
         if (Removed(kind)) continue;
         in_url_ = false;  // a lead byte ends a URL
         if (kind == Kind::kPlain && pending_ == 0 && !(drop_spaces_ && trail == ' ')) {
@@ -347,8 +361,7 @@ class LateSteps {
       for (;;) {
         if (at >= size_) return false;
         const Byte byte = At(at);
-        if (IsSjisLeadByte(byte) && at + 1 < size_ &&
-            Removed(kinds_.Of(byte * 256u + At(at + 1)))) {
+        if (IsSjisLeadByte(byte) && at + 1 < size_ && Removed(kinds_.Of(byte, At(at + 1)))) {
           at += 2;
           continue;
         }
@@ -389,7 +402,7 @@ class LateSteps {
   // conversion.
   void PutChar(Byte lead, Byte trail) {
     unsigned code = lead * 256u + trail;
-    switch (kinds_.Of(code)) {
+    switch (kinds_.Of(lead, trail)) {
       case Kind::kIdeographicSpace:
         if (delete_ideographic_spaces_) return;
         break;
