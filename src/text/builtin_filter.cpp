@@ -280,27 +280,17 @@ std::size_t ToHalfWidth(char* text, std::size_t start, std::size_t end) {
   return half_end;
 }
 
-// The steps after the listed strings in one walk over the text, each reading what the one before
-// it left, as if run one after the other: box-drawing and special characters go, then URLs, then
-// the half-width spaces, then the ideographic space, full stop and comma are deleted or replaced,
-// then runs of convertible characters turn half-width.
-//
-// The first two remove whole characters of the text as it stands, so they see its characters;
-// "HTTP" may be spelt across a removed character. The space deletion does not: a removed space
-// lets a stray lead byte pair with the byte after it, so the later steps take the bytes the URL
-// step keeps one at a time and pair them again (`pending_` holds a lead byte waiting for its
-// trail). Nothing grows, so the result is written over the text behind the reading position.
-// The walk's state is kept in plain members rather than read through the string, which every
-// byte written could alias.
-class LateSteps {
+// The steps after the URL step, fed the bytes it keeps: the half-width spaces go, then the
+// ideographic space, full stop and comma are deleted or replaced, then runs of convertible
+// characters turn half-width. A removed space lets a stray lead byte pair with the byte after it,
+// so the bytes are paired again here (`pending_` holds a lead byte waiting for its trail). The
+// result is written at `text`, never ahead of what has been fed. A local of the walk, so that its
+// state can stay in registers: members of an object the written bytes could alias would be read
+// again after every byte.
+class CharacterSteps {
  public:
-  LateSteps(std::string& text, const BuiltInFilterOptions& options)
+  CharacterSteps(char* text, const BuiltInFilterOptions& options)
       : text_(text),
-        data_(text.data()),
-        size_(text.size()),
-        delete_box_drawing_(options.delete_box_drawing),
-        delete_special_(options.delete_special),
-        delete_urls_(options.delete_urls),
         delete_ideographic_spaces_(options.delete_spaces),
         drop_spaces_(options.delete_spaces && !options.keep_half_width_spaces),
         delete_full_stops_(options.delete_full_stops),
@@ -308,72 +298,20 @@ class LateSteps {
         half_width_(options.half_width),
         keep_short_full_width_(options.keep_short_full_width) {}
 
-  void Run() {
-    for (std::size_t read = 0; read < size_;) {
-      const Byte byte = At(read);
-      if (IsSjisLeadByte(byte) && read + 1 < size_) {
-        const Byte trail = At(read + 1);
-        read += 2;
-        const Kind kind = kinds_.Of(byte, trail);
-        if (Removed(kind)) continue;
-        in_url_ = false;  // a lead byte ends a URL
-        if (kind == Kind::kPlain && pending_ == 0 && !(drop_spaces_ && trail == ' ')) {
-          EndRun();
-          Write(byte);
-          Write(trail);
-        } else {
-          PutPair(byte, trail);
-        }
-        continue;
-      }
-      ++read;
-      if (in_url_) {
-        if (!EndsUrl(byte)) continue;
-        in_url_ = false;
-      }
-      if (delete_urls_ && (byte | 0x20) == 'h' && SpellsTtpAt(read)) {
-        in_url_ = true;
-        continue;
-      }
-      PutByte(byte);
-    }
-    if (pending_ != 0) {
-      EndRun();
-      Write(pending_);
+  // A double-byte character the URL step kept, left alone by every step here unless a space
+  // comes between its bytes or a lead byte before it is waiting.
+  void PutPlainPair(Byte lead, Byte trail) {
+    if (pending_ != 0 || (drop_spaces_ && trail == ' ')) {
+      PutByte(lead);
+      PutByte(trail);
+      return;
     }
     EndRun();
-    text_.resize(written_);
+    Write(lead);
+    Write(trail);
   }
 
- private:
-  Byte At(std::size_t i) const { return static_cast<Byte>(data_[i]); }
-  void Write(Byte byte) { data_[written_++] = static_cast<char>(byte); }
-
-  // Whether the box-drawing or special-character step removes a character.
-  bool Removed(Kind kind) const {
-    return (kind == Kind::kBoxDrawing && delete_box_drawing_) ||
-           (kind == Kind::kSpecial && delete_special_);
-  }
-
-  // Whether "TTP" (in either case) follows `at` once the removed characters are gone.
-  bool SpellsTtpAt(std::size_t at) const {
-    for (const char letter : {'t', 't', 'p'}) {
-      for (;;) {
-        if (at >= size_) return false;
-        const Byte byte = At(at);
-        if (IsSjisLeadByte(byte) && at + 1 < size_ && Removed(kinds_.Of(byte, At(at + 1)))) {
-          at += 2;
-          continue;
-        }
-        if ((byte | 0x20) != letter) return false;
-        ++at;
-        break;
-      }
-    }
-    return true;
-  }
-
-  // A character the URL step kept, as its two bytes.
+  // Any other double-byte character the URL step kept, as its two bytes.
   void PutPair(Byte lead, Byte trail) {
     if (pending_ != 0 || (drop_spaces_ && trail == ' ')) {
       PutByte(lead);
@@ -383,7 +321,7 @@ class LateSteps {
     PutChar(lead, trail);
   }
 
-  // A byte the URL step kept, paired again after the space deletion.
+  // A byte the URL step kept.
   void PutByte(Byte byte) {
     if (drop_spaces_ && byte == ' ') return;
     if (pending_ != 0) {
@@ -397,6 +335,19 @@ class LateSteps {
     EndRun();
     Write(byte);
   }
+
+  // The end of the text: a lead byte still waiting stands alone. Returns the result's length.
+  std::size_t Finish() {
+    if (pending_ != 0) {
+      EndRun();
+      Write(pending_);
+    }
+    EndRun();
+    return written_;
+  }
+
+ private:
+  void Write(Byte byte) { text_[written_++] = static_cast<char>(byte); }
 
   // A double-byte character after the space deletion: the punctuation steps, then the half-width
   // conversion.
@@ -431,17 +382,12 @@ class LateSteps {
     if (run_start_ == kNoRun) return;
     const std::size_t start = std::exchange(run_start_, kNoRun);
     if (keep_short_full_width_ && written_ - start <= kShortRunBytes) return;
-    written_ = ToHalfWidth(data_, start, written_);
+    written_ = ToHalfWidth(text_, start, written_);
   }
 
   static constexpr std::size_t kNoRun = std::string::npos;
 
-  std::string& text_;
-  char* const data_;
-  const std::size_t size_;
-  const bool delete_box_drawing_;
-  const bool delete_special_;
-  const bool delete_urls_;
+  char* const text_;
   const bool delete_ideographic_spaces_;
   const bool drop_spaces_;
   const bool delete_full_stops_;
@@ -452,11 +398,71 @@ class LateSteps {
   const ConvertibleSet& convertible_ = Convertible();
   const unsigned full_width_period_ = Code(Sjis("．"));
   const unsigned full_width_comma_ = Code(Sjis("，"));
-  bool in_url_ = false;
-  Byte pending_ = 0;  // a lead byte waiting for its trail; 0 (never a lead byte) for none
+  Byte pending_ = 0;  // 0 (never a lead byte) for none
   std::size_t written_ = 0;
   std::size_t run_start_ = kNoRun;
 };
+
+// The steps after the listed strings in one walk over the text, each reading what the one before
+// it left, as if run one after the other: box-drawing and special characters go, then URLs, then
+// CharacterSteps. The first two remove whole characters of the text as it stands, so they see
+// its characters; "HTTP" may be spelt across a removed character. Nothing grows, so the result
+// is written over the text behind the reading position.
+void RunLateSteps(std::string& text, const BuiltInFilterOptions& options) {
+  const CharacterKinds& kinds = Kinds();
+  const bool delete_box_drawing = options.delete_box_drawing;
+  const bool delete_special = options.delete_special;
+  const bool delete_urls = options.delete_urls;
+  auto removed = [&](Kind kind) {
+    return (kind == Kind::kBoxDrawing && delete_box_drawing) ||
+           (kind == Kind::kSpecial && delete_special);
+  };
+  const char* const data = text.data();
+  const std::size_t size = text.size();
+  auto at = [data](std::size_t i) { return static_cast<Byte>(data[i]); };
+  // Whether "TTP" (in either case) follows `from` once the removed characters are gone.
+  auto spells_ttp = [&](std::size_t from) {
+    for (const char letter : {'t', 't', 'p'}) {
+      while (from + 1 < size && IsSjisLeadByte(at(from)) &&
+             removed(kinds.Of(at(from), at(from + 1)))) {
+        from += 2;
+      }
+      if (from >= size || (at(from) | 0x20) != letter) return false;
+      ++from;
+    }
+    return true;
+  };
+  CharacterSteps steps(text.data(), options);
+  bool in_url = false;
+  for (std::size_t read = 0; read < size;) {
+    const Byte byte = at(read);
+    if (IsSjisLeadByte(byte) && read + 1 < size) {
+      const Byte trail = at(read + 1);
+      read += 2;
+      const Kind kind = kinds.Of(byte, trail);
+      if (kind == Kind::kPlain) {
+        steps.PutPlainPair(byte, trail);
+      } else if (!removed(kind)) {
+        steps.PutPair(byte, trail);
+      } else {
+        continue;
+      }
+      in_url = false;  // a lead byte ends a URL
+      continue;
+    }
+    ++read;
+    if (in_url) {
+      if (!EndsUrl(byte)) continue;
+      in_url = false;
+    }
+    if (delete_urls && (byte | 0x20) == 'h' && spells_ttp(read)) {
+      in_url = true;
+      continue;
+    }
+    steps.PutByte(byte);
+  }
+  text.resize(steps.Finish());
+}
 
 // The line-break mark: nullptr when the stored choice is none of the known items (the line feeds
 // stay).
@@ -515,7 +521,7 @@ std::string BuiltInFilter(std::string_view input, const BuiltInFilterOptions& op
   if (options.delete_box_drawing || options.delete_special || options.delete_urls ||
       options.delete_spaces || options.delete_full_stops || options.convert_punctuation ||
       options.half_width) {
-    LateSteps(text, options).Run();
+    RunLateSteps(text, options);
   }
   if (options.convert_line_breaks) {
     if (const std::string* mark = LineBreakMark(options.line_break_choice)) {
