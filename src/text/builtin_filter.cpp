@@ -491,8 +491,10 @@ void ReplaceLineFeeds(std::string& text, const std::string& mark) {
     std::move(rewriter).Finish();
     return;
   }
-  std::string out(text.size() + std::count(text.begin(), text.end(), '\n') * (mark.size() - 1),
-                  '\0');
+  std::size_t feeds = 0;
+  for (const char c : text)
+    feeds += c == '\n';  // a loop the compiler vectorises; std::count's is not
+  std::string out(text.size() + feeds * (mark.size() - 1), '\0');
   char* end = out.data();
   for (std::size_t from = 0;;) {
     const std::size_t feed = std::min(text.find('\n', from), text.size());
