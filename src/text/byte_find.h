@@ -4,6 +4,7 @@
 // one; looking for the first two bytes side by side, sixteen positions at a time, passes over
 // nearly all of them.
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -12,6 +13,12 @@ namespace tovi {
 // The first position at or after `from` where `needle` (not empty) occurs byte for byte,
 // regardless of character boundaries; npos when there is none.
 std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::size_t from);
+
+// Copies text[from, stop) to `out` and returns stop: the first position at or after `from` that
+// holds one of `stops` (a byte may be given more than once), or text.size(). `out` must have
+// room for text.size() - from bytes and must not overlap the text.
+std::size_t CopyUntilAnyOf(std::string_view text, std::size_t from, std::array<char, 3> stops,
+                           char* out);
 
 // The first position j at or after `from` where `count` (1-16) positions in a row, j and on,
 // each hold the same byte as the position two after it; npos when there is none. Seven copies
