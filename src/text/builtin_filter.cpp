@@ -112,7 +112,8 @@ std::string CopyWithoutReturns(std::string_view text, bool quoted_lines, bool ta
   // A quoted line is passed over up to its line break.
   auto past_quote = [&](std::size_t line) {
     if (!quoted_lines || line >= size || text[line] != '>') return line;
-    return std::min(text.find_first_of("\r\n", line), size);
+    while (line < size && text[line] != '\r' && text[line] != '\n') ++line;
+    return line;
   };
   const char feed_stop = quoted_lines ? '\n' : '\r';
   const char tab_stop = tabs ? '\t' : '\r';
@@ -471,9 +472,7 @@ void ReplaceLineFeeds(std::string& text, const std::string& mark) {
     std::move(rewriter).Finish();
     return;
   }
-  std::size_t feeds = 0;
-  for (const char c : text)
-    feeds += c == '\n';  // a loop the compiler vectorises; std::count's is not
+  const std::size_t feeds = CountByte(text, '\n');
   std::string out(text.size() + feeds * (mark.size() - 1), '\0');
   char* end = out.data();
   for (std::size_t from = 0;;) {

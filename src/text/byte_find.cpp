@@ -115,4 +115,25 @@ std::size_t CopyUntilAnyOf(std::string_view text, std::size_t from, std::array<c
   return at;
 }
 
+std::size_t CountByte(std::string_view text, char byte) {
+  std::size_t count = 0;
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  // Sixteen byte-wide counters, emptied into `count` before any can pass 255.
+  const __m128i wanted = _mm_set1_epi8(byte);
+  while (at + 16 <= text.size()) {
+    __m128i counters = _mm_setzero_si128();
+    for (int round = 0; round < 255 && at + 16 <= text.size(); ++round, at += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+      counters = _mm_sub_epi8(counters, _mm_cmpeq_epi8(block, wanted));
+    }
+    const __m128i sums = _mm_sad_epu8(counters, _mm_setzero_si128());
+    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
+  }
+#endif
+  for (; at < text.size(); ++at) count += text[at] == byte;
+  return count;
+}
+
 }  // namespace tovi

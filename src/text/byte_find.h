@@ -20,6 +20,9 @@ std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::s
 std::size_t CopyUntilAnyOf(std::string_view text, std::size_t from, std::array<char, 3> stops,
                            char* out);
 
+// How many times `byte` occurs in `text`.
+std::size_t CountByte(std::string_view text, char byte);
+
 // The first position j at or after `from` where `count` (1-16) positions in a row, j and on,
 // each hold the same byte as the position two after it; npos when there is none. Seven copies
 // of a character in a row, of one byte or two, make such a stretch of five.

@@ -111,5 +111,16 @@ TEST(CopyUntilAnyOfTest, CopiesUpToTheFirstStop) {
   }
 }
 
+// Across the 255 rounds of sixteen after which the byte-wide counters are emptied.
+TEST(CountByteTest, CountsEveryOccurrence) {
+  for (const std::size_t size : {0, 1, 15, 16, 17, 4079, 4080, 4081, 9000}) {
+    std::string text(size, '\n');
+    EXPECT_EQ(CountByte(text, '\n'), size);
+    for (std::size_t i = 0; i < size; i += 3) text[i] = 'x';
+    EXPECT_EQ(CountByte(text, 'x'), (size + 2) / 3) << size;
+    EXPECT_EQ(CountByte(text, '\n'), size - (size + 2) / 3) << size;
+  }
+}
+
 }  // namespace
 }  // namespace tovi
