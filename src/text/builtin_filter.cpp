@@ -100,34 +100,53 @@ const ConvertibleSet& Convertible() {
   return set;
 }
 
+// Copies `part` to `end` without its carriage returns (and tabs when asked), a stretch between
+// two of them at a time; returns the new end.
+char* CopyKept(std::string_view part, bool tabs, char* end) {
+  constexpr std::size_t kNone = std::string_view::npos;
+  std::size_t next_return = part.find('\r');
+  std::size_t next_tab = tabs ? part.find('\t') : kNone;
+  for (std::size_t from = 0;;) {
+    const std::size_t stop = std::min(next_return, next_tab);
+    const std::size_t length = std::min(stop, part.size()) - from;
+    std::memcpy(end, part.data() + from, length);
+    end += length;
+    if (stop == kNone) return end;
+    from = stop + 1;
+    if (stop == next_return) {
+      next_return = part.find('\r', from);
+    } else {
+      next_tab = part.find('\t', from);
+    }
+  }
+}
+
 // The first copy of the text: carriage returns always go, tabs when asked. With quoted lines
-// asked, the lines as SplitLines finds them, a quoted one emptied, each followed by a line feed:
-// every line break (CR LF, LF or a lone CR) becomes one line feed, and one is added after a last
-// line that has none.
+// asked, the lines as SplitLines finds them, a quoted one emptied, each followed by a line feed
+// (the CR LF they are joined with, less its carriage return).
 std::string CopyWithoutReturns(std::string_view text, bool quoted_lines, bool tabs) {
-  // Written into a buffer sized for the worst case: the text grows by that last line feed at most.
+  // Written into a buffer sized for the worst case: a line break of one byte or none (the last
+  // line's) becomes one line feed, so the text grows by one byte at most.
   std::string out(text.size() + 1, '\0');
   char* end = out.data();
-  const std::size_t size = text.size();
-  // A quoted line is passed over up to its line break.
-  auto past_quote = [&](std::size_t line) {
-    if (!quoted_lines || line >= size || text[line] != '>') return line;
-    while (line < size && text[line] != '\r' && text[line] != '\n') ++line;
-    return line;
-  };
-  const char feed_stop = quoted_lines ? '\n' : '\r';
-  const char tab_stop = tabs ? '\t' : '\r';
-  for (std::size_t at = past_quote(0); at < size;) {
-    const std::size_t stop = CopyUntilAnyOf(text, at, {'\r', feed_stop, tab_stop}, end);
-    end += stop - at;
-    if (stop == size) break;
-    at = stop + 1;
-    if (text[stop] == '\t' || !quoted_lines) continue;  // a tab, or a carriage return that goes
-    *end++ = '\n';
-    if (text[stop] == '\r' && at < size && text[at] == '\n') ++at;
-    at = past_quote(at);
+  if (!quoted_lines) {
+    end = CopyKept(text, tabs, end);
+  } else {
+    // The next of each break byte, looked for again only once passed, so that a text without
+    // carriage returns is not searched to its end on every line.
+    std::size_t next_return = text.find('\r');
+    std::size_t next_feed = text.find('\n');
+    std::size_t start = 0;
+    while (start < text.size()) {
+      if (next_return < start) next_return = text.find('\r', start);
+      if (next_feed < start) next_feed = text.find('\n', start);
+      std::size_t stop = std::min({next_return, next_feed, text.size()});
+      if (text[start] != '>') end = CopyKept(text.substr(start, stop - start), tabs, end);
+      *end++ = '\n';
+      if (stop + 1 < text.size() && text[stop] == '\r' && text[stop + 1] == '\n') ++stop;
+      start = stop + 1;
+    }
   }
-  if (quoted_lines && size > 0 && text.back() != '\r' && text.back() != '\n') *end++ = '\n';
   out.resize(end - out.data());
   return out;
 }
@@ -476,7 +495,8 @@ void ReplaceLineFeeds(std::string& text, const std::string& mark) {
   std::string out(text.size() + feeds * (mark.size() - 1), '\0');
   char* end = out.data();
   for (std::size_t from = 0;;) {
-    const std::size_t feed = CopyUntilAnyOf(text, from, {'\n', '\n', '\n'}, end);
+    const std::size_t feed = std::min(text.find('\n', from), text.size());
+    std::memcpy(end, text.data() + from, feed - from);
     end += feed - from;
     if (feed == text.size()) break;
     std::memcpy(end, mark.data(), mark.size());

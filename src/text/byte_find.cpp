@@ -87,34 +87,6 @@ std::size_t FindPeriodTwoStretch(std::string_view text, std::size_t from, int co
   return std::string_view::npos;
 }
 
-std::size_t CopyUntilAnyOf(std::string_view text, std::size_t from, std::array<char, 3> stops,
-                           char* out) {
-  std::size_t at = from;
-#if defined(__SSE2__)
-  // Sixteen bytes at a time, stored whole before looking: the bytes past a stop are written
-  // over by whatever the caller writes next.
-  const __m128i first = _mm_set1_epi8(stops[0]);
-  const __m128i second = _mm_set1_epi8(stops[1]);
-  const __m128i third = _mm_set1_epi8(stops[2]);
-  for (; at + 16 <= text.size(); at += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (at - from)), block);
-    const __m128i hits =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, first), _mm_cmpeq_epi8(block, second)),
-                     _mm_cmpeq_epi8(block, third));
-    if (const int mask = _mm_movemask_epi8(hits); mask != 0) {
-      return at + static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(mask)));
-    }
-  }
-#endif
-  for (; at < text.size(); ++at) {
-    const char c = text[at];
-    if (c == stops[0] || c == stops[1] || c == stops[2]) return at;
-    out[at - from] = c;
-  }
-  return at;
-}
-
 std::size_t CountByte(std::string_view text, char byte) {
   std::size_t count = 0;
   std::size_t at = 0;

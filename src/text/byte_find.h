@@ -4,7 +4,6 @@
 // one; looking for the first two bytes side by side, sixteen positions at a time, passes over
 // nearly all of them.
 
-#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -13,12 +12,6 @@ namespace tovi {
 // The first position at or after `from` where `needle` (not empty) occurs byte for byte,
 // regardless of character boundaries; npos when there is none.
 std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::size_t from);
-
-// Copies text[from, stop) to `out` and returns stop: the first position at or after `from` that
-// holds one of `stops` (a byte may be given more than once), or text.size(). `out` must have
-// room for text.size() - from bytes and must not overlap the text.
-std::size_t CopyUntilAnyOf(std::string_view text, std::size_t from, std::array<char, 3> stops,
-                           char* out);
 
 // How many times `byte` occurs in `text`.
 std::size_t CountByte(std::string_view text, char byte);

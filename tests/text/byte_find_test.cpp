@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -87,27 +86,6 @@ TEST(FindPeriodTwoStretchTest, AgreesWithTheDefinition) {
       ASSERT_EQ(FindPeriodTwoStretch(text, from, count), expected)
           << testing::PrintToString(text) << " count " << count << " from " << from;
     }
-  }
-}
-
-TEST(CopyUntilAnyOfTest, CopiesUpToTheFirstStop) {
-  std::uint32_t seed = 13;
-  auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
-  for (int round = 0; round < 3000; ++round) {
-    // Stops rare or absent, so that whole rounds of sixteen are copied before one is met.
-    std::string text(next() % 70, 'x');
-    for (char& c : text) c = "abc\r\n\txyzxyzxyzxyzxyzxyz"[next() % 24];
-    const std::array<char, 3> stops = {"\r\n\t"[next() % 3], "\r\n\t"[next() % 3], 'a'};
-    const std::size_t from = text.empty() ? 0 : next() % (text.size() + 1);
-    std::string out(text.size() - from, '?');
-    const std::size_t stop = CopyUntilAnyOf(text, from, stops, out.data());
-    std::size_t expected = from;
-    while (expected < text.size() && text[expected] != stops[0] && text[expected] != stops[1] &&
-           text[expected] != stops[2]) {
-      ++expected;
-    }
-    ASSERT_EQ(stop, expected) << testing::PrintToString(text) << " from " << from;
-    ASSERT_EQ(out.substr(0, stop - from), text.substr(from, stop - from));
   }
 }
 
