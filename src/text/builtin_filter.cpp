@@ -4,7 +4,6 @@
 #include <array>
 #include <bitset>
 #include <cstring>
-#include <optional>
 #include <utility>
 
 #include "text/byte_find.h"
