@@ -1,0 +1,61 @@
+# cmake -DPROGRAM=FILE -DSONAMES=LIST -DLIBRARIES=LIST -P check_delayed_imports.cmake
+# Checks that PROGRAM starts without the libraries it opens at first use (SONAMES, whose files
+# are LIBRARIES): none of them among those it needs (NEEDED), none loaded at start through
+# another, and none of their functions or variables imported, which would bind it to them at
+# start: every one it calls is a function of its own (src/delay_load/*_functions.inc).
+
+function(run out)
+  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE output RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${ARGN} failed: ${failed}")
+  endif()
+  set(${out} "${output}" PARENT_SCOPE)
+endfunction()
+
+# nm -D's names of a kind: "U" for those a file imports, the others for those it defines.
+function(dynamic_symbols out file undefined)
+  if(undefined)
+    run(listing nm -D --undefined-only "${file}")
+  else()
+    run(listing nm -D --defined-only "${file}")
+  endif()
+  string(STRIP "${listing}" listing)
+  string(REPLACE "\n" ";" lines "${listing}")
+  set(names "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^.* ([^ @]+)(@.*)?$" "\\1" name "${line}")
+    list(APPEND names "${name}")
+  endforeach()
+  set(${out} "${names}" PARENT_SCOPE)
+endfunction()
+
+set(failures "")
+run(dynamic readelf -d "${PROGRAM}")
+run(loaded ldd "${PROGRAM}")
+foreach(soname IN LISTS SONAMES)
+  string(FIND "${dynamic}" "[${soname}]" needed)
+  if(NOT needed EQUAL -1)
+    list(APPEND failures "${soname} is among the libraries it needs at start")
+  endif()
+  string(FIND "${loaded}" "${soname} " at_start)
+  if(NOT at_start EQUAL -1)
+    list(APPEND failures "${soname} is loaded at start")
+  endif()
+endforeach()
+
+dynamic_symbols(imported "${PROGRAM}" TRUE)
+foreach(library IN LISTS LIBRARIES)
+  dynamic_symbols(defined "${library}" FALSE)
+  foreach(name IN LISTS imported)
+    list(FIND defined "${name}" found)
+    if(NOT found EQUAL -1)
+      list(APPEND failures "${name} of ${library} is imported: add it to its table")
+    endif()
+  endforeach()
+endforeach()
+
+if(failures)
+  list(JOIN failures "\n  " text)
+  message(FATAL_ERROR "${PROGRAM}:\n  ${text}")
+endif()
+message(STATUS "${PROGRAM} starts without: ${SONAMES}")
