@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/curl_setup.h"
 #include "platform/mail_transport.h"
 
 namespace tovi {
@@ -25,7 +26,7 @@ std::string ServerUrl(const MailServer& server, const char* plain, const char* t
 
 class MailHandle {
  public:
-  MailHandle() : curl_(curl_easy_init()) { error_[0] = '\0'; }
+  MailHandle() : curl_(NewCurlHandle()) { error_[0] = '\0'; }
   ~MailHandle() { Cleanup(); }
   MailHandle(const MailHandle&) = delete;
   MailHandle& operator=(const MailHandle&) = delete;

@@ -11,6 +11,11 @@ void InitCurl() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+CURL* NewCurlHandle() {
+  InitCurl();
+  return curl_easy_init();
+}
+
 bool TrustExtraCa(CURL* curl, const std::string& ca_file, std::string& bundle, std::string& error) {
   auto extra = ReadWholeFile(ca_file);
   if (!extra) {

@@ -13,6 +13,10 @@ namespace tovi {
 
 // libcurl's global state, set up once for the program; safe from any thread.
 void InitCurl();
+// A new easy handle (nullptr when libcurl cannot make one), the global state set up first.
+// The parts over libcurl make their handles so at their first transfer, not when they are
+// made, so that a command that builds them but transfers nothing never opens the library.
+CURL* NewCurlHandle();
 
 // Sets the handle's trusted certificates to the system bundle plus `ca_file`. `bundle` receives
 // the combined certificates and must outlive the handle's transfers. False, with `error`, when

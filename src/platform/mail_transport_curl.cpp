@@ -274,8 +274,6 @@ CURLcode Request(MailHandle& easy, const std::string& base_url, const char* comm
 
 class CurlMailTransport : public MailTransport {
  public:
-  CurlMailTransport() { InitCurl(); }
-
   MailboxLogin OpenMailbox(const MailServer& server, const Credentials& login) override {
     MailboxLogin result;
     auto easy = PrepareMailboxLogin(server, login, result);

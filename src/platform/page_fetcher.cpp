@@ -122,13 +122,9 @@ int Progress(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 class CurlPageFetcher : public PageFetcher {
  public:
-  CurlPageFetcher() : share_(curl_share_init()) {
-    curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &Lock);
-    curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &Unlock);
-    curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
-    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+  ~CurlPageFetcher() override {
+    if (share_) curl_share_cleanup(share_);
   }
-  ~CurlPageFetcher() override { curl_share_cleanup(share_); }
 
   FetchedPage Fetch(const PageFetchRequest& request,
                     std::shared_ptr<const std::atomic<bool>> cancelled) override {
@@ -145,14 +141,14 @@ class CurlPageFetcher : public PageFetcher {
   FetchedPage FetchOnce(const PageFetchRequest& request,
                         const std::shared_ptr<const std::atomic<bool>>& cancelled) {
     FetchedPage page;
-    CURL* curl = curl_easy_init();
+    CURL* curl = NewCurlHandle();
     if (!curl) {
       page.error = "the transfer could not be set up";
       return page;
     }
     std::array<char, CURL_ERROR_SIZE> error{};
     curl_easy_setopt(curl, CURLOPT_URL, request.address.c_str());
-    curl_easy_setopt(curl, CURLOPT_SHARE, share_);
+    curl_easy_setopt(curl, CURLOPT_SHARE, Share());
     curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // the cookie engine, in memory only
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
@@ -214,18 +210,28 @@ class CurlPageFetcher : public PageFetcher {
     static_cast<CurlPageFetcher*>(self)->locks_[data % kLocks].unlock();
   }
 
+  // The cookies of every fetch, shared from the first on: a fetcher that is never asked for a
+  // page leaves libcurl unopened.
+  CURLSH* Share() {
+    std::call_once(share_made_, [this] {
+      share_ = curl_share_init();
+      curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &Lock);
+      curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &Unlock);
+      curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+      curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    });
+    return share_;
+  }
+
   static constexpr int kLocks = CURL_LOCK_DATA_LAST;
-  CURLSH* share_;
+  std::once_flag share_made_;
+  CURLSH* share_ = nullptr;
   std::array<std::mutex, kLocks> locks_;
 };
 
 }  // namespace
 
-std::shared_ptr<PageFetcher> MakeCurlPageFetcher() {
-  static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  (void)initialised;
-  return std::make_shared<CurlPageFetcher>();
-}
+std::shared_ptr<PageFetcher> MakeCurlPageFetcher() { return std::make_shared<CurlPageFetcher>(); }
 
 std::string DeclaredCharset(std::string_view content_type, std::string_view source) {
   std::string declared = CharsetIn(content_type);
