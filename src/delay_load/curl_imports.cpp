@@ -53,33 +53,27 @@ CURLSHcode ForwardShareOption(decltype(&curl_share_setopt) real, CURLSH* share, 
   }
 }
 
+// curl_easy_getinfo: whatever the type of the information (CURLINFO_TYPEMASK), the caller
+// passes a pointer to where it goes, and libcurl reads it as a void*.
+template <class Result, class Handle, class Info>
+Result ForwardPointer(Result (*real)(Handle, Info, ...), Handle handle, Info info, va_list values) {
+  return real(handle, info, va_arg(values, void*));
+}
+
 }  // namespace
 
-extern "C" CURLcode(curl_easy_setopt)(CURL* curl, CURLoption option, ...) {
-  static const auto real = Resolve<decltype(&curl_easy_setopt)>(LibCurl(), "curl_easy_setopt");
-  va_list values;
-  va_start(values, option);
-  const CURLcode result = ForwardTypedOption(real, curl, option, values);
-  va_end(values);
-  return result;
-}
+// Defines libcurl's variadic `name`(handle, option, ...), which hands its one value on to the
+// library's own through `forward`.
+#define TOVI_CURL_OPTION_FUNCTION(name, Result, Handle, Option, forward) \
+  extern "C" Result(name)(Handle handle, Option option, ...) {           \
+    static const auto real = Resolve<decltype(&name)>(LibCurl(), #name); \
+    va_list values;                                                      \
+    va_start(values, option);                                            \
+    const Result result = forward(real, handle, option, values);         \
+    va_end(values);                                                      \
+    return result;                                                       \
+  }
 
-// Whatever the type of the information (CURLINFO_TYPEMASK), the caller passes a pointer to
-// where it goes, and libcurl reads it as a void*.
-extern "C" CURLcode(curl_easy_getinfo)(CURL* curl, CURLINFO info, ...) {
-  static const auto real = Resolve<decltype(&curl_easy_getinfo)>(LibCurl(), "curl_easy_getinfo");
-  va_list values;
-  va_start(values, info);
-  void* target = va_arg(values, void*);
-  va_end(values);
-  return real(curl, info, target);
-}
-
-extern "C" CURLSHcode(curl_share_setopt)(CURLSH* share, CURLSHoption option, ...) {
-  static const auto real = Resolve<decltype(&curl_share_setopt)>(LibCurl(), "curl_share_setopt");
-  va_list values;
-  va_start(values, option);
-  const CURLSHcode result = ForwardShareOption(real, share, option, values);
-  va_end(values);
-  return result;
-}
+TOVI_CURL_OPTION_FUNCTION(curl_easy_setopt, CURLcode, CURL*, CURLoption, ForwardTypedOption)
+TOVI_CURL_OPTION_FUNCTION(curl_easy_getinfo, CURLcode, CURL*, CURLINFO, ForwardPointer)
+TOVI_CURL_OPTION_FUNCTION(curl_share_setopt, CURLSHcode, CURLSH*, CURLSHoption, ForwardShareOption)

@@ -2,29 +2,19 @@
 
 namespace tovi::delay_load {
 
-DelayedLibrary& LibCurl() {
-  static DelayedLibrary library(TOVI_SONAME_CURL);
-  return library;
-}
+// Each library one object for the program, made at its first use.
+#define TOVI_DELAYED_LIBRARY(function, soname) \
+  DelayedLibrary& function() {                 \
+    static DelayedLibrary library(soname);     \
+    return library;                            \
+  }
 
-DelayedLibrary& LibGLib() {
-  static DelayedLibrary library(TOVI_SONAME_GLIB);
-  return library;
-}
+TOVI_DELAYED_LIBRARY(LibCurl, TOVI_SONAME_CURL)
+TOVI_DELAYED_LIBRARY(LibGLib, TOVI_SONAME_GLIB)
+TOVI_DELAYED_LIBRARY(LibGObject, TOVI_SONAME_GOBJECT)
+TOVI_DELAYED_LIBRARY(LibGMime, TOVI_SONAME_GMIME)
+TOVI_DELAYED_LIBRARY(LibSystemd, TOVI_SONAME_SYSTEMD)
 
-DelayedLibrary& LibGObject() {
-  static DelayedLibrary library(TOVI_SONAME_GOBJECT);
-  return library;
-}
-
-DelayedLibrary& LibGMime() {
-  static DelayedLibrary library(TOVI_SONAME_GMIME);
-  return library;
-}
-
-DelayedLibrary& LibSystemd() {
-  static DelayedLibrary library(TOVI_SONAME_SYSTEMD);
-  return library;
-}
+#undef TOVI_DELAYED_LIBRARY
 
 }  // namespace tovi::delay_load
