@@ -10,8 +10,8 @@ namespace tovi::delay_load {
 
 void* DelayedLibrary::Handle() {
   std::call_once(opened_, [this] {
-    // RTLD_GLOBAL: the libraries opened later (GObject after GLib, GMime after both) find
-    // what they need among those already open, as they would in a program linked with them.
+    // RTLD_NOW: a missing symbol fails here, naming the library, not at a later call.
+    // RTLD_GLOBAL: the library's symbols join the program's, as if it were linked with it.
     handle_ = dlopen(soname_, RTLD_NOW | RTLD_GLOBAL);
     if (!handle_) {
       const char* reason = dlerror();
@@ -24,9 +24,7 @@ void* DelayedLibrary::Handle() {
 }
 
 void* DelayedLibrary::Symbol(const char* name) {
-  void* handle = Handle();
-  dlerror();
-  void* address = dlsym(handle, name);
+  void* address = dlsym(Handle(), name);
   if (!address) {
     FailToLoad((std::string("the library ") + soname_ + " has no " + name +
                 " (an older version than this tovi was built for?)")

@@ -2,7 +2,8 @@
 # Checks that PROGRAM starts without the libraries it opens at first use (SONAMES, whose files
 # are LIBRARIES): none of them among those it needs (NEEDED), none loaded at start through
 # another, and none of their functions or variables imported, which would bind it to them at
-# start: every one it calls is a function of its own (src/delay_load/*_functions.inc).
+# start: every one it calls is a function of its own (src/delay_load/*_functions.inc). Nor may
+# it export one of those: the library would then call the stand-in instead of its own.
 
 function(run out)
   execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE output RESULT_VARIABLE failed)
@@ -44,12 +45,19 @@ foreach(soname IN LISTS SONAMES)
 endforeach()
 
 dynamic_symbols(imported "${PROGRAM}" TRUE)
+dynamic_symbols(exported "${PROGRAM}" FALSE)
 foreach(library IN LISTS LIBRARIES)
   dynamic_symbols(defined "${library}" FALSE)
   foreach(name IN LISTS imported)
     list(FIND defined "${name}" found)
     if(NOT found EQUAL -1)
       list(APPEND failures "${name} of ${library} is imported: add it to its table")
+    endif()
+  endforeach()
+  foreach(name IN LISTS exported)
+    list(FIND defined "${name}" found)
+    if(NOT found EQUAL -1)
+      list(APPEND failures "${name} of ${library} is exported and would stand in for its own")
     endif()
   endforeach()
 endforeach()
