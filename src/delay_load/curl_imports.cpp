@@ -74,6 +74,16 @@ Result ForwardPointer(Result (*real)(Handle, Info, ...), Handle handle, Info inf
     return result;                                                       \
   }
 
+// The last parameter before the "..." is an enum in libcurl's declarations, which these must
+// match; clang warns that an enum is promoted when passed. va_start needs only its place, and
+// libcurl's own C reads the same values after the same enum.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
 TOVI_CURL_OPTION_FUNCTION(curl_easy_setopt, CURLcode, CURL*, CURLoption, ForwardTypedOption)
 TOVI_CURL_OPTION_FUNCTION(curl_easy_getinfo, CURLcode, CURL*, CURLINFO, ForwardPointer)
 TOVI_CURL_OPTION_FUNCTION(curl_share_setopt, CURLSHcode, CURLSH*, CURLSHoption, ForwardShareOption)
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
