@@ -1,6 +1,7 @@
 #include "platform/curl_setup.h"
 
 #include <mutex>
+#include <thread>
 
 #include "platform/files.h"
 
@@ -8,7 +9,9 @@ namespace tovi {
 
 void InitCurl() {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  // On a thread of its own, ended before this returns: the set-up leaves OpenSSL state of the
+  // thread that ran it, which a worker still running when the program ends would never free.
+  std::call_once(once, [] { std::thread([] { curl_global_init(CURL_GLOBAL_DEFAULT); }).join(); });
 }
 
 CURL* NewCurlHandle() {
