@@ -55,6 +55,7 @@ TEST(DelayedLibraryTest, ThreadsLookingUpAtOnceGetTheSameFunction) {
 }
 
 TEST(DelayedLibraryTest, ALibraryThatIsNotThereEndsTheProgramWithItsName) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   DelayedLibrary missing("libtovi-not-installed.so.7");
   EXPECT_EXIT(missing.Symbol("anything"), ::testing::ExitedWithCode(1),
               "^error: this command needs the library libtovi-not-installed\\.so\\.7, which "
@@ -62,6 +63,7 @@ TEST(DelayedLibraryTest, ALibraryThatIsNotThereEndsTheProgramWithItsName) {
 }
 
 TEST(DelayedLibraryTest, AFunctionTheLibraryLacksEndsTheProgramWithBothNames) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   DelayedLibrary zlib(kZlib);
   EXPECT_EXIT(zlib.Symbol("tovi_no_such_function"), ::testing::ExitedWithCode(1),
               "^error: the library libz\\.so\\.1 has no tovi_no_such_function \\(an older "
