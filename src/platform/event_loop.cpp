@@ -20,23 +20,32 @@ bool EventLoop::RunInBackground(std::function<void()> work, Milliseconds limit) 
   return Await(StartInBackground(std::move(work)), limit);
 }
 
-std::function<void()> EventLoop::Completion(std::shared_ptr<std::atomic<bool>> finished) {
+std::shared_ptr<EventLoop::CallState> EventLoop::NewCall() {
+  auto call = std::make_shared<CallState>();
+  call->wakes_.store(WakesOnEveryCompletion());
+  BackgroundWorkStarted();
+  return call;
+}
+
+std::function<void()> EventLoop::Completion(std::shared_ptr<CallState> call) {
   // The worker holds the queue, not the loop: the loop may be gone by the time it finishes.
   // Posting (rather than setting the flag from the worker) wakes a loop that sleeps until the
   // next timer, and keeps the bookkeeping on the state thread.
-  return [this, queue = posted_, finished = std::move(finished)] {
-    queue->Push([this, finished] {
-      finished->store(true);
-      BackgroundWorkFinished();
-    });
+  return [this, queue = posted_, call = std::move(call)] {
+    const std::atomic<bool>& wakes = call->wakes_;
+    queue->PushCompletion(
+        [this, call] {
+          call->finished_.store(true);
+          BackgroundWorkFinished();
+        },
+        wakes);
   };
 }
 
 EventLoop::BackgroundCall EventLoop::StartInBackground(std::function<void()> work) {
-  auto finished = std::make_shared<std::atomic<bool>>(false);
-  BackgroundWorkStarted();
-  workers_->Run(std::move(work), Completion(finished));
-  return finished;
+  std::shared_ptr<CallState> call = NewCall();
+  workers_->Run(std::move(work), Completion(call));
+  return call;
 }
 
 EventLoop::Lane::Lane(EventLoop& loop) : loop_(loop), worker_(std::make_shared<SerialWorker>()) {}
@@ -44,14 +53,16 @@ EventLoop::Lane::Lane(EventLoop& loop) : loop_(loop), worker_(std::make_shared<S
 EventLoop::Lane::~Lane() { worker_->Close(); }
 
 EventLoop::BackgroundCall EventLoop::Lane::Start(std::function<void()> work) {
-  auto finished = std::make_shared<std::atomic<bool>>(false);
-  loop_.BackgroundWorkStarted();
-  worker_->Run(std::move(work), loop_.Completion(finished));
-  return finished;
+  std::shared_ptr<CallState> call = loop_.NewCall();
+  worker_->Run(std::move(work), loop_.Completion(call));
+  return call;
 }
 
 bool EventLoop::Await(const BackgroundCall& call, Milliseconds limit) {
-  return PumpUntil([&call] { return call->load(); }, limit);
+  // Set before the pump looks at the queue: a completion pushed before this is found there,
+  // one pushed after it wakes the pump.
+  call->wakes_.store(true);
+  return PumpUntil([&call] { return call->finished(); }, limit);
 }
 
 }  // namespace tovi

@@ -54,7 +54,23 @@ class EventLoop {
   // The same in two steps, for work that may proceed while the state thread does other things:
   // StartInBackground returns at once, and Await pumps until the work finished (true) or
   // `limit` passed. The call's flag turns true on the state thread, never on the worker.
-  using BackgroundCall = std::shared_ptr<const std::atomic<bool>>;
+  //
+  // A call that nobody awaits yet (a retrieval ahead, a deletion) does not wake a sleeping
+  // loop when it finishes: its flag turns at the loop's next wake-up or pump, so the state
+  // thread, waiting on another call, is woken once for the answer it waits for instead of once
+  // for every call that finished meanwhile.
+  class CallState {
+   public:
+    bool finished() const { return finished_.load(); }
+
+   private:
+    friend class EventLoop;
+    std::atomic<bool> finished_{false};
+    // Whether finishing wakes the loop: set once the call is awaited (read by the worker under
+    // the posted queue's lock, so a wait that begins as the call finishes is never missed).
+    mutable std::atomic<bool> wakes_{false};
+  };
+  using BackgroundCall = std::shared_ptr<const CallState>;
   BackgroundCall StartInBackground(std::function<void()> work);
   bool Await(const BackgroundCall& call, Milliseconds limit);
 
@@ -84,10 +100,14 @@ class EventLoop {
   // Lets the manual loop hold virtual time still while real work is in flight.
   virtual void BackgroundWorkStarted() {}
   virtual void BackgroundWorkFinished() {}
+  // The manual loop waits for every call in flight, awaited or not, before time moves on.
+  virtual bool WakesOnEveryCompletion() const { return false; }
 
  private:
+  // A new call's state, counted as work in flight.
+  std::shared_ptr<CallState> NewCall();
   // What a worker runs when its piece is done: the call's flag turns true on the state thread.
-  std::function<void()> Completion(std::shared_ptr<std::atomic<bool>> finished);
+  std::function<void()> Completion(std::shared_ptr<CallState> call);
 
   std::shared_ptr<PostQueue> posted_;
   std::shared_ptr<WorkerPool> workers_;

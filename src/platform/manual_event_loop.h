@@ -33,6 +33,7 @@ class ManualEventLoop : public EventLoop {
  protected:
   void BackgroundWorkStarted() override { ++in_flight_; }
   void BackgroundWorkFinished() override { --in_flight_; }
+  bool WakesOnEveryCompletion() const override { return true; }
 
  private:
   // Fires due timers and posted work at the current virtual time.

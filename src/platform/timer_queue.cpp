@@ -43,15 +43,22 @@ bool TimerQueue::RunDue(TimePoint now) {
   }
 }
 
+bool PostQueue::Queue(std::function<void()> work, const std::atomic<bool>* wakes) {
+  MutexLock lock(mutex_);
+  if (closed_) return false;
+  work_.push_back(std::move(work));
+  queued_.store(work_.size());
+  if (wakes && !wakes->load()) return false;
+  if (wake_up_) wake_up_();
+  return true;
+}
+
 void PostQueue::Push(std::function<void()> work) {
-  {
-    MutexLock lock(mutex_);
-    if (closed_) return;
-    work_.push_back(std::move(work));
-    queued_.store(work_.size());
-    if (wake_up_) wake_up_();
-  }
-  wake_.NotifyAll();
+  if (Queue(std::move(work), nullptr)) wake_.NotifyAll();
+}
+
+void PostQueue::PushCompletion(std::function<void()> work, const std::atomic<bool>& wakes) {
+  if (Queue(std::move(work), &wakes)) wake_.NotifyAll();
 }
 
 void PostQueue::SetWakeUp(std::function<void()> wake_up) {

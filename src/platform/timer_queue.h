@@ -45,6 +45,9 @@ class PostQueue {
  public:
   // Dropped once the queue is closed.
   void Push(std::function<void()> work) EXCLUDES(mutex_);
+  // The same, waking the waiting loop only when `wakes` holds (read under the lock, so a loop
+  // that sets it before it looks at the queue either finds the work or is woken by it).
+  void PushCompletion(std::function<void()> work, const std::atomic<bool>& wakes) EXCLUDES(mutex_);
   void Close() EXCLUDES(mutex_);
   // Called (from the pushing thread, under the queue's lock) after each push: a loop that
   // waits in another library's dispatcher rather than in WaitUntil is woken through it.
@@ -55,6 +58,9 @@ class PostQueue {
   void WaitUntil(std::chrono::steady_clock::time_point deadline) EXCLUDES(mutex_);
 
  private:
+  // Queues `work`; true when it was taken and the loop is to be woken (always, without `wakes`).
+  bool Queue(std::function<void()> work, const std::atomic<bool>* wakes) EXCLUDES(mutex_);
+
   Mutex mutex_;
   CondVar wake_;  // work was queued
   std::deque<std::function<void()>> work_ GUARDED_BY(mutex_);

@@ -43,6 +43,19 @@ TEST(QtEventLoopTest, BackgroundWorkAndPostedWorkWakeTheDispatcher) {
   poster.join();
 }
 
+// The calls of a session that nobody awaits finish without waking the dispatcher; the wait for
+// the one after them still wakes it, and finds them finished.
+TEST(QtEventLoopTest, ALanesUnawaitedCallsAreFoundByTheWaitAfterThem) {
+  gui::QtEventLoop loop;
+  EventLoop::Lane lane(loop);
+  for (int round = 0; round < 100; ++round) {
+    const EventLoop::BackgroundCall ahead = lane.Start([] {});
+    const EventLoop::BackgroundCall awaited = lane.Start([] {});
+    ASSERT_TRUE(loop.Await(awaited, Milliseconds(10000))) << "round " << round;
+    EXPECT_TRUE(ahead->finished());
+  }
+}
+
 TEST(QtEventLoopTest, TheWindowsOwnEventsRunWhileTheCoreWaits) {
   gui::QtEventLoop loop;
   bool clicked = false;

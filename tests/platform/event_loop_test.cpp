@@ -222,7 +222,7 @@ TEST(SystemEventLoopTest, ALaneRunsItsCallsInTheirOrderOnOneThreadWhileTheLoopPu
     ASSERT_TRUE(loop.Await(calls.back(), milliseconds(5000)));
     EXPECT_TRUE(ticked);  // the state thread went on while the lane worked
   }                       // closing the lane lets its thread end
-  for (const auto& call : calls) EXPECT_TRUE(call->load());
+  for (const auto& call : calls) EXPECT_TRUE(call->finished());
   std::vector<int> expected(50);
   for (int i = 0; i < 50; ++i) expected[i] = i;
   EXPECT_EQ(order, expected);
@@ -259,6 +259,66 @@ TEST(SystemEventLoopTest, WhatAFinishedCallCapturedIsGoneWhenItsFlagTurns) {
   std::weak_ptr<int> pool_watch = pool_token;
   ASSERT_TRUE(loop.RunInBackground([token = std::move(pool_token)] {}, milliseconds(5000)));
   EXPECT_TRUE(pool_watch.expired());
+}
+
+// A loop that counts how often posted work woke it.
+class WakeCountingLoop : public SystemEventLoop {
+ public:
+  WakeCountingLoop() {
+    posted().SetWakeUp([this] { ++wake_ups; });
+  }
+  ~WakeCountingLoop() override { posted().SetWakeUp(nullptr); }
+  std::atomic<int> wake_ups{0};
+};
+
+// The state thread, waiting for one call, is not woken by the calls nobody awaits (a retrieval
+// ahead, a deletion); their flags turn once the loop runs again.
+TEST(SystemEventLoopTest, OnlyTheAwaitedCallWakesTheLoopWhenItFinishes) {
+  WakeCountingLoop loop;
+  EventLoop::Lane lane(loop);
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  const EventLoop::BackgroundCall ahead = lane.Start([] {});
+  const EventLoop::BackgroundCall deletion = lane.Start([] {});
+  // Held until the pump runs, so that it finishes while awaited.
+  const EventLoop::BackgroundCall awaited = lane.Start([release] {
+    while (!release->load()) std::this_thread::yield();
+  });
+  loop.StartTimer(milliseconds(0), false, [release] { release->store(true); });
+  ASSERT_TRUE(loop.Await(awaited, milliseconds(5000)));
+  EXPECT_TRUE(ahead->finished());
+  EXPECT_TRUE(deletion->finished());
+  EXPECT_EQ(loop.wake_ups.load(), 1);
+}
+
+// A call that finished unawaited is found by the wait that comes for it later, however the two
+// meet: finished long before, or just as the wait begins.
+TEST(SystemEventLoopTest, ACallAwaitedAfterItFinishedQuietlyIsFound) {
+  SystemEventLoop loop;
+  EventLoop::Lane lane(loop);
+  for (int round = 0; round < 200; ++round) {
+    const EventLoop::BackgroundCall first = lane.Start([] {});
+    const EventLoop::BackgroundCall second = lane.Start([] {});
+    ASSERT_TRUE(loop.Await(second, milliseconds(5000))) << "round " << round;
+    EXPECT_TRUE(first->finished());
+    ASSERT_TRUE(loop.Await(first, milliseconds(0)));
+  }
+}
+
+TEST(PostQueueTest, ACompletionWakesTheLoopOnlyWhenItIsAwaited) {
+  PostQueue queue;
+  int wake_ups = 0;
+  queue.SetWakeUp([&] { ++wake_ups; });
+  std::atomic<bool> awaited{false};
+  int ran = 0;
+  queue.PushCompletion([&] { ++ran; }, awaited);
+  EXPECT_EQ(wake_ups, 0);
+  awaited.store(true);
+  queue.PushCompletion([&] { ++ran; }, awaited);
+  EXPECT_EQ(wake_ups, 1);
+  queue.Push([&] { ++ran; });
+  EXPECT_EQ(wake_ups, 2);
+  EXPECT_TRUE(queue.RunAll());
+  EXPECT_EQ(ran, 3);  // the quiet one ran with the others, in its place
 }
 
 TEST(PostQueueTest, AWaitEndsAtItsDeadlineAndOnWorkFromAnotherThread) {
