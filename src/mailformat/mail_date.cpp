@@ -1,21 +1,34 @@
 #include "mailformat/mail_date.h"
 
-#include <memory>
+#include <time.h>
 
-#include "mailformat/gmime_handles.h"
+#include <cstdio>
+#include <cstdlib>
 
 namespace tovi {
+namespace {
 
-// GMime's own formatter: English names, and the offset in hours and minutes also in zones of
-// half-hour, 45-minute and local-mean-time offsets (mail_date_test holds some).
+constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+}  // namespace
+
+// GMime's layout: English names, and the offset in hours and minutes also in zones of half-hour,
+// 45-minute and local-mean-time offsets (whose seconds are dropped; mail_date_test holds some).
+// The zone is the C library's, as for every local time the program shows: GLib's local zone
+// looks the zone's file up again for every date, three file-system calls per mail sent.
 std::string MailDate(std::chrono::system_clock::time_point when) {
-  InitGMime();
-  const std::unique_ptr<GDateTime, decltype(&g_date_time_unref)> local(
-      g_date_time_new_from_unix_local(std::chrono::system_clock::to_time_t(when)),
-      &g_date_time_unref);
-  // Out of GLib's years 1 to 9999, which system_clock's range never reaches.
-  if (!local) return {};
-  return GText(g_mime_utils_header_format_date(local.get())).str();
+  const time_t seconds = std::chrono::system_clock::to_time_t(when);
+  tm local{};
+  if (!localtime_r(&seconds, &local)) return {};
+  const long offset_minutes = local.tm_gmtoff / 60;
+  const long offset = offset_minutes / 60 * 100 + offset_minutes % 60;
+  char text[64];
+  std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d %+05ld", kDays[local.tm_wday],
+                local.tm_mday, kMonths[local.tm_mon], local.tm_year + 1900, local.tm_hour,
+                local.tm_min, local.tm_sec, offset);
+  return text;
 }
 
 }  // namespace tovi

@@ -2,12 +2,17 @@
 
 #include "mailformat/mail_date.h"
 
+#include <gmime/gmime.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <time.h>
 
+#include <memory>
 #include <optional>
+#include <random>
 #include <string>
+
+#include "mailformat/gmime_handles.h"
 
 namespace tovi {
 namespace {
@@ -62,7 +67,34 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"Asia/Kathmandu", 1797754210, "Sun, 20 Dec 2026 13:55:10 +0545"},
                       // Local mean time, +09:18:59: the seconds of the offset are dropped.
                       DateCase{"Asia/Tokyo", -2840140800, "Thu, 01 Jan 1880 09:18:59 +0918"},
-                      DateCase{"UTC", 951782400, "Tue, 29 Feb 2000 00:00:00 +0000"}));
+                      DateCase{"UTC", 951782400, "Tue, 29 Feb 2000 00:00:00 +0000"},
+                      // West of Greenwich in local mean time, -04:56:02.
+                      DateCase{"America/New_York", -2840140800, "Wed, 31 Dec 1879 19:03:58 -0456"},
+                      DateCase{"Pacific/Kiritimati", 1797754210,
+                               "Sun, 20 Dec 2026 22:10:10 +1400"}));
+
+// GMime's formatter of GLib's local time, which the field was written with before.
+std::string GMimeDate(long long seconds) {
+  InitGMime();
+  const std::unique_ptr<GDateTime, decltype(&g_date_time_unref)> local(
+      g_date_time_new_from_unix_local(seconds), &g_date_time_unref);
+  return GText(g_mime_utils_header_format_date(local.get())).str();
+}
+
+TEST_F(ZoneTest, WritesWhatGMimeWroteForRandomTimesInManyZones) {
+  std::mt19937_64 random(19);
+  // From 1850 to 2150: local mean times, changes of rule and daylight saving time.
+  std::uniform_int_distribution<long long> instants(-3786825600LL, 5680281600LL);
+  for (const char* zone :
+       {"UTC", "Asia/Tokyo", "Europe/London", "America/St_Johns", "Australia/Lord_Howe",
+        "Asia/Kathmandu", "America/Sao_Paulo", "Pacific/Chatham", "Africa/Monrovia"}) {
+    UseZone(zone);
+    for (int i = 0; i < 2000; ++i) {
+      const long long seconds = instants(random);
+      ASSERT_EQ(MailDate(At(seconds)), GMimeDate(seconds)) << zone << " " << seconds;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace tovi
