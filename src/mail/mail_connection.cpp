@@ -47,11 +47,25 @@ MailboxLogin::Status MailConnection::Open(const MailServer& server, const Creden
 }
 
 MailConnection::Queued MailConnection::Enqueue(SessionCall call) {
+  std::vector<std::pair<int, std::shared_ptr<Outcome>>> deletions;
+  for (const Deletion& deletion : held_deletions_) {
+    deletions.emplace_back(deletion.number, deletion.queued.outcome);
+  }
   auto outcome = std::make_shared<Outcome>();
-  auto done = lane_->Start([session = session_, call = std::move(call), outcome] {
-    outcome->ok = call(*session, *outcome);
-    if (!outcome->ok) outcome->error = session->LastError();
-  });
+  auto done = lane_->Start(
+      [session = session_, deletions = std::move(deletions), call = std::move(call), outcome] {
+        for (const auto& [number, deleted] : deletions) {
+          deleted->ok = session->Delete(number);
+          if (!deleted->ok) deleted->error = session->LastError();
+        }
+        outcome->ok = call(*session, *outcome);
+        if (!outcome->ok) outcome->error = session->LastError();
+      });
+  for (Deletion& deletion : held_deletions_) {
+    deletion.queued.done = done;
+    deletions_.push_back(std::move(deletion));
+  }
+  held_deletions_.clear();
   return Queued{std::move(done), std::move(outcome)};
 }
 
@@ -65,7 +79,7 @@ bool MailConnection::Await(const Queued& queued) {
 }
 
 void MailConnection::SettleDeletions() {
-  while (!deletions_.empty() && deletions_.front().queued.done->load()) {
+  while (!deletions_.empty() && deletions_.front().queued.done->finished()) {
     const Deletion deletion = std::move(deletions_.front());
     deletions_.pop_front();
     const Outcome& outcome = *deletion.queued.outcome;
@@ -123,9 +137,7 @@ bool MailConnection::Delete(int number) {
     return false;
   }
   SettleDeletions();
-  deletions_.push_back(Deletion{number, Enqueue([number](MailboxSession& session, Outcome&) {
-                                  return session.Delete(number);
-                                })});
+  held_deletions_.push_back(Deletion{number, {nullptr, std::make_shared<Outcome>()}});
   return true;
 }
 

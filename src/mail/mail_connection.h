@@ -9,6 +9,11 @@
 // calls still reach the server one at a time, in the order they were asked for; only retrieval
 // is done ahead, nothing is deleted before the relay asks for it, and a deletion the server
 // refuses is reported as soon as a later call (at the latest the close) finds it.
+//
+// A deletion goes to the session with the call after it (the next retrieval ahead, at the
+// latest the close), as one hand-off to the session's thread: the server hears the commands in
+// the same order as when each went on its own, and a deletion takes effect at the close either
+// way.
 
 #include <deque>
 #include <functional>
@@ -72,7 +77,8 @@ class MailConnection {
     EventLoop::BackgroundCall done;
     std::shared_ptr<Outcome> outcome;
   };
-  // Hands `call` to the session behind every call handed over before it.
+  // Hands `call` to the session behind every call handed over before it, the held deletions
+  // first.
   Queued Enqueue(SessionCall call);
   // Waits for a queued call; false (with the error set) when it failed or ran out of time.
   bool Await(const Queued& queued);
@@ -95,9 +101,10 @@ class MailConnection {
   std::optional<Ahead> ahead_;
   struct Deletion {
     int number = 0;
-    Queued queued;
+    Queued queued;  // the flag is the one of the call the deletion went with
   };
-  std::deque<Deletion> deletions_;  // handed over, not yet looked at
+  std::vector<Deletion> held_deletions_;  // asked for, to go with the next call
+  std::deque<Deletion> deletions_;        // handed over, not yet looked at
   std::function<void(int, const std::string&)> deletion_report_;
   std::string error_;
 };

@@ -108,6 +108,18 @@ class OneSessionTransport : public MailTransport {
   std::shared_ptr<RecordingSession> session_;
 };
 
+// Counts the calls handed to the worker threads.
+class HandOffCountingLoop : public ManualEventLoop {
+ public:
+  int hand_offs = 0;
+
+ protected:
+  void BackgroundWorkStarted() override {
+    ++hand_offs;
+    ManualEventLoop::BackgroundWorkStarted();
+  }
+};
+
 struct Fixture {
   explicit Fixture(std::set<int> failing = {}, std::set<int> undeletable = {})
       : session(
@@ -117,7 +129,7 @@ struct Fixture {
     EXPECT_EQ(connection.Open(MailServer{}, {"user", "secret"}, count),
               MailboxLogin::Status::kLoggedIn);
   }
-  ManualEventLoop loop;
+  HandOffCountingLoop loop;
   std::shared_ptr<RecordingSession> session;
   MailConnection connection;
 };
@@ -135,6 +147,25 @@ TEST(MailConnectionTest, TheNextMessageIsRetrievedAheadAndDeletedOnlyWhenAsked) 
   // past the last message.
   EXPECT_EQ(f.session->commands(), (std::vector<std::string>{"RETR 1", "RETR 2", "DELE 1", "RETR 3",
                                                              "DELE 2", "DELE 3", "QUIT"}));
+}
+
+// Each wake of the session's thread costs the relay more than the command: a deletion waits
+// for the call after it and goes with it, in the order the server would have heard it alone.
+TEST(MailConnectionTest, ADeletionGoesToTheSessionWithTheCallAfterIt) {
+  Fixture f;
+  const int at_login = f.loop.hand_offs;
+  FetchedMail mail;
+  for (int number = 1; number <= OneSessionTransport::kCount; ++number) {
+    ASSERT_TRUE(f.connection.Fetch(number, mail));
+    ASSERT_TRUE(f.connection.Delete(number));
+  }
+  EXPECT_EQ(f.session->commands(),
+            (std::vector<std::string>{"RETR 1", "RETR 2", "DELE 1", "RETR 3"}));
+  f.connection.Close();
+  EXPECT_EQ(f.session->commands(), (std::vector<std::string>{"RETR 1", "RETR 2", "DELE 1", "RETR 3",
+                                                             "DELE 2", "DELE 3", "QUIT"}));
+  // RETR 1; RETR 2; DELE 1 with RETR 3; DELE 2 and DELE 3 with QUIT.
+  EXPECT_EQ(f.loop.hand_offs - at_login, 4);
 }
 
 TEST(MailConnectionTest, ARetrievalAheadIsDroppedWhenAnotherMessageIsAskedFor) {
