@@ -1,12 +1,17 @@
 #include "platform/system_event_loop.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace tovi {
 namespace {
 // A signal handler cannot notify a condition variable, so waits are cut into slices this long
 // to notice an interrupt.
 constexpr Milliseconds kInterruptSlice{100};
+// What is held for writing together waits through a pump's first stretch of sleep this long: a
+// mail's answer from a near server comes well within it, so the mail's monitor lines go out in
+// one write, while a slower wait still shows them almost at once.
+constexpr Milliseconds kHoldThroughShortWaits{20};
 }  // namespace
 
 EventLoop::TimerId SystemEventLoop::StartTimer(Milliseconds interval, bool repeating,
@@ -23,6 +28,7 @@ void SystemEventLoop::ProcessPending() {
 
 bool SystemEventLoop::PumpUntil(const std::function<bool()>& done, Milliseconds limit) {
   const auto deadline = Now() + limit;
+  std::optional<Clock::time_point> show_held_at;
   for (;;) {
     if (done()) return true;
     posted().RunAll();
@@ -33,7 +39,14 @@ bool SystemEventLoop::PumpUntil(const std::function<bool()>& done, Milliseconds 
     if (now >= deadline || interrupted()) return false;
     auto wake = std::min(deadline, now + kInterruptSlice);
     if (auto next = timers_.NextDue()) wake = std::min(wake, *next);
-    if (before_sleep_) before_sleep_();
+    if (before_sleep_) {
+      if (!show_held_at) show_held_at = now + kHoldThroughShortWaits;
+      if (now >= *show_held_at) {
+        before_sleep_();
+      } else {
+        wake = std::min(wake, *show_held_at);
+      }
+    }
     posted().WaitUntil(wake);
   }
 }

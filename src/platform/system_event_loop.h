@@ -19,8 +19,9 @@ class SystemEventLoop : public EventLoop {
   Clock::time_point Now() const override;
   std::chrono::system_clock::time_point WallNow() const override;
 
-  // Runs on the state thread each time a pump is about to sleep: what was held for writing
-  // together goes out before the program waits.
+  // Runs on the state thread each time a pump is about to sleep, once it has slept a short
+  // while: what was held for writing together goes out when the program waits, not for every
+  // quick answer of a server.
   void set_before_sleep(std::function<void()> hook) { before_sleep_ = std::move(hook); }
 
   // Async-signal-safe: asks every pump to give up at its next wake-up (SIGINT/SIGTERM).

@@ -335,6 +335,22 @@ TEST(PostQueueTest, AWaitEndsAtItsDeadlineAndOnWorkFromAnotherThread) {
   EXPECT_TRUE(ran);
 }
 
+// The hook that writes out the held monitor lines: a pump that sleeps once, as for a near
+// server's answer, keeps them; one that goes on sleeping writes them before it sleeps again.
+TEST(SystemEventLoopTest, HeldLinesWaitThroughAShortSleepButNotALongOne) {
+  SystemEventLoop loop;
+  int shown = 0;
+  loop.set_before_sleep([&] { ++shown; });
+  bool answered = false;
+  loop.StartTimer(milliseconds(2), false, [&] { answered = true; });
+  ASSERT_TRUE(loop.PumpUntil([&] { return answered; }, milliseconds(5000)));
+  EXPECT_EQ(shown, 0);
+  bool stalled_answer = false;
+  loop.StartTimer(milliseconds(60), false, [&] { stalled_answer = true; });
+  ASSERT_TRUE(loop.PumpUntil([&] { return stalled_answer; }, milliseconds(5000)));
+  EXPECT_GE(shown, 1);
+}
+
 TEST(SystemEventLoopTest, InterruptEndsAWait) {
   SystemEventLoop loop;
   loop.Interrupt();
