@@ -144,7 +144,7 @@ bool DeliveryRecord::Append(const std::string& key) {
   // One line per change, appended: rewriting the whole file by rename after every piece makes
   // the file system wait for the disk each time. A kill cuts at most the last line, which is
   // then not read; Compact tidies the file to one line per message again.
-  if (AppendToFile(file_, EntryLine(key, entries_[key]))) {
+  if (appending_.Append(EntryLine(key, entries_[key]))) {
     ++appended_;
     error_.clear();
     return true;
@@ -154,6 +154,8 @@ bool DeliveryRecord::Append(const std::string& key) {
 }
 
 bool DeliveryRecord::Compact() {
+  // The file is replaced as a whole; the next change is appended to the new one.
+  appending_.Close();
   if (WriteWholeFile(file_, Serialize())) {
     appended_ = 0;
     error_.clear();

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/appending_file.h"
+
 namespace tovi {
 
 enum class DeliveryState {
@@ -40,7 +42,7 @@ struct DeliveryEntry {
 class DeliveryRecord {
  public:
   // The record kept in `file`; nothing is read before Load.
-  explicit DeliveryRecord(std::filesystem::path file) : file_(std::move(file)) {}
+  explicit DeliveryRecord(std::filesystem::path file) : file_(file), appending_(std::move(file)) {}
 
   // Reads the file; a missing file is an empty record. False when the file exists but cannot
   // be read (the record is then empty and `error()` says why).
@@ -85,6 +87,7 @@ class DeliveryRecord {
   bool Append(const std::string& key);
 
   std::filesystem::path file_;
+  AppendingFile appending_;  // the file as the changes are appended to it
   std::map<std::string, DeliveryEntry, std::less<>> entries_;
   int appended_ = 0;  // lines appended since the file last held one line per message
   std::string error_;
