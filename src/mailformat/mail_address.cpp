@@ -17,6 +17,33 @@ bool NeedsQuotes(std::string_view name) {
   return name.find_first_of("()<>[]:;@\\,.\"") != std::string_view::npos;
 }
 
+// Whatever the locale: bytes above 0x7F are never part of a plain address.
+bool IsAsciiAlnum(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// An address and nothing else, in the plainest form (dot-atoms of ASCII on both sides of the
+// "@"), as most received mail has it: read as it stands, it is what the address parser gives,
+// without the parser's objects for every mail.
+bool IsPlainAddress(std::string_view value) {
+  constexpr std::string_view kAtomSpecials = "!#$%&'*+-/=?^_`{|}~";
+  const std::size_t at = value.find('@');
+  if (at == std::string_view::npos) return false;
+  const auto is_dot_atom = [&](std::string_view part, bool domain) {
+    if (part.empty() || part.front() == '.' || part.back() == '.') return false;
+    for (std::size_t i = 0; i < part.size(); ++i) {
+      const auto c = static_cast<unsigned char>(part[i]);
+      if (c == '.') {
+        if (part[i + 1] == '.') return false;
+      } else if (!IsAsciiAlnum(c) && (domain ? c != '-' : kAtomSpecials.find(c) == part.npos)) {
+        return false;
+      }
+    }
+    return true;
+  };
+  return is_dot_atom(value.substr(0, at), false) && is_dot_atom(value.substr(at + 1), true);
+}
+
 }  // namespace
 
 std::string EnvelopeAddress(std::string_view from) {
@@ -30,6 +57,7 @@ std::string EnvelopeAddress(std::string_view from) {
 }
 
 std::string SenderText(std::string_view from_value) {
+  if (IsPlainAddress(from_value)) return std::string(from_value);
   InitGMime();
   GRef<InternetAddressList> list(
       internet_address_list_parse(nullptr, std::string(from_value).c_str()));

@@ -3,8 +3,12 @@
 
 #include "mailformat/mail_address.h"
 
+#include <gmime/gmime.h>
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "mailformat/gmime_handles.h"
 #include "mailformat/rfc2047_decode.h"
 #include "text/base64.h"
 #include "text/code_page.h"
@@ -48,6 +52,45 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"taro@example.jp (Taro)", "Taro <taro@example.jp>"},
                       // No mailbox (a group, nothing): the decoded text as it stands.
                       TextCase{"=?utf-8?q?=E4=BB=B6?=: ;", "件: ;"}, TextCase{"", ""}));
+
+// The sender as GMime's address parser alone reads it, which every From value went through
+// before plain addresses were read without it.
+std::string GMimeSenderText(const std::string& from_value) {
+  InitGMime();
+  GRef<InternetAddressList> list(internet_address_list_parse(nullptr, from_value.c_str()));
+  if (list && internet_address_list_length(list.get()) > 0) {
+    InternetAddress* address = internet_address_list_get_address(list.get(), 0);
+    if (INTERNET_ADDRESS_IS_MAILBOX(address)) {
+      const char* addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address));
+      const char* name = internet_address_get_name(address);
+      const std::string sjis_addr = Utf8ToSjis(addr ? addr : "");
+      const std::string sjis_name = Utf8ToSjis(name ? name : "");
+      const std::string sender = sjis_name.empty() ? sjis_addr : sjis_name + " <" + sjis_addr + ">";
+      if (!sender.empty()) return sender;
+    }
+  }
+  return DecodeHeaderWords(from_value);
+}
+
+TEST(SenderTextTest, ReadsWhatGMimeReadsInAddressLikeValues) {
+  std::vector<std::string> values = {
+      "a@b",     "a.b@c.d", ".a@b",    "a.@b",        "a..b@c",         "a@b.",
+      "a@.b",    "a@b..c",  "@b",      "a@",          "a@b@c",          "A.B@EXAMPLE.JP",
+      "a+b@c",   "a@b-c.d", "a@-b",    "a@[1.2.3.4]", "xn--a@xn--b.jp", "a!#$%&'*/=?^_`{|}~-@b",
+      "a@b ",    " a@b",    "a b@c",   "\"a\"@b",     "a@b,c@d",        "a@b;",
+      "a@b (c)", "a\t@b",   "a@b\r\n", "a@b\r\n c",   "=?x?q?a?=@b",    "a@b=?x?q?a?="};
+  std::mt19937 random(2449);
+  const std::string alphabet = "ab.@-_+=?!#\"()<>,;: \t[]\\%'/";
+  for (int i = 0; i < 3000; ++i) {
+    std::string value;
+    const int length = 1 + static_cast<int>(random() % 12);
+    for (int k = 0; k < length; ++k) value += alphabet[random() % alphabet.size()];
+    values.push_back(value);
+  }
+  for (const std::string& value : values) {
+    EXPECT_EQ(SenderText(value), GMimeSenderText(value)) << "[" << value << "]";
+  }
+}
 
 class AddressTextTest : public ::testing::TestWithParam<TextCase> {};
 
