@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text/code_steps.h"
+
 namespace tovi {
 namespace {
 
@@ -27,11 +29,6 @@ Byte At(std::string_view text, std::size_t i) { return static_cast<Byte>(text[i]
 bool InRange(Byte b, Byte low, Byte high) { return b >= low && b <= high; }
 
 bool IsBinaryByte(Byte b) { return b <= 0x07 || b == 0xFF; }
-
-void AppendPair(std::string& out, std::array<Byte, 2> pair) {
-  out += static_cast<char>(pair[0]);
-  out += static_cast<char>(pair[1]);
-}
 
 // The look-ahead after a byte 0xA1-0xDF followed by 0xE0-0xEF: runs of high bytes that decide
 // between EUC-JP and Shift_JIS. Returns the position of the byte that stopped it.
@@ -108,57 +105,12 @@ std::size_t ScanStep(std::string_view text, std::size_t p, CodeKind& result) {
   return p + 2;
 }
 
-// Walks a JIS text, calling `single(byte)` for bytes outside two-byte mode and
-// `two_byte(text, i)` (returning the next position) inside it. Escapes are dropped.
-template <typename Single, typename TwoByte>
-void WalkJis(std::string_view text, Single single, TwoByte two_byte) {
-  bool two_byte_mode = false;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (At(text, i) == kEsc) {
-      if (i + 2 >= text.size()) return;  // an escape cut off by the end
-      Byte kind = At(text, i + 1);
-      if (kind == '$') two_byte_mode = true;
-      if (kind == '(') two_byte_mode = false;
-      i += 3;
-      continue;
-    }
-    if (two_byte_mode) {
-      i = two_byte(i);
-    } else {
-      single(At(text, i));
-      ++i;
-    }
-  }
-}
-
-// The shared shape of SjisToJis and EucToJis: `lead(i, out)` converts the character that starts
-// with a byte 0x80 or above and returns the next position, or text.size() + 1 when the
-// character is cut off by the end.
-template <typename Lead>
-std::string ToJis(std::string_view text, Lead lead) {
+// A whole text through one of the conversions, `reserve` bytes set aside for the result.
+std::string ConvertWhole(CodeStep step, std::string_view text, std::size_t reserve) {
   std::string out;
-  out.reserve(text.size() + text.size() / 4);
-  bool two_byte_mode = false;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    Byte b = At(text, i);
-    if (b < 0x80) {
-      if (two_byte_mode) {
-        out += "\x1B(J";
-        two_byte_mode = false;
-      }
-      out += static_cast<char>(b);
-      ++i;
-      continue;
-    }
-    if (!two_byte_mode) {
-      out += "\x1B$B";
-      two_byte_mode = true;
-    }
-    i = lead(i, out);
-  }
-  if (two_byte_mode) out += "\x1B(J";
+  out.reserve(reserve);
+  StepState state;
+  ConvertStep(step, text, true, state, out);
   return out;
 }
 
@@ -202,16 +154,9 @@ CodeKind DetectCode(std::string_view text) {
 }
 
 std::string ConvertCode(std::string_view text, int target) {
-  if (target != kcJis && target != kcEuc && target != kcSjis) return std::string(text);
-  CodeKind source = DetectCode(text);
-  const bool jis_source = source == kcJis || source == kcOldJis;
-  if (jis_source && target == kcJis) return std::string(text);
-  if (jis_source) return target == kcEuc ? JisToEuc(text) : JisToSjis(text);
-  if (source == kcEuc && target == kcJis) return EucToJis(text);
-  if (source == kcEuc && target == kcSjis) return EucToSjis(text);
-  if (source == kcSjis && target == kcJis) return SjisToJis(text);
-  if (source == kcSjis && target == kcEuc) return SjisToEuc(text);
-  return std::string(text);
+  const CodeStep step = StepFor(DetectCode(text), target);
+  if (step == CodeStep::kCopy) return std::string(text);
+  return ConvertWhole(step, text, text.size() + text.size() / 4);
 }
 
 std::array<Byte, 2> JisToSjisPair(Byte j1, Byte j2) {
@@ -256,108 +201,27 @@ std::array<Byte, 2> HalfKanaToJis(std::string_view text, std::size_t& position, 
 }
 
 std::string JisToEuc(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  WalkJis(
-      text, [&](Byte b) { out += static_cast<char>(b); },
-      [&](std::size_t i) {
-        Byte b = At(text, i);
-        out += static_cast<char>(InRange(b, 0x21, 0x7E) ? (b | 0x80) : b);
-        return i + 1;
-      });
-  return out;
+  return ConvertWhole(CodeStep::kJisToEuc, text, text.size());
 }
 
 std::string JisToSjis(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  WalkJis(
-      text, [&](Byte b) { out += static_cast<char>(b); },
-      [&](std::size_t i) {
-        if (i + 1 >= text.size()) return text.size();
-        AppendPair(out, JisToSjisPair(At(text, i), At(text, i + 1)));
-        return i + 2;
-      });
-  std::size_t nul = out.find('\0');
-  if (nul != std::string::npos) out.resize(nul);
-  return out;
+  return ConvertWhole(CodeStep::kJisToSjis, text, text.size());
 }
 
 std::string EucToSjis(std::string_view text) {
-  // No EUC-JP character is shorter in Shift_JIS, so the output fits the input's size; it is
-  // written through a pointer and cut to length once.
-  std::string out(text.size(), '\0');
-  char* to = out.data();
-  for (std::size_t i = 0; i < text.size();) {
-    Byte b = At(text, i);
-    if (b <= 0x80 || b == 0xFF) {
-      *to++ = static_cast<char>(b);
-      ++i;
-      continue;
-    }
-    if (i + 1 >= text.size()) break;
-    Byte c = At(text, i + 1);
-    if (b == 0x8E) {
-      *to++ = static_cast<char>(c);
-    } else {
-      const std::array<Byte, 2> pair = JisToSjisPair(b & 0x7F, c & 0x7F);
-      *to++ = static_cast<char>(pair[0]);
-      *to++ = static_cast<char>(pair[1]);
-    }
-    i += 2;
-  }
-  out.resize(static_cast<std::size_t>(to - out.data()));
-  return out;
+  return ConvertWhole(CodeStep::kEucToSjis, text, text.size());
 }
 
 std::string SjisToEuc(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 8);
-  for (std::size_t i = 0; i < text.size();) {
-    Byte b = At(text, i);
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
-    } else if (InRange(b, 0xA1, 0xDF)) {
-      out += '\x8E';
-      out += static_cast<char>(b);
-      ++i;
-    } else {
-      if (i + 1 >= text.size()) break;
-      auto pair = SjisToJisPair(b, At(text, i + 1));
-      AppendPair(out, {static_cast<Byte>(pair[0] | 0x80), static_cast<Byte>(pair[1] | 0x80)});
-      i += 2;
-    }
-  }
-  return out;
+  return ConvertWhole(CodeStep::kSjisToEuc, text, text.size() + text.size() / 8);
 }
 
 std::string SjisToJis(std::string_view text) {
-  return ToJis(text, [&](std::size_t i, std::string& out) {
-    Byte b = At(text, i);
-    if (InRange(b, 0xA1, 0xDF)) {
-      AppendPair(out, HalfKanaToJis(text, i, KanaSource::kSjis));
-      return i;
-    }
-    if (i + 1 >= text.size()) return text.size();
-    AppendPair(out, SjisToJisPair(b, At(text, i + 1)));
-    return i + 2;
-  });
+  return ConvertWhole(CodeStep::kSjisToJis, text, text.size() + text.size() / 4);
 }
 
 std::string EucToJis(std::string_view text) {
-  return ToJis(text, [&](std::size_t i, std::string& out) {
-    if (i + 1 >= text.size()) return text.size();
-    Byte b = At(text, i);
-    // Only 0x8E before a kana byte is a half-width kana; anything else pairs like a kanji.
-    if (b == 0x8E && InRange(At(text, i + 1), 0xA1, 0xDF)) {
-      AppendPair(out, HalfKanaToJis(text, i, KanaSource::kEuc));
-      return i;
-    }
-    out += static_cast<char>(b & 0x7F);
-    out += static_cast<char>(At(text, i + 1) & 0x7F);
-    return i + 2;
-  });
+  return ConvertWhole(CodeStep::kEucToJis, text, text.size() + text.size() / 4);
 }
 
 }  // namespace tovi
