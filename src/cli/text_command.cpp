@@ -1,12 +1,16 @@
 // `tovi text detect|convert|filter`: the character-code routines and the built-in filter on a
 // file or stdin.
 
-#include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "cli/commands.h"
 #include "cli/headless_runtime.h"
+#include "cli/input_pieces.h"
+#include "cli/standard_output.h"
 #include "model/item_switches.h"
 #include "settings/filter_settings.h"
+#include "text/code_stream.h"
 #include "text/jconvert.h"
 
 namespace tovi::cli {
@@ -23,11 +27,6 @@ std::optional<std::string> FileWord(const CommandLine& command_line) {
   return std::nullopt;
 }
 
-void WriteRaw(std::string_view bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  std::fflush(stdout);
-}
-
 int Detect(CommandLine& command_line) {
   const std::string bytes = command_line.ReadTextFile(FileWord(command_line), true);
   command_line.PrintLine(std::string(CodeKindName(DetectCode(bytes))));
@@ -41,7 +40,19 @@ int Convert(CommandLine& command_line) {
   if (to == "euc") target = kcEuc;
   if (to == "sjis") target = kcSjis;
   if (target < 0) throw UsageError("convert needs --to jis, euc or sjis");
-  WriteRaw(ConvertCode(command_line.ReadTextFile(FileWord(command_line), true), target));
+  // Piece by piece, so that a file of any size is converted in buffers that stay in the cache.
+  InputPieces input(FileWord(command_line));
+  const StandardOutput output;
+  CodeConversionStream stream(target);
+  std::string out;
+  for (std::string_view piece = input.Next(); !piece.empty(); piece = input.Next()) {
+    out.clear();
+    stream.Feed(piece, out);
+    output.Write(out);
+  }
+  out.clear();
+  stream.Finish(out);
+  output.Write(out);
   return 0;
 }
 

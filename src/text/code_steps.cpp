@@ -3,6 +3,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tovi {
 namespace {
 
@@ -139,22 +143,65 @@ std::size_t EucToJisStep(std::string_view text, bool at_end, StepState& state, s
       });
 }
 
-std::size_t EucToSjisStep(std::string_view text, bool at_end, std::string& out) {
-  // No EUC-JP character is longer in Shift_JIS, so the output fits the input's size; it is
-  // written through a pointer and cut to length once.
-  const std::size_t start = out.size();
-  out.resize(start + text.size());
-  char* to = out.data() + start;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const Byte b = At(text, i);
-    if (b <= 0x80 || b == 0xFF) {
+// The runs that make up most Japanese text, sixteen bytes at a time where the processor can:
+// ASCII, which stays as it is, and EUC-JP double-byte characters with leads 0xA1-0xFE (whatever
+// their second bytes), which go through the pair arithmetic of JisToSjisPair lane by lane.
+// Each stops in front of the first sixteen bytes that are not all of its kind.
+#if defined(__SSE2__)
+void CopyAsciiRun(const Byte*& from, const Byte* end, char*& to) {
+  while (end - from >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    if (_mm_movemask_epi8(bytes) != 0) return;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
+    from += 16;
+    to += 16;
+  }
+}
+
+// Blends `if_set` where `mask` lanes are all ones with `if_clear` elsewhere.
+__m128i Select(__m128i mask, __m128i if_set, __m128i if_clear) {
+  return _mm_or_si128(_mm_and_si128(mask, if_set), _mm_andnot_si128(mask, if_clear));
+}
+
+void EucPairRunToSjis(const Byte*& from, const Byte* end, char*& to) {
+  const auto lanes = [](int value) { return _mm_set1_epi16(static_cast<short>(value)); };
+  while (end - from >= 16) {
+    // Little-endian 16-bit lanes: the lead in the low byte, the second byte in the high one.
+    const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i lead = _mm_and_si128(pairs, lanes(0xFF));
+    const __m128i leads_ok =
+        _mm_and_si128(_mm_cmpgt_epi16(lead, lanes(0xA0)), _mm_cmplt_epi16(lead, lanes(0xFF)));
+    if (_mm_movemask_epi8(leads_ok) != 0xFFFF) return;
+    const __m128i j1 = _mm_and_si128(pairs, lanes(0x7F));
+    const __m128i j2 = _mm_and_si128(_mm_srli_epi16(pairs, 8), lanes(0x7F));
+    const __m128i low_row = _mm_cmplt_epi16(j1, lanes(0x5F));
+    const __m128i s1 = _mm_add_epi16(_mm_srli_epi16(_mm_add_epi16(j1, lanes(1)), 1),
+                                     Select(low_row, lanes(0x70), lanes(0xB0)));
+    const __m128i odd_row = _mm_cmpeq_epi16(_mm_and_si128(j1, lanes(1)), lanes(1));
+    // 0x1F below cell 0x60, else 0x20: the all-ones of the comparison is -1.
+    const __m128i odd_shift = _mm_add_epi16(lanes(0x20), _mm_cmplt_epi16(j2, lanes(0x60)));
+    const __m128i s2 = _mm_add_epi16(j2, Select(odd_row, odd_shift, lanes(0x7E)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_or_si128(s1, _mm_slli_epi16(s2, 8)));
+    from += 16;
+    to += 16;
+  }
+}
+#else
+void CopyAsciiRun(const Byte*&, const Byte*, char*&) {}
+void EucPairRunToSjis(const Byte*&, const Byte*, char*&) {}
+#endif
+
+// Bytes 0x80 and above up to the next ASCII byte; false when a lead byte is cut off by the end.
+bool EucHighRunToSjis(const Byte*& from, const Byte* end, char*& to) {
+  while (from < end && *from >= 0x80) {
+    const Byte b = *from;
+    if (b == 0x80 || b == 0xFF) {
       *to++ = static_cast<char>(b);
-      ++i;
+      ++from;
       continue;
     }
-    if (i + 1 >= text.size()) break;
-    const Byte c = At(text, i + 1);
+    if (end - from < 2) return false;
+    const Byte c = from[1];
     if (b == 0x8E) {
       *to++ = static_cast<char>(c);
     } else {
@@ -162,10 +209,29 @@ std::size_t EucToSjisStep(std::string_view text, bool at_end, std::string& out) 
       *to++ = static_cast<char>(pair[0]);
       *to++ = static_cast<char>(pair[1]);
     }
-    i += 2;
+    from += 2;
+  }
+  return true;
+}
+
+std::size_t EucToSjisStep(std::string_view text, bool at_end, std::string& out) {
+  // No EUC-JP character is longer in Shift_JIS, so the output fits the input's size; it is
+  // written through a pointer and cut to length once.
+  const std::size_t start = out.size();
+  out.resize(start + text.size());
+  const Byte* const begin = reinterpret_cast<const Byte*>(text.data());
+  const Byte* const end = begin + text.size();
+  const Byte* from = begin;
+  char* to = out.data() + start;
+  bool whole = true;
+  while (whole && from < end) {
+    CopyAsciiRun(from, end, to);
+    while (from < end && *from < 0x80) *to++ = static_cast<char>(*from++);
+    EucPairRunToSjis(from, end, to);
+    whole = EucHighRunToSjis(from, end, to);
   }
   out.resize(static_cast<std::size_t>(to - out.data()));
-  return i < text.size() ? Stop(text, at_end, i) : i;
+  return whole ? text.size() : Stop(text, at_end, static_cast<std::size_t>(from - begin));
 }
 
 std::size_t SjisToEucStep(std::string_view text, bool at_end, std::string& out) {

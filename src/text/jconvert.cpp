@@ -159,19 +159,6 @@ std::string ConvertCode(std::string_view text, int target) {
   return ConvertWhole(step, text, text.size() + text.size() / 4);
 }
 
-std::array<Byte, 2> JisToSjisPair(Byte j1, Byte j2) {
-  Byte s1 = static_cast<Byte>(((j1 + 1) >> 1) + (j1 < 0x5F ? 0x70 : 0xB0));
-  Byte s2 = static_cast<Byte>(j2 + ((j1 & 1) == 0 ? 0x7E : (j2 < 0x60 ? 0x1F : 0x20)));
-  return {s1, s2};
-}
-
-std::array<Byte, 2> SjisToJisPair(Byte s1, Byte s2) {
-  int adjust = s2 < 0x9F ? 1 : 0;
-  Byte j1 = static_cast<Byte>(((s1 - (s1 < 0xA0 ? 0x70 : 0xB0)) << 1) - adjust);
-  Byte j2 = static_cast<Byte>(s2 - (adjust == 0 ? 0x7E : (s2 >= 0x80 ? 0x20 : 0x1F)));
-  return {j1, j2};
-}
-
 std::array<Byte, 2> HalfKanaToJis(std::string_view text, std::size_t& position, KanaSource source) {
   const std::size_t width = source == KanaSource::kEuc ? 2 : 1;  // bytes of one half-width kana
   Byte k = At(text, position + width - 1);

@@ -46,9 +46,21 @@ std::string SjisToJis(std::string_view text);
 std::string SjisToEuc(std::string_view text);
 
 // The arithmetic mapping between JIS X 0208 row/cell bytes and Shift_JIS (byte arithmetic, no
-// range test).
-std::array<unsigned char, 2> JisToSjisPair(unsigned char j1, unsigned char j2);
-std::array<unsigned char, 2> SjisToJisPair(unsigned char s1, unsigned char s2);
+// range test). Inline: the conversions run it for every character.
+inline std::array<unsigned char, 2> JisToSjisPair(unsigned char j1, unsigned char j2) {
+  const auto s1 = static_cast<unsigned char>(((j1 + 1) >> 1) + (j1 < 0x5F ? 0x70 : 0xB0));
+  const auto s2 =
+      static_cast<unsigned char>(j2 + ((j1 & 1) == 0 ? 0x7E : (j2 < 0x60 ? 0x1F : 0x20)));
+  return {s1, s2};
+}
+
+inline std::array<unsigned char, 2> SjisToJisPair(unsigned char s1, unsigned char s2) {
+  const int adjust = s2 < 0x9F ? 1 : 0;
+  const auto j1 = static_cast<unsigned char>(((s1 - (s1 < 0xA0 ? 0x70 : 0xB0)) << 1) - adjust);
+  const auto j2 =
+      static_cast<unsigned char>(s2 - (adjust == 0 ? 0x7E : (s2 >= 0x80 ? 0x20 : 0x1F)));
+  return {j1, j2};
+}
 
 // Which text a half-width kana is read from: Shift_JIS holds the kana byte itself; EUC-JP holds
 // 0x8E followed by it.

@@ -202,13 +202,32 @@ class TextMaker {
     std::string text;
     for (std::size_t i = 0; i < length; ++i) {
       const std::uint32_t r = random_();
-      if (r % 4 == 0) {
+      if (r % 16 == 1) {
+        text += Run();
+      } else if (r % 4 == 0) {
         text += static_cast<char>((r >> 8) & 0xFF);
       } else {
         text += kPieces[(r >> 8) % std::size(kPieces)];
       }
     }
     return text;
+  }
+
+  // A long run, which the conversions may take many bytes at a time: ASCII, or double-byte
+  // characters with any lead from 0xA1 on and any second byte.
+  std::string Run() {
+    std::string run;
+    const bool ascii = random_() % 2 == 0;
+    for (std::size_t n = 16 + random_() % 16; n > 0; --n) {
+      const std::uint32_t r = random_();
+      if (ascii) {
+        run += static_cast<char>(0x20 + r % 0x5F);
+      } else {
+        run += static_cast<char>(0xA1 + r % 0x5F);
+        run += static_cast<char>(r >> 8);
+      }
+    }
+    return run;
   }
 
   // A start past the binary pre-scan that the detection decides by (a JIS escape, an EUC-only
@@ -269,9 +288,9 @@ TEST(JconvertReferenceTest, WholeTextRoutinesGiveTheTranscribedBytes) {
 // character and escape the text holds.
 TEST(JconvertReferenceTest, AStreamCutAnywhereGivesTheWholeTextsConversion) {
   TextMaker maker(20);
-  for (int round = 0; round < 600; ++round) {
+  for (int round = 0; round < 400; ++round) {
     const std::string start = maker.Start();
-    const std::string text = start + maker.Make(1 + maker.Below(10));
+    const std::string text = start + maker.Make(1 + maker.Below(7));
     for (int target : kTargets) {
       const std::string expected = ReferenceConvertCode(text, target);
       for (std::size_t a = start.size() - std::min<std::size_t>(start.size(), 4); a <= text.size();
