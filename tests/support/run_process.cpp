@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 
 namespace tovi::testing {
 namespace {
@@ -21,6 +22,32 @@ void Drain(int fd, std::string& into, bool& open) {
   if (n > 0) {
     into.append(buffer, static_cast<std::size_t>(n));
   } else {
+    open = false;
+  }
+}
+
+// Writes as much of `input` as the child's stdin takes now, closing it once all is written or
+// the child has closed its end. A SIGPIPE for a child that stopped reading is held back and
+// taken, so that it cannot end the test program.
+void Feed(int fd, std::string_view& input, bool& open) {
+  sigset_t pipe_signal, saved;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &pipe_signal, &saved);
+  const ssize_t n = ::write(fd, input.data(), input.size());
+  const int error = errno;
+  if (n < 0 && error == EPIPE) {
+    const timespec now{};
+    ::sigtimedwait(&pipe_signal, nullptr, &now);
+  }
+  ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  if (n > 0) {
+    input.remove_prefix(static_cast<std::size_t>(n));
+  } else if (n < 0 && error != EAGAIN && error != EINTR) {
+    input = {};
+  }
+  if (input.empty()) {
+    ::close(fd);
     open = false;
   }
 }
@@ -52,11 +79,12 @@ ProcessResult RunWithin(const std::vector<std::string>& argv, const std::string&
   ::close(in[0]);
   ::close(out[1]);
   ::close(err[1]);
-  // Small inputs only: written whole before reading, which a pipe buffer holds.
-  if (!stdin_text.empty()) {
-    [[maybe_unused]] ssize_t n = ::write(in[1], stdin_text.data(), stdin_text.size());
-  }
-  ::close(in[1]);
+  // Written as the child takes it, beside reading its output: a child that writes before it
+  // has read all of a large input would otherwise wait on us as we wait on it.
+  std::string_view input = stdin_text;
+  bool in_open = true;
+  ::fcntl(in[1], F_SETFL, O_NONBLOCK);
+  if (input.empty()) Feed(in[1], input, in_open);
   ProcessResult result;
   bool out_open = true, err_open = true, timed_out = false;
   while (out_open || err_open) {
@@ -68,12 +96,15 @@ ProcessResult RunWithin(const std::vector<std::string>& argv, const std::string&
       timed_out = true;
       break;
     }
-    pollfd fds[2] = {{out[0], static_cast<short>(out_open ? POLLIN : 0), 0},
-                     {err[0], static_cast<short>(err_open ? POLLIN : 0), 0}};
-    if (::poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+    pollfd fds[3] = {{out[0], static_cast<short>(out_open ? POLLIN : 0), 0},
+                     {err[0], static_cast<short>(err_open ? POLLIN : 0), 0},
+                     {in_open ? in[1] : -1, POLLOUT, 0}};
+    if (::poll(fds, 3, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
     if (out_open && (fds[0].revents & (POLLIN | POLLHUP))) Drain(out[0], result.out, out_open);
     if (err_open && (fds[1].revents & (POLLIN | POLLHUP))) Drain(err[0], result.err, err_open);
+    if (in_open && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) Feed(in[1], input, in_open);
   }
+  if (in_open) ::close(in[1]);
   ::close(out[0]);
   ::close(err[0]);
   int status = 0;
