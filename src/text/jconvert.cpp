@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "text/code_steps.h"
 
 namespace tovi {
@@ -29,6 +33,29 @@ Byte At(std::string_view text, std::size_t i) { return static_cast<Byte>(text[i]
 bool InRange(Byte b, Byte low, Byte high) { return b >= low && b <= high; }
 
 bool IsBinaryByte(Byte b) { return b <= 0x07 || b == 0xFF; }
+
+// The first position from `p` on whose byte may decide something: the bytes 0x08-0x7F but ESC
+// decide nothing and are passed over, sixteen at a time where the processor can.
+std::size_t SkipPlainBytes(std::string_view text, std::size_t p) {
+#if defined(__SSE2__)
+  const __m128i below_plain = _mm_set1_epi8(0x07);
+  const __m128i escape = _mm_set1_epi8(static_cast<char>(kEsc));
+  while (p + 16 <= text.size()) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + p));
+    // Signed: 0x80-0xFF are negative, so "greater than 7" is exactly 0x08-0x7F.
+    const __m128i plain =
+        _mm_andnot_si128(_mm_cmpeq_epi8(bytes, escape), _mm_cmpgt_epi8(bytes, below_plain));
+    if (_mm_movemask_epi8(plain) != 0xFFFF) break;
+    p += 16;
+  }
+#endif
+  while (p < text.size()) {
+    const Byte b = At(text, p);
+    if (b < 0x08 || b > 0x7F || b == kEsc) break;
+    ++p;
+  }
+  return p;
+}
 
 // The look-ahead after a byte 0xA1-0xDF followed by 0xE0-0xEF: runs of high bytes that decide
 // between EUC-JP and Shift_JIS. Returns the position of the byte that stopped it.
@@ -148,13 +175,19 @@ CodeKind DetectCode(std::string_view text) {
   std::size_t p = 0;
   // The last byte never starts a test.
   while ((result == kcAscii || result == kcEucOrSjis) && p + 1 < n) {
+    p = SkipPlainBytes(text, p);
+    if (p + 1 >= n) break;
     p = ScanStep(text, p, result);
   }
   return result;
 }
 
 std::string ConvertCode(std::string_view text, int target) {
-  const CodeStep step = StepFor(DetectCode(text), target);
+  return ConvertCode(text, DetectCode(text), target);
+}
+
+std::string ConvertCode(std::string_view text, CodeKind source, int target) {
+  const CodeStep step = StepFor(source, target);
   if (step == CodeStep::kCopy) return std::string(text);
   return ConvertWhole(step, text, text.size() + text.size() / 4);
 }

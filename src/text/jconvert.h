@@ -37,6 +37,8 @@ CodeKind DetectCode(std::string_view text);
 // `target` is kcJis, kcEuc or kcSjis; any other value, and a text detected as kcAscii,
 // kcBinary, kcEucOrSjis or already in the target code, comes back unchanged.
 std::string ConvertCode(std::string_view text, int target);
+// The same for a text whose code DetectCode gave as `source`.
+std::string ConvertCode(std::string_view text, CodeKind source, int target);
 
 std::string JisToEuc(std::string_view text);
 std::string JisToSjis(std::string_view text);  // cut at the first NUL of the result

@@ -5,10 +5,11 @@
 namespace tovi::web {
 
 std::string PageToShiftJis(std::string_view text, std::string_view charset) {
-  if (DetectCode(text) == kcEucOrSjis && (charset == "euc-jp" || charset == "x-euc-jp")) {
+  const CodeKind source = DetectCode(text);
+  if (source == kcEucOrSjis && (charset == "euc-jp" || charset == "x-euc-jp")) {
     return EucToSjis(text);
   }
-  return ConvertCode(text, kcSjis);
+  return ConvertCode(text, source, kcSjis);
 }
 
 }  // namespace tovi::web

@@ -1,8 +1,8 @@
-// The character-code conversions against a literal transcription of how they worked on whole
-// texts (byte by byte, appending to a string), on random texts full of the bytes that matter:
-// escapes, NULs, lead bytes, half-width kana and their sound marks, texts cut anywhere. The
-// whole-text routines and the conversion of a text handed over in pieces must give the same
-// bytes.
+// The character-code detection and conversions against a literal transcription of how they
+// worked on whole texts (byte by byte, appending to a string), on random texts full of the bytes
+// that matter: escapes, NULs, lead bytes, half-width kana and their sound marks, texts cut
+// anywhere. The whole-text routines and the conversion of a text handed over in pieces must give
+// the same bytes.
 
 #include <gtest/gtest.h>
 
@@ -21,11 +21,105 @@ namespace {
 
 using Byte = unsigned char;
 
-Byte At(const std::string& text, std::size_t i) { return static_cast<Byte>(text[i]); }
+constexpr Byte kEsc = 0x1B;
+
+Byte At(std::string_view text, std::size_t i) { return static_cast<Byte>(text[i]); }
 bool InRange(Byte b, Byte low, Byte high) { return b >= low && b <= high; }
+bool IsBinaryByte(Byte b) { return b <= 0x07 || b == 0xFF; }
 void Pair(std::string& out, std::array<Byte, 2> pair) {
   out += static_cast<char>(pair[0]);
   out += static_cast<char>(pair[1]);
+}
+
+// The look-ahead after a byte 0xA1-0xDF followed by 0xE0-0xEF: runs of high bytes that decide
+// between EUC-JP and Shift_JIS. Returns the position of the byte that stopped it.
+std::size_t ReferenceLookAhead(std::string_view text, std::size_t q, CodeKind& result) {
+  while (q < text.size() && At(text, q) >= 0x40 && result == kcEucOrSjis) {
+    Byte b = At(text, q);
+    if (InRange(b, 0x81, 0x8D) || InRange(b, 0x8F, 0x9C)) {
+      result = kcSjis;
+    } else if (InRange(b, 0xFD, 0xFE)) {
+      result = kcEuc;
+    }
+    ++q;
+  }
+  return q;
+}
+
+// One step of the main scan at byte p (p + 1 < size). Returns the position after the last byte
+// consumed.
+std::size_t ReferenceScanStep(std::string_view text, std::size_t p, CodeKind& result) {
+  const std::size_t n = text.size();
+  Byte b = At(text, p);
+  if (b == kEsc) {
+    if (At(text, p + 1) != '$') return p + 2;
+    if (p + 2 >= n) return n;
+    Byte c = At(text, p + 2);
+    if (c == 'B') result = kcJis;
+    if (c == '@') result = kcOldJis;
+    return p + 3;
+  }
+  if (IsBinaryByte(b)) {
+    result = kcBinary;
+    return p + 1;
+  }
+  if (b <= 0x7F || b == 0x80 || b == 0xA0) return p + 1;
+  if (InRange(b, 0x81, 0x8D) || InRange(b, 0x8F, 0x9F)) {
+    result = kcSjis;
+    return p + 1;
+  }
+  if (InRange(b, 0xF0, 0xFE)) {
+    result = kcEuc;
+    return p + 1;
+  }
+  Byte c = At(text, p + 1);
+  if (b == 0x8E) {
+    if (InRange(c, 0x40, 0x7E) || InRange(c, 0x80, 0xA0) || InRange(c, 0xE0, 0xFC)) {
+      result = kcSjis;
+    } else if (InRange(c, 0xA1, 0xDF)) {
+      result = kcEucOrSjis;
+    }
+    return p + 2;
+  }
+  if (InRange(b, 0xA1, 0xDF)) {
+    if (InRange(c, 0xF0, 0xFE)) {
+      result = kcEuc;
+    } else if (InRange(c, 0xA1, 0xDF)) {
+      result = kcEucOrSjis;
+    } else if (InRange(c, 0xE0, 0xEF)) {
+      result = kcEucOrSjis;
+      std::size_t stop = ReferenceLookAhead(text, p + 1, result);
+      return stop < n ? stop + 1 : n;
+    } else if (c <= 0x9F) {
+      result = kcSjis;
+    }
+    return p + 2;
+  }
+  // b is 0xE0-0xEF.
+  if (InRange(c, 0x40, 0x7E) || InRange(c, 0x80, 0xA0)) {
+    result = kcSjis;
+  } else if (InRange(c, 0xFD, 0xFE)) {
+    result = kcEuc;
+  } else if (InRange(c, 0xA1, 0xFC)) {
+    result = kcEucOrSjis;
+  }
+  return p + 2;
+}
+
+// DetectCode as it scanned byte by byte.
+CodeKind ReferenceDetectCode(std::string_view text) {
+  const std::size_t n = text.size();
+  if (n == 0) return kcAscii;
+  const std::size_t prescan = std::min(kBinaryPrescanLength, n - 1);
+  for (std::size_t i = 0; i < prescan; ++i) {
+    if (IsBinaryByte(At(text, i))) return kcBinary;
+  }
+  CodeKind result = kcAscii;
+  std::size_t p = 0;
+  while ((result == kcAscii || result == kcEucOrSjis) && p + 1 < n) {
+    p = ReferenceScanStep(text, p, result);
+  }
+  return result;
 }
 
 // JIS in: escapes dropped (an escape cut off by the end ends the text), two-byte mode entered by
@@ -142,7 +236,7 @@ std::string ReferenceToJis(const std::string& text, bool euc) {
 }
 
 std::string ReferenceConvertCode(const std::string& text, int target) {
-  const CodeKind source = DetectCode(text);
+  const CodeKind source = ReferenceDetectCode(text);
   const bool jis = source == kcJis || source == kcOldJis;
   if (jis && target == kcEuc) return ReferenceJisToEuc(text);
   if (jis && target == kcSjis) return ReferenceJisToSjis(text);
@@ -272,6 +366,7 @@ TEST(JconvertReferenceTest, WholeTextRoutinesGiveTheTranscribedBytes) {
   TextMaker maker(19);
   for (int round = 0; round < 20000; ++round) {
     const std::string text = maker.Start() + maker.Make(maker.Below(30));
+    ASSERT_EQ(DetectCode(text), ReferenceDetectCode(text)) << round;
     ASSERT_EQ(JisToEuc(text), ReferenceJisToEuc(text)) << round;
     ASSERT_EQ(JisToSjis(text), ReferenceJisToSjis(text)) << round;
     ASSERT_EQ(EucToSjis(text), ReferenceEucToSjis(text)) << round;
