@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "text/sjis.h"
 
 namespace tovi::web {
@@ -20,6 +24,28 @@ bool MatchesNoCase(std::string_view text, std::size_t pos, std::string_view need
 // Bytes below 0x40 are never the second byte of a character: where one occurs, a character
 // begins.
 bool OpensACharacter(char c) { return static_cast<unsigned char>(c) < 0x40; }
+
+// The first position from `pos` on that is a byte 0x80 or above or a byte that reads as
+// `first` (an upper-case letter or any other byte) without regard to ASCII case. The bytes
+// passed over are ASCII, each a character of its own, so the position is a character boundary
+// whenever `pos` was one.
+std::size_t SkipToCandidate(std::string_view text, std::size_t pos, char first) {
+#if defined(__SSE2__)
+  const char lower = first >= 'A' && first <= 'Z' ? static_cast<char>(first - 'A' + 'a') : first;
+  const __m128i upper_bytes = _mm_set1_epi8(first);
+  const __m128i lower_bytes = _mm_set1_epi8(lower);
+  while (pos + 16 <= text.size()) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+    const __m128i same =
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, upper_bytes), _mm_cmpeq_epi8(bytes, lower_bytes));
+    const unsigned stops =
+        static_cast<unsigned>(_mm_movemask_epi8(same) | _mm_movemask_epi8(bytes));
+    if (stops != 0) return pos + static_cast<std::size_t>(__builtin_ctz(stops));
+    pos += 16;
+  }
+#endif
+  return pos;
+}
 
 }  // namespace
 
@@ -40,6 +66,8 @@ std::size_t FindNoCaseFrom(std::string_view text, std::string_view needle, std::
   }
   const char first = AsciiUpper(needle[0]);
   for (std::size_t pos = from; pos + needle.size() <= text.size();) {
+    pos = SkipToCandidate(text, pos, first);
+    if (pos + needle.size() > text.size()) break;
     const char c = text[pos];
     if (AsciiUpper(c) == first && MatchesNoCase(text, pos, needle)) return pos;
     pos += IsSjisLeadByte(static_cast<unsigned char>(c)) && pos + 1 < text.size() ? 2 : 1;
