@@ -156,6 +156,13 @@ void CopyAsciiRun(const Byte*& from, const Byte* end, char*& to) {
     from += 16;
     to += 16;
   }
+  // Then eight more, which most runs still hold.
+  if (end - from < 8) return;
+  const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
+  if (_mm_movemask_epi8(bytes) != 0) return;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(to), bytes);
+  from += 8;
+  to += 8;
 }
 
 // Blends `if_set` where `mask` lanes are all ones with `if_clear` elsewhere.
@@ -163,28 +170,43 @@ __m128i Select(__m128i mask, __m128i if_set, __m128i if_clear) {
   return _mm_or_si128(_mm_and_si128(mask, if_set), _mm_andnot_si128(mask, if_clear));
 }
 
+__m128i Lanes(int value) { return _mm_set1_epi16(static_cast<short>(value)); }
+
+// Little-endian 16-bit lanes: the lead in the low byte, the second byte in the high one. One
+// bit pair of the result per lane whose lead is 0xA1-0xFE.
+int DoubleByteLeads(__m128i pairs) {
+  const __m128i lead = _mm_and_si128(pairs, Lanes(0xFF));
+  return _mm_movemask_epi8(
+      _mm_and_si128(_mm_cmpgt_epi16(lead, Lanes(0xA0)), _mm_cmplt_epi16(lead, Lanes(0xFF))));
+}
+
+__m128i EucPairsToSjis(__m128i pairs) {
+  const __m128i j1 = _mm_and_si128(pairs, Lanes(0x7F));
+  const __m128i j2 = _mm_and_si128(_mm_srli_epi16(pairs, 8), Lanes(0x7F));
+  const __m128i low_row = _mm_cmplt_epi16(j1, Lanes(0x5F));
+  const __m128i s1 = _mm_add_epi16(_mm_srli_epi16(_mm_add_epi16(j1, Lanes(1)), 1),
+                                   Select(low_row, Lanes(0x70), Lanes(0xB0)));
+  const __m128i odd_row = _mm_cmpeq_epi16(_mm_and_si128(j1, Lanes(1)), Lanes(1));
+  // 0x1F below cell 0x60, else 0x20: the all-ones of the comparison is -1.
+  const __m128i odd_shift = _mm_add_epi16(Lanes(0x20), _mm_cmplt_epi16(j2, Lanes(0x60)));
+  const __m128i s2 = _mm_add_epi16(j2, Select(odd_row, odd_shift, Lanes(0x7E)));
+  return _mm_or_si128(s1, _mm_slli_epi16(s2, 8));
+}
+
 void EucPairRunToSjis(const Byte*& from, const Byte* end, char*& to) {
-  const auto lanes = [](int value) { return _mm_set1_epi16(static_cast<short>(value)); };
   while (end - from >= 16) {
-    // Little-endian 16-bit lanes: the lead in the low byte, the second byte in the high one.
     const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const __m128i lead = _mm_and_si128(pairs, lanes(0xFF));
-    const __m128i leads_ok =
-        _mm_and_si128(_mm_cmpgt_epi16(lead, lanes(0xA0)), _mm_cmplt_epi16(lead, lanes(0xFF)));
-    if (_mm_movemask_epi8(leads_ok) != 0xFFFF) return;
-    const __m128i j1 = _mm_and_si128(pairs, lanes(0x7F));
-    const __m128i j2 = _mm_and_si128(_mm_srli_epi16(pairs, 8), lanes(0x7F));
-    const __m128i low_row = _mm_cmplt_epi16(j1, lanes(0x5F));
-    const __m128i s1 = _mm_add_epi16(_mm_srli_epi16(_mm_add_epi16(j1, lanes(1)), 1),
-                                     Select(low_row, lanes(0x70), lanes(0xB0)));
-    const __m128i odd_row = _mm_cmpeq_epi16(_mm_and_si128(j1, lanes(1)), lanes(1));
-    // 0x1F below cell 0x60, else 0x20: the all-ones of the comparison is -1.
-    const __m128i odd_shift = _mm_add_epi16(lanes(0x20), _mm_cmplt_epi16(j2, lanes(0x60)));
-    const __m128i s2 = _mm_add_epi16(j2, Select(odd_row, odd_shift, lanes(0x7E)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_or_si128(s1, _mm_slli_epi16(s2, 8)));
+    if (DoubleByteLeads(pairs) != 0xFFFF) return;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), EucPairsToSjis(pairs));
     from += 16;
     to += 16;
   }
+  if (end - from < 8) return;
+  const __m128i pairs = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from));
+  if ((DoubleByteLeads(pairs) & 0xFF) != 0xFF) return;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(to), EucPairsToSjis(pairs));
+  from += 8;
+  to += 8;
 }
 #else
 void CopyAsciiRun(const Byte*&, const Byte*, char*&) {}
