@@ -7,18 +7,18 @@
 #include <emmintrin.h>
 #endif
 
+#include "text/code_bytes.h"
+
 namespace tovi {
 namespace {
 
-using Byte = unsigned char;
+using code_bytes::At;
+using code_bytes::Byte;
+using code_bytes::InRange;
+using code_bytes::kEsc;
 
-constexpr Byte kEsc = 0x1B;
 constexpr char kEnterTwoByte[] = "\x1B$B";
 constexpr char kLeaveTwoByte[] = "\x1B(J";
-
-Byte At(std::string_view text, std::size_t i) { return static_cast<Byte>(text[i]); }
-
-bool InRange(Byte b, Byte low, Byte high) { return b >= low && b <= high; }
 
 bool IsHalfKana(Byte b) { return InRange(b, 0xA1, 0xDF); }
 

@@ -6,14 +6,16 @@
 #include <emmintrin.h>
 #endif
 
+#include "text/code_bytes.h"
 #include "text/code_steps.h"
 
 namespace tovi {
 namespace {
 
-using Byte = unsigned char;
-
-constexpr Byte kEsc = 0x1B;
+using code_bytes::At;
+using code_bytes::Byte;
+using code_bytes::InRange;
+using code_bytes::kEsc;
 
 // Cells of the full-width JIS X 0208 characters for the half-width kana 0xA0-0xDF (JIS X 0201),
 // indexed by byte - 0xA0. 0xA1-0xA5, 0xB0, 0xDE and 0xDF live in row 0x21; the letters in row
@@ -27,10 +29,6 @@ constexpr std::array<Byte, 64> kHalfKanaCells = {
 
 constexpr Byte kVoicedMark = 0xDE;      // ﾞ
 constexpr Byte kSemiVoicedMark = 0xDF;  // ﾟ
-
-Byte At(std::string_view text, std::size_t i) { return static_cast<Byte>(text[i]); }
-
-bool InRange(Byte b, Byte low, Byte high) { return b >= low && b <= high; }
 
 bool IsBinaryByte(Byte b) { return b <= 0x07 || b == 0xFF; }
 

@@ -123,41 +123,41 @@ CodeKind ReferenceDetectCode(std::string_view text) {
 }
 
 // JIS in: escapes dropped (an escape cut off by the end ends the text), two-byte mode entered by
-// any ESC $ and left by any ESC (.
-std::string ReferenceJisToEuc(const std::string& text) {
+// any ESC $ and left by any ESC (. `two_byte(i, out)` converts inside two-byte mode and returns
+// the next position, or 0 for a character cut off by the end, which ends the text.
+template <typename TwoByte>
+std::string ReferenceFromJis(const std::string& text, TwoByte two_byte) {
   std::string out;
-  bool two_byte = false;
+  bool two_byte_mode = false;
   for (std::size_t i = 0; i < text.size();) {
     if (At(text, i) == 0x1B) {
       if (i + 2 >= text.size()) break;
-      if (text[i + 1] == '$') two_byte = true;
-      if (text[i + 1] == '(') two_byte = false;
+      if (text[i + 1] == '$') two_byte_mode = true;
+      if (text[i + 1] == '(') two_byte_mode = false;
       i += 3;
-    } else {
-      const Byte b = At(text, i++);
-      out += static_cast<char>(two_byte && InRange(b, 0x21, 0x7E) ? (b | 0x80) : b);
+    } else if (!two_byte_mode) {
+      out += text[i++];
+    } else if ((i = two_byte(i, out)) == 0) {
+      break;
     }
   }
   return out;
 }
 
+std::string ReferenceJisToEuc(const std::string& text) {
+  return ReferenceFromJis(text, [&](std::size_t i, std::string& out) {
+    const Byte b = At(text, i);
+    out += static_cast<char>(InRange(b, 0x21, 0x7E) ? (b | 0x80) : b);
+    return i + 1;
+  });
+}
+
 std::string ReferenceJisToSjis(const std::string& text) {
-  std::string out;
-  bool two_byte = false;
-  for (std::size_t i = 0; i < text.size();) {
-    if (At(text, i) == 0x1B) {
-      if (i + 2 >= text.size()) break;
-      if (text[i + 1] == '$') two_byte = true;
-      if (text[i + 1] == '(') two_byte = false;
-      i += 3;
-    } else if (!two_byte) {
-      out += text[i++];
-    } else {
-      if (i + 1 >= text.size()) break;
-      Pair(out, JisToSjisPair(At(text, i), At(text, i + 1)));
-      i += 2;
-    }
-  }
+  const std::string out = ReferenceFromJis(text, [&](std::size_t i, std::string& converted) {
+    if (i + 1 >= text.size()) return std::size_t{0};
+    Pair(converted, JisToSjisPair(At(text, i), At(text, i + 1)));
+    return i + 2;
+  });
   const std::size_t nul = out.find('\0');
   return nul == std::string::npos ? out : out.substr(0, nul);
 }
