@@ -208,10 +208,21 @@ class IntExpressionCompiler {
     result_.steps.push_back(step);
     if (++held_ > result_.stack) result_.stack = held_;
   }
-  // An operator: one operand for the signs, two for the rest, one value left.
+  // An operator: one operand for the signs, two for the rest, one value left. A right operand
+  // that is a single push is taken by the operator itself; it is read at the same point.
   void Emit(IntStep::Code code) {
+    if (code == IntStep::kNegate || code == IntStep::kComplement) {
+      result_.steps.push_back({code, 0, nullptr});
+      return;
+    }
+    --held_;
+    IntStep& last = result_.steps.back();
+    if (last.code == IntStep::kLiteral || last.code == IntStep::kVariable) {
+      last.right = last.code == IntStep::kLiteral ? IntStep::kOwnLiteral : IntStep::kOwnVariable;
+      last.code = code;
+      return;
+    }
     result_.steps.push_back({code, 0, nullptr});
-    if (code != IntStep::kNegate && code != IntStep::kComplement) --held_;
   }
 
   TPoorPascal& pp_;
@@ -227,6 +238,10 @@ std::optional<CompiledIntExpression> CompileIntExpression(TPoorPascal& interpret
   return std::move(compiler.result());
 }
 
+std::int64_t TPoorPascal::ReadCompiledVar(VarEntry& variable) {
+  return variable.object ? ReadIntVar(variable) : variable.int_value;
+}
+
 std::int64_t TPoorPascal::RunCompiledInt(const CompiledIntExpression& code) {
   std::int64_t held[kMaxHeldIntValues];
   int top = -1;
@@ -235,31 +250,41 @@ std::int64_t TPoorPascal::RunCompiledInt(const CompiledIntExpression& code) {
       case IntStep::kLiteral:
         held[++top] = step.literal;
         break;
-      case IntStep::kVariable: {
-        VarEntry& variable = *step.variable;
-        held[++top] = variable.object ? ReadIntVar(variable) : variable.int_value;
+      case IntStep::kVariable:
+        held[++top] = ReadCompiledVar(*step.variable);
         break;
-      }
       case IntStep::kNegate:
         held[top] = Wrap(0 - static_cast<std::uint64_t>(held[top]));
         break;
       case IntStep::kComplement:
         held[top] = ~held[top];
         break;
-      default:
-        --top;
-        held[top] = ApplyIntOperator(step.code, held[top], held[top + 1]);
+      default: {
+        std::int64_t right = 0;
+        switch (step.right) {
+          case IntStep::kHeld:
+            right = held[top--];
+            break;
+          case IntStep::kOwnLiteral:
+            right = step.literal;
+            break;
+          case IntStep::kOwnVariable:
+            right = ReadCompiledVar(*step.variable);
+            break;
+        }
+        held[top] = ApplyIntOperator(step.code, held[top], right);
         break;
+      }
     }
   }
   return held[0];
 }
 
-const CompiledIntExpression* TPoorPascal::CompiledIntAt(const TPPAParser& p) {
-  if (!caches_enabled_ || program_ == nullptr || p.list() != program_.get()) return nullptr;
-  CachedIntExpression& entry = int_expressions_[p.position()];
-  if (entry.generation != generation_ || entry.text_end != p.span_end()) {
-    entry = {generation_, p.span_end(), CompileIntExpression(*this, p)};
+const CompiledIntExpression* TPoorPascal::CompiledIntAt(TokenSpan text) {
+  if (!caches_enabled_ || program_ == nullptr || text.list != program_.get()) return nullptr;
+  CachedIntExpression& entry = int_expressions_[text.begin];
+  if (entry.generation != generation_ || entry.text_end != text.end) {
+    entry = {generation_, text.end, CompileIntExpression(*this, TPPAParser(text))};
   }
   if (!entry.code || depth_ + entry.code->depth > DepthGuard::kMaxDepth) return nullptr;
   return &*entry.code;

@@ -39,9 +39,13 @@ struct IntStep {
     kGreater,
     kGreaterEqual,
   };
+  // Where a binary operator finds its right operand: the value held last, or the literal or
+  // variable of the step itself (a push folded into the operator that takes it).
+  enum Operand : std::uint8_t { kHeld, kOwnLiteral, kOwnVariable };
   Code code = kLiteral;
   std::int64_t literal = 0;
   VarEntry* variable = nullptr;
+  Operand right = kHeld;
 };
 
 // Expressions that hold more values at once than this are left to the evaluator.

@@ -107,6 +107,7 @@ double TPoorPascal::EvalReal(TPPAParser& p) { return RealExpression(p); }
 std::string TPoorPascal::EvalStr(TPPAParser& p) { return StrExpression(p); }
 
 std::int64_t TPoorPascal::EvalIntText(TokenSpan span) {
+  if (const CompiledIntExpression* compiled = CompiledIntAt(span)) return RunCompiledInt(*compiled);
   TPPAParser p(span);
   return EvalInt(p);
 }

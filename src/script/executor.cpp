@@ -63,6 +63,7 @@ void TPoorPascal::Run() {
   program_ = Tokenize(NormalizeSource(Source));
   resolutions_.assign(program_->tokens.size(), {});
   int_expressions_.assign(program_->tokens.size() + 1, {});
+  statements_.assign(program_->tokens.size() + 1, {});
   split_cache_.resize(program_->tokens.size() + 1);
   branch_cache_.resize(program_->tokens.size() + 1);
   RunningScope scope(running_, program_);
@@ -269,6 +270,14 @@ bool TPoorPascal::MatchLabels(TokenSpan labels, std::int64_t selector) {
 
 void TPoorPascal::ExecStatement(TokenSpan statement) {
   CountStatement();
+  CachedStatement* slot = nullptr;
+  if (caches_enabled_ && statement.list == program_.get()) {
+    slot = &statements_[statement.begin];
+    if (slot->generation == generation_ && slot->text_end == statement.end) {
+      RunShape(slot->shape);
+      return;
+    }
+  }
   TPPAParser p(statement);
   if (p.Kind() != tkIdent) Fail(msg::SyntaxError(), p.TokenText());
   const Token& first = p.CurrentToken();
@@ -281,11 +290,30 @@ void TPoorPascal::ExecStatement(TokenSpan statement) {
     CallFunctionDiscarding(p, *function);
     return;
   }
+  StatementShape shape;
   if (VarEntry* var = resolved.var) {
-    ExecAssignment(p, *var);
+    shape = ReadAssignment(p, *var);
+  } else if (first.keyword == kwIf) {
+    shape = ReadIf(p);
+  } else {
+    ExecOtherStatement(p);
     return;
   }
-  switch (first.keyword) {
+  // The shape is kept before it runs: a run that fails fails the same way the next time.
+  if (slot != nullptr) *slot = {generation_, statement.end, shape};
+  RunShape(shape);
+}
+
+void TPoorPascal::RunShape(const StatementShape& shape) {
+  if (shape.kind == StatementShape::kIf) {
+    RunIf(shape);
+    return;
+  }
+  RunAssignment(shape.value, *shape.var);
+}
+
+void TPoorPascal::ExecOtherStatement(TPPAParser& p) {
+  switch (p.CurrentToken().keyword) {
     case kwBegin:
       ExecCompound(p);
       break;
@@ -297,9 +325,6 @@ void TPoorPascal::ExecStatement(TokenSpan statement) {
       break;
     case kwExit:
       exit_ = true;
-      break;
-    case kwIf:
-      ExecIf(p);
       break;
     case kwFor:
       ExecFor(p);
@@ -318,15 +343,23 @@ void TPoorPascal::ExecStatement(TokenSpan statement) {
   }
 }
 
-void TPoorPascal::ExecAssignment(TPPAParser& p, VarEntry& entry) {
+TPoorPascal::StatementShape TPoorPascal::ReadAssignment(TPPAParser& p, VarEntry& entry) {
   if (entry.read_only) Fail(msg::ReadOnly(), p.TokenText());
   p.NextToken();
   if (!p.IsOperator(opAssign)) Fail(msg::SyntaxError(), p.TokenText());
   p.NextToken();
+  StatementShape shape;
+  shape.kind = StatementShape::kAssignment;
+  shape.var = &entry;
+  shape.value = p.Rest();
+  return shape;
+}
+
+void TPoorPascal::RunAssignment(TokenSpan value_text, VarEntry& entry) {
   std::int32_t err_cd = 0;
   switch (entry.type) {
     case ValueType::kInteger: {
-      entry.int_value = EvalInt(p);
+      entry.int_value = EvalIntText(value_text);
       if (entry.object && IntObjParam) {
         std::int64_t value = entry.int_value;
         IntObjParam(entry.name, entry.object_index, 1, err_cd, value);
@@ -334,7 +367,7 @@ void TPoorPascal::ExecAssignment(TPPAParser& p, VarEntry& entry) {
       break;
     }
     case ValueType::kReal: {
-      entry.real_value = EvalReal(p);
+      entry.real_value = EvalRealText(value_text);
       if (entry.object && RealObjParam) {
         double value = entry.real_value;
         RealObjParam(entry.name, entry.object_index, 1, err_cd, value);
@@ -342,7 +375,7 @@ void TPoorPascal::ExecAssignment(TPPAParser& p, VarEntry& entry) {
       break;
     }
     case ValueType::kString: {
-      entry.text_value = StoredText(EvalStr(p));
+      entry.text_value = StoredText(EvalStrText(value_text));
       CheckLength(entry.text_value.size());
       if (entry.object && StrObjParam) {
         std::string value = entry.text_value;
@@ -360,21 +393,30 @@ void TPoorPascal::ExecCompound(TPPAParser& p) {
   AcceptSymbol(p, ';');
 }
 
-void TPoorPascal::ExecIf(TPPAParser& p) {
+TPoorPascal::StatementShape TPoorPascal::ReadIf(TPPAParser& p) {
+  StatementShape shape;
+  shape.kind = StatementShape::kIf;
   p.NextToken();
-  const TokenSpan condition = CutUntil(p, kwThen);
+  shape.value = CutUntil(p, kwThen);
   p.Accept(kwThen);
   if (p.AtEnd()) Fail(msg::SyntaxError(), "if");
-  const TokenSpan then_branch = ExtractBranch(p);
+  shape.then_branch = ExtractBranch(p);
   p.Accept(kwEnd);
-  const std::int64_t value = EvalIntText(condition);
-  if (value != 0) ExecBlock(then_branch);
+  // Finding the ELSE branch reads the text only, so it may come before the THEN branch runs.
   if (p.Accept(kwElse)) {
-    const TokenSpan else_branch = ExtractBranch(p);
-    if (value == 0) ExecBlock(else_branch);
+    shape.has_else = true;
+    shape.else_branch = ExtractBranch(p);
   }
-  p.Accept(kwEnd);
-  AcceptSymbol(p, ';');
+  return shape;
+}
+
+void TPoorPascal::RunIf(const StatementShape& shape) {
+  const std::int64_t value = EvalIntText(shape.value);
+  if (value != 0) {
+    ExecBlock(shape.then_branch);
+  } else if (shape.has_else) {
+    ExecBlock(shape.else_branch);
+  }
 }
 
 void TPoorPascal::ExecFor(TPPAParser& p) {

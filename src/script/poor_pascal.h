@@ -2,7 +2,8 @@
 // TPoorPascal: the KPX interpreter. It runs a script straight from its text: the source is
 // normalised into the program text, the executor cuts that into blocks, statements and branches,
 // and every expression is read again each time it runs, except Integer arithmetic, which is
-// compiled once per place (compiled_int_expression.h). The host supplies named values, objects
+// compiled once per place (compiled_int_expression.h); what an assignment or an IF statement
+// is, is read once per place too. The host supplies named values, objects
 // and routines; their values and actions come back to it through the events below. Nothing
 // here knows of mail or the web.
 
@@ -133,7 +134,8 @@ class TPoorPascal {
   void set_string_limit(std::size_t bytes) { string_limit_ = bytes; }
   // Whether the last run ended by Stop (or the statement limit) rather than by itself.
   bool stopped() const { return stop_; }
-  // Turns the caches of split statements and branches off, to check they change nothing.
+  // Turns the run-time caches (split blocks, branches, statements, names, compiled Integer
+  // expressions) off, to check they change nothing.
   void set_caches_enabled(bool enabled) { caches_enabled_ = enabled; }
 
   // Evaluators (also used by the executor and the built-ins); each reads an expression of its
@@ -178,8 +180,13 @@ class TPoorPascal {
   std::int64_t IntSub(TPPAParser& p);
   // The compiled form of the Integer expression at the parser, when it has one and running it
   // stays within the depth limit (compiled_int_expression.cpp).
-  const CompiledIntExpression* CompiledIntAt(const TPPAParser& p);
+  const CompiledIntExpression* CompiledIntAt(const TPPAParser& p) {
+    return CompiledIntAt(p.Rest());
+  }
+  // The same for the expression that starts the span, read up to the span's end at most.
+  const CompiledIntExpression* CompiledIntAt(TokenSpan text);
   std::int64_t RunCompiledInt(const CompiledIntExpression& code);
+  std::int64_t ReadCompiledVar(VarEntry& variable);
   double RealExpression(TPPAParser& p);
   double RealSimple(TPPAParser& p);
   double RealTerm(TPPAParser& p);
@@ -218,10 +225,25 @@ class TPoorPascal {
   TokenSpan ExtractBranch(TPPAParser& p);
   TokenSpan ScanBranch(TPPAParser& p);
   bool MatchLabels(TokenSpan labels, std::int64_t selector);
+  // What an assignment or an IF statement is, read from its text: the parts that depend on the
+  // text and the tables only, so that running it again needs no second reading.
+  struct StatementShape {
+    enum Kind : std::uint8_t { kUnread, kAssignment, kIf };
+    Kind kind = kUnread;
+    VarEntry* var = nullptr;  // the assigned variable
+    TokenSpan value;          // the assigned expression, or the IF's condition
+    TokenSpan then_branch;
+    TokenSpan else_branch;
+    bool has_else = false;
+  };
   void ExecStatement(TokenSpan statement);
-  void ExecAssignment(TPPAParser& p, VarEntry& entry);
+  void RunShape(const StatementShape& shape);
+  StatementShape ReadAssignment(TPPAParser& p, VarEntry& entry);
+  void RunAssignment(TokenSpan value_text, VarEntry& entry);
+  void ExecOtherStatement(TPPAParser& p);
   void ExecCompound(TPPAParser& p);
-  void ExecIf(TPPAParser& p);
+  StatementShape ReadIf(TPPAParser& p);
+  void RunIf(const StatementShape& shape);
   void ExecFor(TPPAParser& p);
   void ExecWhile(TPPAParser& p);
   void ExecRepeat(TPPAParser& p);
@@ -285,6 +307,14 @@ class TPoorPascal {
     std::optional<CompiledIntExpression> code;
   };
   std::vector<CachedIntExpression> int_expressions_;
+  // Statements per token they start at, read once, valid for their generation and the end of
+  // the text they were cut from. Only assignments and IF statements are kept.
+  struct CachedStatement {
+    std::uint64_t generation = 0;
+    std::uint32_t text_end = kNoEnd;
+    StatementShape shape;
+  };
+  std::vector<CachedStatement> statements_;
 };
 
 }  // namespace tovi::script

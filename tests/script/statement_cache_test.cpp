@@ -1,0 +1,163 @@
+// Statements run from the shapes read once per place in the text (assignments, IF) must do what
+// reading them afresh does: the same output, the same errors, the host's objects read and
+// written as often and in the same order, the statement limit reached at the same point, and
+// a statement whose first name changes meaning during the run read again. Each script runs in
+// a loop, so the kept shapes are used, with the caches on and off.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "script/poor_pascal.h"
+#include "text/code_page.h"
+
+namespace tovi::script {
+namespace {
+
+struct StatementCase {
+  const char* name = "";
+  std::vector<std::string> source;
+  std::uint64_t statement_limit = 0;
+};
+
+// What a run showed: the printed values, the host's object traffic and calls, the error.
+std::vector<std::string> RunStatements(const StatementCase& c, bool caches) {
+  TPoorPascal pp;
+  pp.set_caches_enabled(caches);
+  pp.set_statement_limit(c.statement_limit);
+  pp.DeclarePrototype = {"procedure print ( S: String ) ; Index 1;",
+                         "procedure hook ( K: Integer ) ; Index 2;"};
+  std::vector<std::string> seen;
+  pp.ProcParam = [&](const std::string& name, std::int32_t index, const ArgumentList& args,
+                     std::int32_t& err_cd) {
+    err_cd = 0;
+    if (index == 1) {
+      seen.push_back(SjisToUtf8(args[0].second.text_value));
+      return;
+    }
+    seen.push_back("call " + name);
+    if (index != 2) return;
+    // The host changes its tables in the middle of the run.
+    if (args[0].second.int_value == 2) pp.DeclareRoutine("procedure later ; Index 3;");
+    if (args[0].second.int_value == 3) pp.AddIntVar("if", false, 7);
+  };
+  std::int64_t reads = 0;
+  pp.AddIntObj("k", false, 0, 1);
+  pp.AddStrObj("t", "", false, 2);
+  pp.AddIntVar("fixed", true, 4);
+  pp.IntObjParam = [&](const std::string&, std::int32_t, std::uint8_t mode, std::int32_t& err_cd,
+                       std::int64_t& value) {
+    if (mode == 0) value = ++reads;
+    seen.push_back((mode == 0 ? "read k " : "write k ") + std::to_string(value));
+    err_cd = 0;
+  };
+  pp.StrObjParam = [&](const std::string&, std::int32_t, std::uint8_t mode, std::int32_t& err_cd,
+                       std::string& value) {
+    if (mode == 0) value += "+";
+    seen.push_back((mode == 0 ? "read t " : "write t ") + value);
+    err_cd = 0;
+  };
+  pp.Source = c.source;
+  try {
+    pp.Run();
+  } catch (const ScriptError& error) {
+    seen.push_back(std::string("error: ") + SjisToUtf8(error.what()));
+  }
+  seen.push_back(pp.stopped() ? "stopped" : "ended");
+  return seen;
+}
+
+std::vector<std::string> Looped(const std::string& body, const std::string& declarations = "") {
+  return {"var i, n, later: Integer; r: Real; s: String;" + declarations,
+          "begin",
+          "  for i := 1 to 4 do begin",
+          body,
+          "  end;",
+          "end."};
+}
+
+const std::vector<StatementCase>& Cases();
+
+const StatementCase& CaseNamed(std::string_view name) {
+  for (const StatementCase& c : Cases()) {
+    if (c.name == name) return c;
+  }
+  ADD_FAILURE() << name;
+  return Cases().front();
+}
+
+const std::vector<StatementCase>& Cases() {
+  static const std::vector<StatementCase> cases = {
+      {"IfThen", Looped("if i mod 2 = 0 then print('even ' + IntToStr(i));")},
+      {"IfThenElse", Looped("if i < 3 then print('small') else print('large');")},
+      {"IfBlocks", Looped("if i = 2 then begin print('a'); print('b') end else begin "
+                          "print('c') end;")},
+      {"DanglingElse", Looped("if i > 1 then if i > 2 then print('x') else print('y');")},
+      {"ElseIfChain", Looped("if i = 1 then print('one') else if i = 2 then print('two') else "
+                             "print('more');")},
+      {"IfWithRealAndStringConditions",
+       Looped("r := i / 2; s := IntToStr(i); if r then print('r'); if s = '3' then print('s');")},
+      {"IfOnObject", Looped("if k mod 2 = 0 then print('k even') else print('k odd');")},
+      {"IfBreaks", Looped("if i = 3 then break; print(IntToStr(i));")},
+      {"IfContinues", Looped("if i = 2 then continue; print(IntToStr(i));")},
+      {"IfExits", Looped("if i = 3 then exit; print(IntToStr(i));")},
+      {"IfWithoutThen", Looped("if i = 3 print('never');")},
+      {"IfWithNothingAfterThen", Looped("if i = 3 then")},
+      {"IfConditionFails", Looped("if 10 div (3 - i) > 0 then print('ok');")},
+      {"IfCallsInCondition", Looped("if Length(IntToStr(i * 500)) = 4 then print('four');")},
+      {"IntegerAssignments", Looped("n := n + i * 3; print(IntToStr(n));")},
+      {"RealAssignments", Looped("r := r + i / 4; print(FloatToStr(r));")},
+      {"StringAssignments", Looped("s := s + IntToStr(i); print(s);")},
+      {"ObjectAssignments", Looped("k := k + i; t := t + 'x'; print(IntToStr(k) + t);")},
+      {"AssignmentWithoutAssign", Looped("n = 3;")},
+      {"AssignmentToReadOnly", Looped("if i = 3 then fixed := 5; print(IntToStr(fixed));")},
+      {"AssignmentFails", Looped("n := 12 div (3 - i); print(IntToStr(n));")},
+      {"AssignmentOfWrongType", Looped("n := s; s := 'x'; print(IntToStr(n));")},
+      {"IfAsAName",
+       {"var if, i: Integer;", "begin", "  for i := 1 to 3 do begin if := if + i;",
+        "    if if > 2 then print(IntToStr(if)) end;", "end."}},
+      {"NameBecomesProcedure", Looped("hook(i); later := i; print(IntToStr(later));")},
+      {"KeywordBecomesVariable", Looped("hook(i + 1); if i > 0 then print('if');")},
+      {"StatementLimit", Looped("n := n + 1; if n > 2 then print(IntToStr(n));"), 9},
+      {"StatementLimitInBranch", Looped("if i > 0 then begin n := n + 1; print('in') end;"), 7},
+  };
+  return cases;
+}
+
+class StatementCache : public ::testing::TestWithParam<StatementCase> {};
+
+TEST_P(StatementCache, RunsAsReadingTheTextRuns) {
+  const std::vector<std::string> uncached = RunStatements(GetParam(), false);
+  EXPECT_EQ(RunStatements(GetParam(), true), uncached);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, StatementCache, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The differential cases above compare two runs; these say what the runs must show, so that
+// a fault shared by both paths fails too.
+TEST(StatementCache, ChangedNamesAreReadAgain) {
+  for (bool caches : {true, false}) {
+    const std::vector<std::string> seen = RunStatements(CaseNamed("NameBecomesProcedure"), caches);
+    const std::vector<std::string> expected = {
+        "call HOOK",  "1", "call HOOK", "call LATER", "1", "call HOOK",
+        "call LATER", "1", "call HOOK", "call LATER", "1", "ended"};
+    EXPECT_EQ(seen, expected) << caches;
+  }
+}
+
+TEST(StatementCache, AKeywordDeclaredAsVariableIsAssignedTo) {
+  for (bool caches : {true, false}) {
+    const std::vector<std::string> seen =
+        RunStatements(CaseNamed("KeywordBecomesVariable"), caches);
+    ASSERT_EQ(seen.size(), 5U) << caches;
+    EXPECT_EQ(seen[0], "call HOOK");
+    EXPECT_EQ(seen[1], "if");
+    EXPECT_EQ(seen[2], "call HOOK");
+    EXPECT_NE(seen[3].find("error: "), std::string::npos) << seen[3];
+  }
+}
+
+}  // namespace
+}  // namespace tovi::script
