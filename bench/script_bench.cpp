@@ -1,15 +1,22 @@
-// The KPX interpreter side by side with Lua 5.4 and Python 3 running the same algorithms
-// (bench/peers/): (a) an integer loop of 10^6 iterations with arithmetic and an IF, (b) a
-// 100 KB string built by concatenation, (c) ReadDocument/WriteDocument over every line of a
-// 10,000-line Document, (d) 10^5 iterations that call the built-in routines Copy, Length,
-// IntToStr and Pos. The peers time themselves, so their start-up is not counted.
+// The KPX interpreter side by side with Lua 5.4 and Debian's Python 3 running the same
+// algorithms (bench/peers/): (a) an integer loop of 10^6 iterations with arithmetic and an IF,
+// (b) a 100 KB string built by concatenation, (c) ReadDocument/WriteDocument over every line of
+// a 10,000-line Document, (d) 10^5 iterations that call the built-in routines Copy, Length,
+// IntToStr and Pos. The peers time themselves, so their start-up is not counted there. Then
+// whole processes, start-up counted for all: `tovi script run` of the loop beside `lua5.4`, and
+// of a filter over a 2,000-line mail beside `lua5.4` and `python3` doing the same work, in turns,
+// each output checked against Lua's. The last line gives every ratio to Lua.
 
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -22,8 +29,15 @@
 #include "platform/secret_store.h"
 #include "script/poor_pascal.h"
 #include "support/child_process.h"
+#include "support/run_process.h"
+#include "support/temp_dir.h"
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// Debian's interpreter, not whatever `python3` a user's PATH puts first.
+const std::string kPython = "/usr/bin/python3";
 
 const std::vector<std::string> kLoop = {"var i, s: Integer;",
                                         "begin",
@@ -101,7 +115,7 @@ void RunPeer(benchmark::State& state, const std::vector<std::string>& argv) {
   }
 }
 
-const std::string kPeers = std::filesystem::path(__FILE__).parent_path().append("peers").string();
+const std::string kPeers = fs::path(__FILE__).parent_path().append("peers").string();
 
 void BM_LuaIntegerLoop(benchmark::State& s) {
   RunPeer(s, {"lua5.4", kPeers + "/script_loop.lua", "loop"});
@@ -110,22 +124,177 @@ void BM_LuaConcat(benchmark::State& s) {
   RunPeer(s, {"lua5.4", kPeers + "/script_loop.lua", "concat"});
 }
 void BM_PythonIntegerLoop(benchmark::State& s) {
-  RunPeer(s, {"python3", kPeers + "/script_loop.py", "loop"});
+  RunPeer(s, {kPython, kPeers + "/script_loop.py", "loop"});
 }
 void BM_PythonConcat(benchmark::State& s) {
-  RunPeer(s, {"python3", kPeers + "/script_loop.py", "concat"});
+  RunPeer(s, {kPython, kPeers + "/script_loop.py", "concat"});
 }
 void BM_LuaBuiltInCalls(benchmark::State& s) {
   RunPeer(s, {"lua5.4", kPeers + "/script_loop.lua", "calls"});
 }
 void BM_PythonBuiltInCalls(benchmark::State& s) {
-  RunPeer(s, {"python3", kPeers + "/script_loop.py", "calls"});
+  RunPeer(s, {kPython, kPeers + "/script_loop.py", "calls"});
 }
 void BM_LuaDocumentLines(benchmark::State& s) {
   RunPeer(s, {"lua5.4", kPeers + "/script_loop.lua", "lines"});
 }
 void BM_PythonDocumentLines(benchmark::State& s) {
-  RunPeer(s, {"python3", kPeers + "/script_loop.py", "lines"});
+  RunPeer(s, {kPython, kPeers + "/script_loop.py", "lines"});
+}
+
+// --- Whole processes ---------------------------------------------------------------------
+
+constexpr int kWholeProcessRounds = 7;
+
+// A mail of 2,000 lines as the filter meets them: paragraphs, quoted lines, blanks left at line
+// ends, the replaced word inside others, and a signature whose lines must go.
+std::string MakeMail() {
+  const std::vector<std::string> words = {"the",  "colour", "of",   "mail",     "relay", "phone",
+                                          "text", "line",   "word", "quick",    "brown", "fox",
+                                          "over", "lazy",   "dog",  "colourful"};
+  std::mt19937 random(19);
+  const auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  const auto sentence = [&](int count) {
+    std::string text;
+    for (int n = 0; n < count; ++n) text += (n > 0 ? " " : "") + words[below(16)];
+    return text;
+  };
+  std::vector<std::string> lines;
+  while (lines.size() < 1994) {
+    for (int n = 2 + below(5); n > 0; --n) {
+      lines.push_back(below(7) == 0 ? "> " + sentence(8) : sentence(6 + below(7)));
+      if (below(3) == 0) lines.back() += "  ";
+    }
+    lines.emplace_back();
+  }
+  lines.resize(1994);
+  for (const char* line : {"-- ", "A. Sender", "sender@example.com", "+81 3 0000 0000",
+                           "colour me gone", "> nor this"}) {
+    lines.emplace_back(line);
+  }
+  std::string mail;
+  for (const std::string& line : lines) mail += line + "\n";
+  return mail;
+}
+
+struct WholeRun {
+  double wall = -1;  // seconds
+  double processor = -1;
+  std::string out;
+};
+
+WholeRun TimeProcess(const std::vector<std::string>& argv) {
+  const auto start = std::chrono::steady_clock::now();
+  const tovi::testing::ProcessResult result = tovi::testing::RunProcess(argv);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  if (result.exit_code != 0) return {};
+  // A KPX print goes to stderr: the loop's value is there.
+  return {took.count(), std::chrono::duration<double>(result.processor_time).count(),
+          result.out.empty() ? result.err : result.out};
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+struct Contest {
+  std::string name;
+  std::vector<std::vector<std::string>> commands;  // Tovi first, Lua second
+};
+
+// Each command's median wall and processor time over rounds taken in turns; an empty result
+// when a run failed or printed other than Lua's run.
+std::optional<std::vector<WholeRun>> RunContest(const Contest& contest) {
+  std::vector<std::vector<double>> walls(contest.commands.size());
+  std::vector<std::vector<double>> processors(contest.commands.size());
+  std::vector<std::string> outs(contest.commands.size());
+  for (int round = 0; round < kWholeProcessRounds; ++round) {
+    for (std::size_t c = 0; c < contest.commands.size(); ++c) {
+      const WholeRun run = TimeProcess(contest.commands[c]);
+      if (run.wall < 0) return std::nullopt;
+      walls[c].push_back(run.wall);
+      processors[c].push_back(run.processor);
+      outs[c] = run.out;
+    }
+  }
+  std::vector<WholeRun> medians;
+  for (std::size_t c = 0; c < contest.commands.size(); ++c) {
+    // Lines end in CR LF from Tovi and the filter peers, in LF from the loop peer.
+    std::string out = outs[c];
+    std::erase(out, '\r');
+    std::string lua = outs[1];
+    std::erase(lua, '\r');
+    if (out != lua) return std::nullopt;
+    medians.push_back({Median(walls[c]), Median(processors[c]), {}});
+    std::printf("whole process, %s, median of %d: %s %.1f ms wall, %.1f ms processor\n",
+                contest.name.c_str(), kWholeProcessRounds,
+                fs::path(contest.commands[c][0]).filename().c_str(), medians.back().wall * 1e3,
+                medians.back().processor * 1e3);
+  }
+  return medians;
+}
+
+// What the in-process runs took: the interpreter's processor time, the peers' own clocks.
+class CollectingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      const std::string name = run.benchmark_name();
+      const bool manual = name.find("manual_time") != std::string::npos;
+      times_[name.substr(0, name.find('/'))] =
+          manual ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+    }
+  }
+  // Tovi's time over Lua's for one pair; negative when one of them did not run.
+  double Ratio(const std::string& kpx, const std::string& lua) const {
+    const auto a = times_.find(kpx);
+    const auto b = times_.find(lua);
+    if (a == times_.end() || b == times_.end() || b->second <= 0) return -1;
+    return a->second / b->second;
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+int CompareWholeProcess(const CollectingReporter& in_process) {
+  tovi::testing::TempDir dir;
+  const std::string mail = (dir / "mail.txt").string();
+  tovi::testing::WriteFile(mail, MakeMail());
+  const std::string home = (dir / "home").string();
+  const auto tovi_run = [&](const std::string& script, std::vector<std::string> more) {
+    std::vector<std::string> argv = {TOVI_EXECUTABLE,       "--home",  home, "script", "run",
+                                     kPeers + "/" + script, "--no-web"};
+    argv.insert(argv.end(), more.begin(), more.end());
+    return argv;
+  };
+  const Contest loop{
+      "10^6 loop",
+      {tovi_run("script_loop.kpx", {}), {"lua5.4", kPeers + "/script_loop.lua", "loop", "value"}}};
+  const Contest filter{"2,000-line mail filter",
+                       {tovi_run("mail_filter.kpx", {"--document", mail}),
+                        {"lua5.4", kPeers + "/mail_filter.lua", mail},
+                        {kPython, kPeers + "/mail_filter.py", mail}}};
+  const std::optional<std::vector<WholeRun>> loop_runs = RunContest(loop);
+  const std::optional<std::vector<WholeRun>> filter_runs = RunContest(filter);
+  if (!loop_runs || !filter_runs) {
+    std::printf("a whole-process run failed or printed other than Lua's\n");
+    return 1;
+  }
+  const auto over_lua = [](const std::vector<WholeRun>& runs) {
+    return runs[0].wall / runs[1].wall;
+  };
+  std::printf(
+      "KPX time / Lua 5.4 time: in process loop %.2f, Document lines %.2f, built-in calls %.2f; "
+      "whole process (wall) loop %.2f, 2,000-line mail filter %.2f\n",
+      in_process.Ratio("BM_KpxIntegerLoop", "BM_LuaIntegerLoop"),
+      in_process.Ratio("BM_KpxDocumentLines", "BM_LuaDocumentLines"),
+      in_process.Ratio("BM_KpxBuiltInCalls", "BM_LuaBuiltInCalls"), over_lua(*loop_runs),
+      over_lua(*filter_runs));
+  return 0;
 }
 
 }  // namespace
@@ -144,4 +313,12 @@ BENCHMARK(BM_KpxDocumentLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LuaDocumentLines)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PythonDocumentLines)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  CollectingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::fflush(stdout);
+  return CompareWholeProcess(reporter);
+}

@@ -1,12 +1,13 @@
--- The same algorithms as bench/script_bench.cpp runs in KPX; prints the seconds one run takes.
+-- The same algorithms as bench/script_bench.cpp runs in KPX; prints the seconds one run takes,
+-- or with a second argument "value" the loop's result instead (as script_loop.kpx prints it).
 local which = arg[1]
 local doc = {}
 if which == "lines" then
   for i = 1, 10000 do doc[i] = "a line of the document" end
 end
 local t0 = os.clock()
+local s = 0
 if which == "loop" then
-  local s = 0
   for i = 1, 1000000 do
     s = s + i * 3
     if s % 7 == 0 then s = s - 1 end
@@ -22,4 +23,4 @@ elseif which == "calls" then
 elseif which == "lines" then
   for i = 1, #doc do doc[i] = doc[i] .. "!" end
 end
-print(os.clock() - t0)
+if arg[2] == "value" then print(s) else print(os.clock() - t0) end
