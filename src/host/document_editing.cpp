@@ -1,5 +1,7 @@
 #include "host/document_editing.h"
 
+#include <algorithm>
+
 #include "script/script_error.h"
 #include "text/half_width.h"
 #include "text/sjis.h"
@@ -103,11 +105,13 @@ void DocumentEditor::DeleteLine(std::int64_t ix) {
 }
 
 void DocumentEditor::DeleteLines(std::int64_t ix, std::int64_t count) {
-  for (std::int64_t k = 0; k < count; ++k) {
-    if (ix < 0) ListIndexError(ix);
-    if (ix < static_cast<std::int64_t>(doc_.Count()))
-      doc_.lines().erase(doc_.lines().begin() + ix);
-  }
+  if (count <= 0) return;
+  if (ix < 0) ListIndexError(ix);
+  // Deleting line ix `count` times over: the lines from ix on, as many as there are, at once.
+  const auto size = static_cast<std::int64_t>(doc_.Count());
+  if (ix >= size) return;
+  const auto first = doc_.lines().begin() + ix;
+  doc_.lines().erase(first, first + std::min(count, size - ix));
 }
 
 void DocumentEditor::FullToHalfLine(std::int64_t ix) {
