@@ -427,7 +427,32 @@ ArgumentList TPoorPascal::ReadArguments(TPPAParser& p, const RoutineEntry& routi
   if (args.empty()) return args;
   if (!IsSymbol(p, '(')) Fail(msg::SyntaxError(), p.TokenText());
   p.NextToken();
+  std::vector<TokenSpan> scratch;
+  // Finding where each argument ends reads the text only, so all are found before the first
+  // is evaluated.
+  const std::vector<TokenSpan>& texts = ArgumentTexts(p, args.size(), scratch);
   for (std::size_t i = 0; i < args.size(); ++i) {
+    ArgEntry& arg = args[i].second;
+    switch (arg.type) {
+      case ValueType::kInteger: arg.int_value = EvalIntText(texts[i]); break;
+      case ValueType::kReal: arg.real_value = EvalRealText(texts[i]); break;
+      case ValueType::kString: arg.text_value = StoredText(EvalStrText(texts[i])); break;
+    }
+  }
+  return args;
+}
+
+const std::vector<TokenSpan>& TPoorPascal::ArgumentTexts(TPPAParser& p, std::size_t count,
+                                                        std::vector<TokenSpan>& scratch) {
+  const bool cached = caches_enabled_ && p.list() == program_.get();
+  CachedArguments* entry = cached ? &arguments_[p.position()] : nullptr;
+  // The routine called at a place never changes during a run (a name that names a routine is
+  // never declared again), and with it the count.
+  if (entry != nullptr && entry->text_end == p.span_end()) {
+    p.Seek(entry->after);
+    return entry->texts;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
     const std::uint32_t start = p.position();
     int depth = 0;
     while (!p.AtEnd()) {
@@ -436,16 +461,15 @@ ArgumentList TPoorPascal::ReadArguments(TPPAParser& p, const RoutineEntry& routi
       if (IsSymbol(p, ')')) --depth;
       p.NextToken();
     }
-    const TokenSpan text = p.SpanFrom(start);
-    ArgEntry& arg = args[i].second;
-    switch (arg.type) {
-      case ValueType::kInteger: arg.int_value = EvalIntText(text); break;
-      case ValueType::kReal: arg.real_value = EvalRealText(text); break;
-      case ValueType::kString: arg.text_value = StoredText(EvalStrText(text)); break;
-    }
-    if (i + 1 < args.size()) p.NextToken();
+    scratch.push_back(p.SpanFrom(start));
+    if (i + 1 < count) p.NextToken();
   }
-  return args;
+  // An entry, once written, is never replaced: a call being evaluated holds on to it.
+  if (entry != nullptr && entry->text_end == kNoEnd) {
+    *entry = {p.span_end(), p.position(), std::move(scratch)};
+    return entry->texts;
+  }
+  return scratch;
 }
 
 void TPoorPascal::ExpectClosingParen(TPPAParser& p, const RoutineEntry& routine) {
@@ -455,7 +479,7 @@ void TPoorPascal::ExpectClosingParen(TPPAParser& p, const RoutineEntry& routine)
 }
 
 void TPoorPascal::CallProcedure(TPPAParser& p, const RoutineEntry& routine) {
-  const std::string token = p.TokenText();
+  const std::string& token = p.TokenText();
   const ArgumentList args = ReadArguments(p, routine);
   if (routine.built_in) {
     const BuiltInRoutine::Procedure procedure = routine.built_in->procedure;
@@ -472,7 +496,7 @@ void TPoorPascal::CallProcedure(TPPAParser& p, const RoutineEntry& routine) {
 template <typename T, typename Event, typename Handler>
 T TPoorPascal::CallFunction(TPPAParser& p, const RoutineEntry& routine, const Event& event,
                             Handler handler) {
-  const std::string token = p.TokenText();
+  const std::string& token = p.TokenText();
   const ArgumentList args = ReadArguments(p, routine);
   T result{};
   if (routine.built_in) {

@@ -64,6 +64,7 @@ void TPoorPascal::Run() {
   resolutions_.assign(program_->tokens.size(), {});
   int_expressions_.assign(program_->tokens.size() + 1, {});
   statements_.assign(program_->tokens.size() + 1, {});
+  arguments_.assign(program_->tokens.size() + 1, {});
   split_cache_.resize(program_->tokens.size() + 1);
   branch_cache_.resize(program_->tokens.size() + 1);
   RunningScope scope(running_, program_);

@@ -200,6 +200,10 @@ class TPoorPascal {
 
   // Calls (evaluator.cpp).
   ArgumentList ReadArguments(TPPAParser& p, const RoutineEntry& routine);
+  // The texts of `count` arguments from the parser's position on; the parser is left after
+  // the last.
+  const std::vector<TokenSpan>& ArgumentTexts(TPPAParser& p, std::size_t count,
+                                              std::vector<TokenSpan>& scratch);
   void CallProcedure(TPPAParser& p, const RoutineEntry& routine);
   std::int64_t CallIntFunction(TPPAParser& p, const RoutineEntry& routine);
   double CallRealFunction(TPPAParser& p, const RoutineEntry& routine);
@@ -315,6 +319,14 @@ class TPoorPascal {
     StatementShape shape;
   };
   std::vector<CachedStatement> statements_;
+  // The texts of a call's arguments per token the first starts at, for the end of the text
+  // they were cut from.
+  struct CachedArguments {
+    std::uint32_t text_end = kNoEnd;
+    std::uint32_t after = 0;  // the parser's position after the last argument
+    std::vector<TokenSpan> texts;
+  };
+  std::vector<CachedArguments> arguments_;
 };
 
 }  // namespace tovi::script
