@@ -5,7 +5,8 @@
 // IntToStr and Pos. The peers time themselves, so their start-up is not counted there. Then
 // whole processes, start-up counted for all: `tovi script run` of the loop beside `lua5.4`, and
 // of a filter over a 2,000-line mail beside `lua5.4` and `python3` doing the same work, in turns,
-// each output checked against Lua's. The last line gives every ratio to Lua.
+// each output checked against Lua's, and of an empty script for the start-up alone. The last
+// line gives every ratio to Lua.
 
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
@@ -241,10 +242,12 @@ class CollectingReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const std::string name = run.benchmark_name();
-      const bool manual = name.find("manual_time") != std::string::npos;
-      times_[name.substr(0, name.find('/'))] =
+      if (run.error_occurred) continue;
+      // With repetitions, the median stands for the benchmark.
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type != Run::RT_Iteration && !median) continue;
+      const bool manual = !run.run_name.time_type.empty();
+      times_[run.run_name.function_name] =
           manual ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
     }
   }
@@ -278,6 +281,9 @@ int CompareWholeProcess(const CollectingReporter& in_process) {
                        {tovi_run("mail_filter.kpx", {"--document", mail}),
                         {"lua5.4", kPeers + "/mail_filter.lua", mail},
                         {kPython, kPeers + "/mail_filter.py", mail}}};
+  const Contest start{"empty script",
+                      {tovi_run("script_empty.kpx", {}), {"lua5.4", kPeers + "/script_empty.lua"}}};
+  if (!RunContest(start)) return 1;
   const std::optional<std::vector<WholeRun>> loop_runs = RunContest(loop);
   const std::optional<std::vector<WholeRun>> filter_runs = RunContest(filter);
   if (!loop_runs || !filter_runs) {

@@ -1,0 +1,1 @@
+-- Nothing: what lua5.4 costs before a script does any work.
