@@ -5,43 +5,12 @@
 #include "script/conversions.h"
 #include "script/depth_guard.h"
 #include "script/messages.h"
+#include "script/numeric_evaluator.h"
 #include "script/poor_pascal.h"
 
 namespace tovi::script {
 
 namespace {
-
-// The comparison at the current token: 0 none, else one of the codes below.
-enum Comparison { kNone, kEq, kNe, kLt, kLe, kGt, kGe };
-Comparison ComparisonAt(const TPPAParser& p) {
-  const Token& token = p.CurrentToken();
-  switch (token.symbol) {
-    case '=': return kEq;
-    case '<': return kLt;
-    case '>': return kGt;
-    default: break;
-  }
-  switch (token.op) {
-    case opNotEqual: return kNe;
-    case opLessEqual: return kLe;
-    case opGreaterEqual: return kGe;
-    default: return kNone;
-  }
-}
-
-template <typename T>
-bool Compare(Comparison op, const T& a, const T& b) {
-  switch (op) {
-    case kEq: return a == b;
-    case kNe: return a != b;
-    case kLt: return a < b;
-    case kLe: return a <= b;
-    case kGt: return a > b;
-    case kGe: return a >= b;
-    case kNone: break;
-  }
-  return false;
-}
 
 bool IsSymbol(const TPPAParser& p, char c) { return p.IsSymbol(c); }
 
@@ -63,9 +32,15 @@ std::int64_t StrToIntOrMinusOne(const std::string& text) {
 
 bool TPoorPascal::TypeOfNext(const TPPAParser& p, ValueType& type) {
   switch (p.Kind()) {
-    case tkString: type = ValueType::kString; return true;
-    case tkInteger: type = ValueType::kInteger; return true;
-    case tkReal: type = ValueType::kReal; return true;
+    case tkString:
+      type = ValueType::kString;
+      return true;
+    case tkInteger:
+      type = ValueType::kInteger;
+      return true;
+    case tkReal:
+      type = ValueType::kReal;
+      return true;
     case tkIdent: {
       const Resolution name = Resolve(p);
       if (name.var != nullptr) {
@@ -78,7 +53,8 @@ bool TPoorPascal::TypeOfNext(const TPPAParser& p, ValueType& type) {
       }
       return false;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -96,9 +72,12 @@ std::int64_t TPoorPascal::IntSub(TPPAParser& p) {
   ValueType type = ValueType::kInteger;
   if (!TypeOfNext(unsigned_start, type)) type = ValueType::kInteger;
   switch (type) {
-    case ValueType::kReal: return TruncateToInteger(RealExpression(p));
-    case ValueType::kString: return StrToIntOrMinusOne(StrExpression(p));
-    case ValueType::kInteger: break;
+    case ValueType::kReal:
+      return TruncateToInteger(RealExpression(p));
+    case ValueType::kString:
+      return StrToIntOrMinusOne(StrExpression(p));
+    case ValueType::kInteger:
+      break;
   }
   return IntExpression(p);
 }
@@ -120,209 +99,153 @@ std::string TPoorPascal::EvalStrText(TokenSpan span) {
   return EvalStr(p);
 }
 
-// --- Integer --------------------------------------------------------------------------------
+// --- Integer and Real --------------------------------------------------------------------
+
+struct IntegerKind {
+  using Value = std::int64_t;
+  static constexpr bool kHasNot = true;
+  enum Code { kAdd = 1, kSubtract, kOr, kXor, kMultiply, kDiv, kMod, kAnd, kShl, kShr };
+
+  static int AddingAt(const TPPAParser& p) {
+    if (p.IsSymbol('+')) return kAdd;
+    if (p.IsSymbol('-')) return kSubtract;
+    if (p.Is(kwOr)) return kOr;
+    if (p.Is(kwXor)) return kXor;
+    return 0;
+  }
+  static int MultiplyingAt(const TPPAParser& p) {
+    if (p.IsSymbol('*')) return kMultiply;
+    if (p.Kind() != tkIdent) return 0;
+    if (p.Is(kwDiv)) return kDiv;
+    if (p.Is(kwMod)) return kMod;
+    if (p.Is(kwAnd)) return kAnd;
+    if (p.Is(kwShl)) return kShl;
+    if (p.Is(kwShr)) return kShr;
+    return 0;
+  }
+  static Value Apply(int code, Value left, Value right) {
+    const auto a = static_cast<std::uint64_t>(left);
+    const auto b = static_cast<std::uint64_t>(right);
+    switch (code) {
+      case kAdd:
+        return Wrap(a + b);
+      case kSubtract:
+        return Wrap(a - b);
+      case kOr:
+        return left | right;
+      case kXor:
+        return left ^ right;
+      case kMultiply:
+        return Wrap(a * b);
+      case kDiv:
+      case kMod: {
+        const bool mod = code == kMod;
+        if (right == 0) Fail(msg::DivisionByZero());
+        // The one quotient that overflows wraps like the other operators.
+        if (right == -1) return mod ? 0 : Wrap(0 - a);
+        return mod ? left % right : left / right;
+      }
+      case kAnd:
+        return left & right;
+      default: {
+        const std::uint64_t count = b & 127;
+        return count >= 64 ? 0 : Wrap(code == kShl ? a << count : a >> count);
+      }
+    }
+  }
+  static Value Negate(Value value) { return Wrap(0 - static_cast<std::uint64_t>(value)); }
+  static Value Complement(Value value) { return ~value; }
+  static bool IsLiteral(TokenKind kind) { return kind == tkInteger; }
+  static Value Literal(const Token& token) { return token.int_value; }
+  static Value Parenthesised(TPoorPascal& pp, TPPAParser& p) { return pp.IntSub(p); }
+  static Value Variable(TPoorPascal& pp, VarEntry& var, const std::string& name) {
+    if (var.type != ValueType::kInteger) Fail(msg::WrongVarType(), name);
+    return pp.ReadIntVar(var);
+  }
+  static Value Call(TPoorPascal& pp, TPPAParser& p, const RoutineEntry& function,
+                    const std::string& name) {
+    if (function.return_type != ValueType::kInteger) Fail(msg::WrongResultType(), name);
+    return pp.CallIntFunction(p, function);
+  }
+};
+
+struct RealKind {
+  using Value = double;
+  static constexpr bool kHasNot = false;
+  enum Code { kAdd = 1, kSubtract, kMultiply, kDivide };
+
+  static int AddingAt(const TPPAParser& p) {
+    if (p.IsSymbol('+')) return kAdd;
+    if (p.IsSymbol('-')) return kSubtract;
+    return 0;
+  }
+  static int MultiplyingAt(const TPPAParser& p) {
+    if (p.IsSymbol('*')) return kMultiply;
+    if (p.IsSymbol('/')) return kDivide;
+    return 0;
+  }
+  static Value Apply(int code, Value left, Value right) {
+    switch (code) {
+      case kAdd:
+        return CheckedReal(left + right);
+      case kSubtract:
+        return CheckedReal(left - right);
+      case kMultiply:
+        return CheckedReal(left * right);
+      default:
+        if (right == 0.0) Fail(left == 0.0 ? msg::FloatInvalid() : msg::DivisionByZero());
+        return CheckedReal(left / right);
+    }
+  }
+  static Value Negate(Value value) { return -value; }
+  static Value Complement(Value value) { return value; }  // never asked: kHasNot is false
+  static bool IsLiteral(TokenKind kind) { return kind == tkInteger || kind == tkReal; }
+  static Value Literal(const Token& token) { return token.real_value; }
+  // Inside parentheses the type is that of the first operand.
+  static Value Parenthesised(TPoorPascal& pp, TPPAParser& p) {
+    ValueType type = ValueType::kReal;
+    if (!pp.TypeOfNext(p, type)) type = ValueType::kReal;
+    switch (type) {
+      case ValueType::kInteger:
+        return static_cast<double>(pp.IntExpression(p));
+      case ValueType::kReal:
+        return pp.RealExpression(p);
+      case ValueType::kString:
+        return ParseRealText(pp.StrExpression(p)).value_or(0.0);
+    }
+    return 0.0;
+  }
+  static Value Variable(TPoorPascal& pp, VarEntry& var, const std::string& name) {
+    switch (var.type) {
+      case ValueType::kInteger:
+        return static_cast<double>(pp.ReadIntVar(var));
+      case ValueType::kReal:
+        return pp.ReadRealVar(var);
+      case ValueType::kString:
+        break;
+    }
+    Fail(msg::WrongVarType(), name);
+  }
+  static Value Call(TPoorPascal& pp, TPPAParser& p, const RoutineEntry& function,
+                    const std::string& name) {
+    switch (function.return_type) {
+      case ValueType::kInteger:
+        return static_cast<double>(pp.CallIntFunction(p, function));
+      case ValueType::kReal:
+        return pp.CallRealFunction(p, function);
+      case ValueType::kString:
+        break;
+    }
+    Fail(msg::WrongResultType(), name);
+  }
+};
 
 std::int64_t TPoorPascal::IntExpression(TPPAParser& p) {
-  std::int64_t value = IntSimple(p);
-  for (Comparison op = ComparisonAt(p); op != kNone; op = ComparisonAt(p)) {
-    p.NextToken();
-    const std::int64_t right = IntSimple(p);
-    value = Compare(op, value, right) ? -1 : 0;
-  }
-  return value;
+  return NumericEvaluator<IntegerKind>(*this).Expression(p);
 }
-
-std::int64_t TPoorPascal::IntSimple(TPPAParser& p) {
-  std::int64_t value = IntTerm(p);
-  for (;;) {
-    const auto a = static_cast<std::uint64_t>(value);
-    if (IsSymbol(p, '+')) {
-      p.NextToken();
-      value = Wrap(a + static_cast<std::uint64_t>(IntTerm(p)));
-    } else if (IsSymbol(p, '-')) {
-      p.NextToken();
-      value = Wrap(a - static_cast<std::uint64_t>(IntTerm(p)));
-    } else if (p.Accept(kwOr)) {
-      value |= IntTerm(p);
-    } else if (p.Accept(kwXor)) {
-      value ^= IntTerm(p);
-    } else {
-      return value;
-    }
-  }
-}
-
-std::int64_t TPoorPascal::IntTerm(TPPAParser& p) {
-  const bool complement = p.Accept(kwNot);
-  std::int64_t value = IntFactor(p);
-  if (complement) value = ~value;
-  for (;;) {
-    if (IsSymbol(p, '*')) {
-      p.NextToken();
-      value = Wrap(static_cast<std::uint64_t>(value) * static_cast<std::uint64_t>(IntFactor(p)));
-      continue;
-    }
-    if (p.Kind() != tkIdent) return value;
-    if (p.Is(kwDiv) || p.Is(kwMod)) {
-      const bool mod = p.Is(kwMod);
-      p.NextToken();
-      const std::int64_t right = IntFactor(p);
-      if (right == 0) Fail(msg::DivisionByZero());
-      if (right == -1) {  // the one quotient that overflows wraps like the other operators
-        value = mod ? 0 : Wrap(0 - static_cast<std::uint64_t>(value));
-      } else {
-        value = mod ? value % right : value / right;
-      }
-    } else if (p.Accept(kwAnd)) {
-      value &= IntFactor(p);
-    } else if (p.Is(kwShl) || p.Is(kwShr)) {
-      const bool left = p.Is(kwShl);
-      p.NextToken();
-      const auto count = static_cast<std::uint64_t>(IntFactor(p)) & 127;
-      const auto bits = static_cast<std::uint64_t>(value);
-      value = count >= 64 ? 0 : Wrap(left ? bits << count : bits >> count);
-    } else {
-      return value;
-    }
-  }
-}
-
-std::int64_t TPoorPascal::IntFactor(TPPAParser& p) {
-  DepthGuard guard(*this);
-  if (IsSymbol(p, '(')) {
-    p.NextToken();
-    const std::int64_t value = IntSub(p);
-    if (!IsSymbol(p, ')')) Fail(msg::NoRightParen());
-    p.NextToken();
-    return value;
-  }
-  if (IsSymbol(p, '+')) {
-    p.NextToken();
-    return IntTerm(p);
-  }
-  if (IsSymbol(p, '-')) {
-    p.NextToken();
-    return Wrap(0 - static_cast<std::uint64_t>(IntTerm(p)));
-  }
-  if (p.Kind() == tkInteger) {
-    const std::int64_t value = p.CurrentToken().int_value;
-    p.NextToken();
-    return value;
-  }
-  if (p.Kind() == tkIdent) {
-    const Token& name = p.CurrentToken();
-    const Resolution resolved = Resolve(p);
-    if (VarEntry* var = resolved.var) {
-      if (var->type != ValueType::kInteger) Fail(msg::WrongVarType(), name.text);
-      const std::int64_t value = ReadIntVar(*var);
-      p.NextToken();
-      return value;
-    }
-    if (const RoutineEntry* function = resolved.function) {
-      if (function->return_type != ValueType::kInteger) Fail(msg::WrongResultType(), name.text);
-      return CallIntFunction(p, *function);
-    }
-    Fail(msg::Undefined(), name.text);
-  }
-  Fail(msg::SyntaxError(), p.TokenText());
-}
-
-// --- Real -----------------------------------------------------------------------------------
 
 double TPoorPascal::RealExpression(TPPAParser& p) {
-  double value = RealSimple(p);
-  for (Comparison op = ComparisonAt(p); op != kNone; op = ComparisonAt(p)) {
-    p.NextToken();
-    const double right = RealSimple(p);
-    value = Compare(op, value, right) ? -1.0 : 0.0;
-  }
-  return value;
-}
-
-double TPoorPascal::RealSimple(TPPAParser& p) {
-  double value = RealTerm(p);
-  for (;;) {
-    if (IsSymbol(p, '+')) {
-      p.NextToken();
-      value = CheckedReal(value + RealTerm(p));
-    } else if (IsSymbol(p, '-')) {
-      p.NextToken();
-      value = CheckedReal(value - RealTerm(p));
-    } else {
-      return value;
-    }
-  }
-}
-
-double TPoorPascal::RealTerm(TPPAParser& p) {
-  double value = RealFactor(p);
-  for (;;) {
-    if (IsSymbol(p, '*')) {
-      p.NextToken();
-      value = CheckedReal(value * RealFactor(p));
-    } else if (IsSymbol(p, '/')) {
-      p.NextToken();
-      const double right = RealFactor(p);
-      if (right == 0.0) Fail(value == 0.0 ? msg::FloatInvalid() : msg::DivisionByZero());
-      value = CheckedReal(value / right);
-    } else {
-      return value;
-    }
-  }
-}
-
-double TPoorPascal::RealFactor(TPPAParser& p) {
-  DepthGuard guard(*this);
-  if (IsSymbol(p, '(')) {
-    p.NextToken();
-    ValueType type = ValueType::kReal;
-    if (!TypeOfNext(p, type)) type = ValueType::kReal;
-    double value = 0.0;
-    switch (type) {
-      case ValueType::kInteger: value = static_cast<double>(IntExpression(p)); break;
-      case ValueType::kReal: value = RealExpression(p); break;
-      case ValueType::kString: value = ParseRealText(StrExpression(p)).value_or(0.0); break;
-    }
-    if (!IsSymbol(p, ')')) Fail(msg::NoRightParen());
-    p.NextToken();
-    return value;
-  }
-  if (IsSymbol(p, '+')) {
-    p.NextToken();
-    return RealTerm(p);
-  }
-  if (IsSymbol(p, '-')) {
-    p.NextToken();
-    return -RealTerm(p);
-  }
-  if (p.Kind() == tkInteger || p.Kind() == tkReal) {
-    const double value = p.CurrentToken().real_value;
-    p.NextToken();
-    return value;
-  }
-  if (p.Kind() == tkIdent) {
-    const Token& name = p.CurrentToken();
-    const Resolution resolved = Resolve(p);
-    if (VarEntry* var = resolved.var) {
-      double value = 0.0;
-      switch (var->type) {
-        case ValueType::kInteger: value = static_cast<double>(ReadIntVar(*var)); break;
-        case ValueType::kReal: value = ReadRealVar(*var); break;
-        case ValueType::kString: Fail(msg::WrongVarType(), name.text);
-      }
-      p.NextToken();
-      return value;
-    }
-    if (const RoutineEntry* function = resolved.function) {
-      switch (function->return_type) {
-        case ValueType::kInteger: return static_cast<double>(CallIntFunction(p, *function));
-        case ValueType::kReal: return CallRealFunction(p, *function);
-        case ValueType::kString: Fail(msg::WrongResultType(), name.text);
-      }
-    }
-    Fail(msg::Undefined(), name.text);
-  }
-  Fail(msg::SyntaxError(), p.TokenText());
+  return NumericEvaluator<RealKind>(*this).Expression(p);
 }
 
 // --- String ---------------------------------------------------------------------------------
@@ -434,16 +357,22 @@ ArgumentList TPoorPascal::ReadArguments(TPPAParser& p, const RoutineEntry& routi
   for (std::size_t i = 0; i < args.size(); ++i) {
     ArgEntry& arg = args[i].second;
     switch (arg.type) {
-      case ValueType::kInteger: arg.int_value = EvalIntText(texts[i]); break;
-      case ValueType::kReal: arg.real_value = EvalRealText(texts[i]); break;
-      case ValueType::kString: arg.text_value = StoredText(EvalStrText(texts[i])); break;
+      case ValueType::kInteger:
+        arg.int_value = EvalIntText(texts[i]);
+        break;
+      case ValueType::kReal:
+        arg.real_value = EvalRealText(texts[i]);
+        break;
+      case ValueType::kString:
+        arg.text_value = StoredText(EvalStrText(texts[i]));
+        break;
     }
   }
   return args;
 }
 
 const std::vector<TokenSpan>& TPoorPascal::ArgumentTexts(TPPAParser& p, std::size_t count,
-                                                        std::vector<TokenSpan>& scratch) {
+                                                         std::vector<TokenSpan>& scratch) {
   const bool cached = caches_enabled_ && p.list() == program_.get();
   CachedArguments* entry = cached ? &arguments_[p.position()] : nullptr;
   // The routine called at a place never changes during a run (a name that names a routine is
@@ -526,9 +455,15 @@ std::string TPoorPascal::CallStrFunction(TPPAParser& p, const RoutineEntry& rout
 
 void TPoorPascal::CallFunctionDiscarding(TPPAParser& p, const RoutineEntry& routine) {
   switch (routine.return_type) {
-    case ValueType::kInteger: CallIntFunction(p, routine); break;
-    case ValueType::kReal: CallRealFunction(p, routine); break;
-    case ValueType::kString: CallStrFunction(p, routine); break;
+    case ValueType::kInteger:
+      CallIntFunction(p, routine);
+      break;
+    case ValueType::kReal:
+      CallRealFunction(p, routine);
+      break;
+    case ValueType::kString:
+      CallStrFunction(p, routine);
+      break;
   }
 }
 

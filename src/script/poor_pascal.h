@@ -152,6 +152,10 @@ class TPoorPascal {
  private:
   friend class DepthGuard;
   friend class IntExpressionCompiler;
+  template <typename Kind>
+  friend class NumericEvaluator;
+  friend struct IntegerKind;
+  friend struct RealKind;
   friend struct BuiltInTable;
   using VarTable = std::unordered_map<std::string, VarEntry>;
   using RoutineTable = std::unordered_map<std::string, RoutineEntry>;
@@ -173,10 +177,7 @@ class TPoorPascal {
   void RunProgram();
 
   // Expressions (evaluator.cpp).
-  std::int64_t IntExpression(TPPAParser& p);
-  std::int64_t IntSimple(TPPAParser& p);
-  std::int64_t IntTerm(TPPAParser& p);
-  std::int64_t IntFactor(TPPAParser& p);
+  std::int64_t IntExpression(TPPAParser& p);  // numeric_evaluator.h reads both kinds
   std::int64_t IntSub(TPPAParser& p);
   // The compiled form of the Integer expression at the parser, when it has one and running it
   // stays within the depth limit (compiled_int_expression.cpp).
@@ -188,9 +189,6 @@ class TPoorPascal {
   std::int64_t RunCompiledInt(const CompiledIntExpression& code);
   std::int64_t ReadCompiledVar(VarEntry& variable);
   double RealExpression(TPPAParser& p);
-  double RealSimple(TPPAParser& p);
-  double RealTerm(TPPAParser& p);
-  double RealFactor(TPPAParser& p);
   std::string StrExpression(TPPAParser& p);
   std::string StrConcat(TPPAParser& p);
   std::string StrFactor(TPPAParser& p);
