@@ -280,14 +280,8 @@ std::int64_t TPoorPascal::RunCompiledInt(const CompiledIntExpression& code) {
   return held[0];
 }
 
-const CompiledIntExpression* TPoorPascal::CompiledIntAt(TokenSpan text) {
-  if (!caches_enabled_ || program_ == nullptr || text.list != program_.get()) return nullptr;
-  CachedIntExpression& entry = int_expressions_[text.begin];
-  if (entry.generation != generation_ || entry.text_end != text.end) {
-    entry = {generation_, text.end, CompileIntExpression(*this, TPPAParser(text))};
-  }
-  if (!entry.code || depth_ + entry.code->depth > DepthGuard::kMaxDepth) return nullptr;
-  return &*entry.code;
+void TPoorPascal::CompileIntAt(CachedIntExpression& entry, TokenSpan text) {
+  entry = {generation_, text.end, CompileIntExpression(*this, TPPAParser(text))};
 }
 
 }  // namespace tovi::script

@@ -11,7 +11,7 @@ class DepthGuard {
  public:
   // Each level costs a handful of frames; 256 levels stay far inside a thread's stack even in
   // sanitizer builds, and no script that anyone writes by hand nests that deep.
-  static constexpr int kMaxDepth = 256;
+  static constexpr int kMaxDepth = TPoorPascal::kMaxDepth;
 
   explicit DepthGuard(TPoorPascal& interpreter) : depth_(interpreter.depth_) {
     if (++depth_ > kMaxDepth) {

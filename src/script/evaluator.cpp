@@ -346,8 +346,9 @@ std::string TPoorPascal::ReadStrVar(VarEntry& entry) {
 
 ArgumentList TPoorPascal::ReadArguments(TPPAParser& p, const RoutineEntry& routine) {
   p.NextToken();
-  ArgumentList args = routine.parameters;
-  if (args.empty()) return args;
+  if (routine.parameters.empty()) return {};
+  ArgumentList args = routine.spare.empty() ? routine.parameters : std::move(routine.spare);
+  routine.spare.clear();
   if (!IsSymbol(p, '(')) Fail(msg::SyntaxError(), p.TokenText());
   p.NextToken();
   std::vector<TokenSpan> scratch;
@@ -409,7 +410,7 @@ void TPoorPascal::ExpectClosingParen(TPPAParser& p, const RoutineEntry& routine)
 
 void TPoorPascal::CallProcedure(TPPAParser& p, const RoutineEntry& routine) {
   const std::string& token = p.TokenText();
-  const ArgumentList args = ReadArguments(p, routine);
+  ArgumentList args = ReadArguments(p, routine);
   if (routine.built_in) {
     const BuiltInRoutine::Procedure procedure = routine.built_in->procedure;
     if (procedure == nullptr) Fail(msg::UnknownBuiltinProc(), token);
@@ -419,6 +420,7 @@ void TPoorPascal::CallProcedure(TPPAParser& p, const RoutineEntry& routine) {
     if (ProcParam) ProcParam(routine.name, routine.index, args, err_cd);
     if (err_cd != 0) HostFailed(err_cd);
   }
+  routine.spare = std::move(args);
   ExpectClosingParen(p, routine);
 }
 
@@ -426,7 +428,7 @@ template <typename T, typename Event, typename Handler>
 T TPoorPascal::CallFunction(TPPAParser& p, const RoutineEntry& routine, const Event& event,
                             Handler handler) {
   const std::string& token = p.TokenText();
-  const ArgumentList args = ReadArguments(p, routine);
+  ArgumentList args = ReadArguments(p, routine);
   T result{};
   if (routine.built_in) {
     const auto built_in = routine.built_in->*handler;
@@ -437,6 +439,7 @@ T TPoorPascal::CallFunction(TPPAParser& p, const RoutineEntry& routine, const Ev
     if (event) event(routine.name, routine.index, args, err_cd, result);
     if (err_cd != 0) HostFailed(err_cd);
   }
+  routine.spare = std::move(args);
   ExpectClosingParen(p, routine);
   return result;
 }

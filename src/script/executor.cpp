@@ -138,7 +138,10 @@ void TPoorPascal::ExecBlock(TokenSpan block) {
     ProcessMessages();
   }
   std::vector<TokenSpan> scratch;
-  const std::vector<TokenSpan>& statements = SplitStatements(block, scratch);
+  const bool split =
+      caches_enabled_ && block.list == program_.get() && split_cache_[block.begin].end == block.end;
+  const std::vector<TokenSpan>& statements =
+      split ? split_cache_[block.begin].statements : SplitStatements(block, scratch);
   for (const TokenSpan& statement : statements) {
     if (Leaving()) return;
     ExecStatement(statement);

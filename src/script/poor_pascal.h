@@ -185,9 +185,17 @@ class TPoorPascal {
     return CompiledIntAt(p.Rest());
   }
   // The same for the expression that starts the span, read up to the span's end at most.
-  const CompiledIntExpression* CompiledIntAt(TokenSpan text);
+  const CompiledIntExpression* CompiledIntAt(TokenSpan text) {
+    if (!caches_enabled_ || program_ == nullptr || text.list != program_.get()) return nullptr;
+    CachedIntExpression& entry = int_expressions_[text.begin];
+    if (entry.generation != generation_ || entry.text_end != text.end) CompileIntAt(entry, text);
+    if (!entry.code || depth_ + entry.code->depth > kMaxDepth) return nullptr;
+    return &*entry.code;
+  }
   std::int64_t RunCompiledInt(const CompiledIntExpression& code);
   std::int64_t ReadCompiledVar(VarEntry& variable);
+  struct CachedIntExpression;
+  void CompileIntAt(CachedIntExpression& entry, TokenSpan text);
   double RealExpression(TPPAParser& p);
   std::string StrExpression(TPPAParser& p);
   std::string StrConcat(TPPAParser& p);
@@ -271,6 +279,8 @@ class TPoorPascal {
   bool pause_ = false;
   bool running_ = false;
 
+  // The deepest nesting of blocks and sub-expressions (depth_guard.h).
+  static constexpr int kMaxDepth = 256;
   int depth_ = 0;
   std::uint64_t statement_limit_ = 0;
   std::uint64_t statements_run_ = 0;

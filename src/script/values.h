@@ -41,6 +41,9 @@ struct RoutineEntry {
   const BuiltInRoutine* built_in = nullptr;  // the interpreter's own entry; null: the host's
   std::int32_t index = 0;
   ArgumentList parameters;    // the types; values are filled per call in a copy
+  // The copy the last call filled, handed to the next call to fill again (so that a call in a
+  // loop allocates nothing for its arguments); empty while a call holds it.
+  mutable ArgumentList spare;
   ValueType return_type = ValueType::kInteger;  // functions only
 };
 
