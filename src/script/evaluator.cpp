@@ -284,7 +284,9 @@ std::string TPoorPascal::StrFactor(TPPAParser& p) {
     return value;
   }
   if (p.Kind() == tkString) {
-    std::string value = DecodeStringToken(p.TokenText());
+    const Token& literal = p.CurrentToken();
+    std::string value =
+        literal.has_text_value ? literal.text_value : DecodeStringToken(literal.text);
     p.NextToken();
     return value;
   }

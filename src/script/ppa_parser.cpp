@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "script/conversions.h"
+#include "script/script_error.h"
 
 namespace tovi::script {
 
@@ -35,8 +36,7 @@ std::size_t ScanExponent(const unsigned char* s, std::size_t i) {
 }
 
 // Reads one token starting at `i`; returns its end and sets its kind and start.
-std::size_t ScanToken(const unsigned char* s, std::size_t i, std::size_t& start,
-                      TokenKind& kind) {
+std::size_t ScanToken(const unsigned char* s, std::size_t i, std::size_t& start, TokenKind& kind) {
   while (s[i] >= 1 && s[i] <= 32) ++i;
   start = i;
   const unsigned char c = s[i];
@@ -126,18 +126,34 @@ Operator OperatorOf(const std::string& text) {
 
 Keyword KeywordOf(const std::string& upper) {
   static const std::pair<const char*, Keyword> kWords[] = {
-      {"BEGIN", kwBegin}, {"END", kwEnd},   {"REPEAT", kwRepeat}, {"UNTIL", kwUntil},
-      {"CASE", kwCase},   {"IF", kwIf},     {"ELSE", kwElse},     {"THEN", kwThen},
-      {"DO", kwDo},       {"TO", kwTo},     {"DOWNTO", kwDownto}, {"OF", kwOf},
-      {"OR", kwOr},       {"XOR", kwXor},   {"AND", kwAnd},       {"NOT", kwNot},
-      {"DIV", kwDiv},     {"MOD", kwMod},   {"SHL", kwShl},       {"SHR", kwShr},
-      {"BREAK", kwBreak}, {"CONTINUE", kwContinue}, {"EXIT", kwExit}, {"FOR", kwFor},
+      {"BEGIN", kwBegin},   {"END", kwEnd},
+      {"REPEAT", kwRepeat}, {"UNTIL", kwUntil},
+      {"CASE", kwCase},     {"IF", kwIf},
+      {"ELSE", kwElse},     {"THEN", kwThen},
+      {"DO", kwDo},         {"TO", kwTo},
+      {"DOWNTO", kwDownto}, {"OF", kwOf},
+      {"OR", kwOr},         {"XOR", kwXor},
+      {"AND", kwAnd},       {"NOT", kwNot},
+      {"DIV", kwDiv},       {"MOD", kwMod},
+      {"SHL", kwShl},       {"SHR", kwShr},
+      {"BREAK", kwBreak},   {"CONTINUE", kwContinue},
+      {"EXIT", kwExit},     {"FOR", kwFor},
       {"WHILE", kwWhile},
   };
   for (const auto& [word, keyword] : kWords) {
     if (upper == word) return keyword;
   }
   return kwNone;
+}
+
+// A literal whose character code is out of reach keeps no value: reading it fails where it is
+// evaluated, as it did before.
+void ReadStringValue(Token& token) {
+  try {
+    token.text_value = DecodeStringToken(token.text);
+    token.has_text_value = true;
+  } catch (const ScriptError&) {
+  }
 }
 
 }  // namespace
@@ -168,6 +184,7 @@ std::shared_ptr<const TokenList> Tokenize(std::string_view text) {
     if (kind == tkInteger) token.int_value = IntegerLiteralValue(token.text);
     if (kind == tkInteger || kind == tkReal)
       token.real_value = ParseRealText(token.text).value_or(0.0);
+    if (kind == tkString) ReadStringValue(token);
     list->tokens.push_back(std::move(token));
   }
   return list;

@@ -41,6 +41,8 @@ struct Token {
   Operator op = opNone;      // for tkOperator tokens
   std::int64_t int_value = 0;  // a tkInteger literal's value in an Integer expression
   double real_value = 0.0;     // a tkInteger or tkReal literal's value in a Real expression
+  bool has_text_value = false;  // a tkString literal whose text_value holds its string
+  std::string text_value;
   std::int32_t offset = 0;  // byte offset of the first byte in the tokenised text
   std::string text;         // exactly as written: quotes, '#', '$' and '//' included
   std::string upper;        // text with a-z upper-cased
