@@ -242,42 +242,45 @@ std::int64_t TPoorPascal::ReadCompiledVar(VarEntry& variable) {
   return variable.object ? ReadIntVar(variable) : variable.int_value;
 }
 
+// The value on top is kept apart from those below it, so that most steps touch no memory.
 std::int64_t TPoorPascal::RunCompiledInt(const CompiledIntExpression& code) {
-  std::int64_t held[kMaxHeldIntValues];
-  int top = -1;
+  std::int64_t below[kMaxHeldIntValues + 1];  // the first push stores the unset top
+  int count = 0;
+  std::int64_t top = 0;
   for (const IntStep& step : code.steps) {
     switch (step.code) {
       case IntStep::kLiteral:
-        held[++top] = step.literal;
+        below[count++] = top;
+        top = step.literal;
         break;
       case IntStep::kVariable:
-        held[++top] = ReadCompiledVar(*step.variable);
+        below[count++] = top;
+        top = ReadCompiledVar(*step.variable);
         break;
       case IntStep::kNegate:
-        held[top] = Wrap(0 - static_cast<std::uint64_t>(held[top]));
+        top = Wrap(0 - static_cast<std::uint64_t>(top));
         break;
       case IntStep::kComplement:
-        held[top] = ~held[top];
+        top = ~top;
         break;
-      default: {
-        std::int64_t right = 0;
+      default:
         switch (step.right) {
-          case IntStep::kHeld:
-            right = held[top--];
+          case IntStep::kHeld: {
+            const std::int64_t right = top;
+            top = ApplyIntOperator(step.code, below[--count], right);
             break;
+          }
           case IntStep::kOwnLiteral:
-            right = step.literal;
+            top = ApplyIntOperator(step.code, top, step.literal);
             break;
           case IntStep::kOwnVariable:
-            right = ReadCompiledVar(*step.variable);
+            top = ApplyIntOperator(step.code, top, ReadCompiledVar(*step.variable));
             break;
         }
-        held[top] = ApplyIntOperator(step.code, held[top], right);
         break;
-      }
     }
   }
-  return held[0];
+  return top;
 }
 
 void TPoorPascal::CompileIntAt(CachedIntExpression& entry, TokenSpan text) {
