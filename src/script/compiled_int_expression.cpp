@@ -23,8 +23,9 @@ std::int64_t Shift(bool left, std::int64_t value, std::int64_t by) {
   return count >= 64 ? 0 : Wrap(left ? bits << count : bits >> count);
 }
 
-// One binary operator of the sequence, exactly as the evaluator computes it.
-std::int64_t ApplyIntOperator(IntStep::Code code, std::int64_t left, std::int64_t right) {
+// One binary operator of the sequence, exactly as the evaluator computes it. Inlined into the
+// loop that runs the sequence: a call per step costs as much as the step.
+[[gnu::always_inline]] inline std::int64_t ApplyIntOperator(IntStep::Code code, std::int64_t left, std::int64_t right) {
   const auto a = static_cast<std::uint64_t>(left);
   const auto b = static_cast<std::uint64_t>(right);
   switch (code) {
