@@ -282,6 +282,10 @@ void TPoorPascal::ExecStatement(TokenSpan statement) {
       return;
     }
   }
+  ReadStatement(statement, slot);
+}
+
+void TPoorPascal::ReadStatement(TokenSpan statement, CachedStatement* slot) {
   TPPAParser p(statement);
   if (p.Kind() != tkIdent) Fail(msg::SyntaxError(), p.TokenText());
   const Token& first = p.CurrentToken();

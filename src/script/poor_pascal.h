@@ -247,6 +247,10 @@ class TPoorPascal {
     bool has_else = false;
   };
   void ExecStatement(TokenSpan statement);
+  struct CachedStatement;
+  // Reads the statement from its text and runs it, keeping its shape in `slot` when it has
+  // one. Apart from ExecStatement, so that a kept statement runs without this one's frame.
+  [[gnu::noinline]] void ReadStatement(TokenSpan statement, CachedStatement* slot);
   void RunShape(const StatementShape& shape);
   StatementShape ReadAssignment(TPPAParser& p, VarEntry& entry);
   void RunAssignment(TokenSpan value_text, VarEntry& entry);
