@@ -87,6 +87,9 @@ std::string TPoorPascal::EvalStr(TPPAParser& p) { return StrExpression(p); }
 
 std::int64_t TPoorPascal::EvalIntText(TokenSpan span) {
   if (const CompiledIntExpression* compiled = CompiledIntAt(span)) return RunCompiledInt(*compiled);
+  return ReadIntText(span);
+}
+std::int64_t TPoorPascal::ReadIntText(TokenSpan span) {
   TPPAParser p(span);
   return EvalInt(p);
 }

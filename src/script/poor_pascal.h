@@ -193,6 +193,8 @@ class TPoorPascal {
     return &*entry.code;
   }
   std::int64_t RunCompiledInt(const CompiledIntExpression& code);
+  // EvalIntText without a compiled form; apart, so that a compiled one runs without its frame.
+  [[gnu::noinline]] std::int64_t ReadIntText(TokenSpan span);
   std::int64_t ReadCompiledVar(VarEntry& variable);
   struct CachedIntExpression;
   void CompileIntAt(CachedIntExpression& entry, TokenSpan text);
