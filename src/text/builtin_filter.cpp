@@ -46,11 +46,11 @@ class Compactor {
   std::size_t written_ = 0;
 };
 
-// Copies `part` to `end` without its carriage returns (and tabs when asked), a stretch between
-// two of them at a time; returns the new end.
-char* CopyKept(std::string_view part, bool tabs, char* end) {
+// Copies `part` to `end` without its carriage returns (when it may have any) and tabs (when
+// asked), a stretch between two of them at a time; returns the new end.
+char* CopyKept(std::string_view part, bool returns, bool tabs, char* end) {
   constexpr std::size_t kNone = std::string_view::npos;
-  std::size_t next_return = part.find('\r');
+  std::size_t next_return = returns ? part.find('\r') : kNone;
   std::size_t next_tab = tabs ? part.find('\t') : kNone;
   for (std::size_t from = 0;;) {
     const std::size_t stop = std::min(next_return, next_tab);
@@ -76,7 +76,7 @@ std::string CopyWithoutReturns(std::string_view text, bool quoted_lines, bool ta
   std::string out(text.size() + 1, '\0');
   char* end = out.data();
   if (!quoted_lines) {
-    end = CopyKept(text, tabs, end);
+    end = CopyKept(text, /*returns=*/true, tabs, end);
   } else {
     // The next of each break byte, looked for again only once passed, so that a text without
     // carriage returns is not searched to its end on every line.
@@ -87,7 +87,10 @@ std::string CopyWithoutReturns(std::string_view text, bool quoted_lines, bool ta
       if (next_return < start) next_return = text.find('\r', start);
       if (next_feed < start) next_feed = text.find('\n', start);
       std::size_t stop = std::min({next_return, next_feed, text.size()});
-      if (text[start] != '>') end = CopyKept(text.substr(start, stop - start), tabs, end);
+      // A line ends at its first carriage return, so it has none to look for.
+      if (text[start] != '>') {
+        end = CopyKept(text.substr(start, stop - start), /*returns=*/false, tabs, end);
+      }
       *end++ = '\n';
       if (stop + 1 < text.size() && text[stop] == '\r' && text[stop + 1] == '\n') ++stop;
       start = stop + 1;
