@@ -78,18 +78,22 @@ std::string CopyWithoutReturns(std::string_view text, bool quoted_lines, bool ta
   if (!quoted_lines) {
     end = CopyKept(text, /*returns=*/true, tabs, end);
   } else {
-    // The next of each break byte, looked for again only once passed, so that a text without
-    // carriage returns is not searched to its end on every line.
+    // The next of each break byte and of the tabs, looked for again only once passed, so that a
+    // text without carriage returns or tabs is not searched to its end on every line.
     std::size_t next_return = text.find('\r');
     std::size_t next_feed = text.find('\n');
+    std::size_t next_tab = tabs ? text.find('\t') : std::string_view::npos;
     std::size_t start = 0;
     while (start < text.size()) {
       if (next_return < start) next_return = text.find('\r', start);
       if (next_feed < start) next_feed = text.find('\n', start);
+      if (next_tab < start) next_tab = text.find('\t', start);
       std::size_t stop = std::min({next_return, next_feed, text.size()});
-      // A line ends at its first carriage return, so it has none to look for.
+      // A line ends at its first carriage return, so it has none to look for, and only a line
+      // the next tab falls in has tabs.
       if (text[start] != '>') {
-        end = CopyKept(text.substr(start, stop - start), /*returns=*/false, tabs, end);
+        end = CopyKept(text.substr(start, stop - start), /*returns=*/false,
+                       /*tabs=*/next_tab < stop, end);
       }
       *end++ = '\n';
       if (stop + 1 < text.size() && text[stop] == '\r' && text[stop + 1] == '\n') ++stop;
