@@ -3,11 +3,10 @@
 // files. The peers are whole programs, so Tovi is measured beside them as one too
 // (`tovi web convert`): every peer figure counts a process start on both sides. The in-process
 // figures show the conversion itself, and whether twice the page takes about twice the time.
-// The last line is w3m's whole-process time as a multiple of Tovi's, on a 40 KB and a 5 MB page.
+// The last line is w3m's whole-process time as a multiple of Tovi's, on a 40 KB and a 5 MB page:
+// the median of the ratios of runs taken in pairs.
 
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -19,7 +18,7 @@
 #include <vector>
 
 #include "platform/page_fetcher.h"
-#include "support/child_process.h"
+#include "quiet_run.h"
 #include "support/temp_dir.h"
 #include "web/html_to_text.h"
 #include "web/page_code.h"
@@ -29,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kWholeProcessRounds = 9;
+constexpr int kSmallPageRounds = 31;
 // html2text, for one, gives up on some pages: its time would then not be a conversion's.
 constexpr const char* kRunFailed = "a run ended with an error";
 
@@ -105,21 +105,17 @@ std::size_t Convert(const std::string& raw) {
   return page.text.size() + page.links.size();
 }
 
-// Runs a whole program on one file, its output discarded; whether it ended well.
-bool RunProgram(const std::vector<std::string>& argv) {
-  tovi::testing::ChildProcess child(argv);
-  const std::optional<int> status = child.WaitForExit(tovi::testing::kChildStartLimit);
-  return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
-}
-
 bool ToviProcess(const fs::path& file) {
-  return RunProgram({TOVI_EXECUTABLE, "--home", (the_dir->path() / "home").string(), "web",
-                     "convert", file.string(), "--url", "http://localhost/doc/"});
+  return tovi::bench::RunQuietly({TOVI_EXECUTABLE, "--home", (the_dir->path() / "home").string(),
+                                  "web", "convert", file.string(), "--url",
+                                  "http://localhost/doc/"});
 }
 bool W3m(const fs::path& file) {
-  return RunProgram({"w3m", "-dump", "-T", "text/html", file.string()});
+  return tovi::bench::RunQuietly({"w3m", "-dump", "-T", "text/html", file.string()});
 }
-bool Html2text(const fs::path& file) { return RunProgram({"html2text", file.string()}); }
+bool Html2text(const fs::path& file) {
+  return tovi::bench::RunQuietly({"html2text", file.string()});
+}
 
 void SetBytes(benchmark::State& state, std::size_t bytes_per_iteration) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes_per_iteration));
@@ -174,36 +170,36 @@ double SecondsOf(bool (*program)(const fs::path&), const fs::path& file) {
   return ran ? took.count() : -1;
 }
 
-// w3m's median whole-process time over Tovi's on one made page, the two taken in turns so that
-// a change in the machine's load hits both; nullopt when a run fails.
-std::optional<double> WholeProcessRatio(int kilobytes) {
+// w3m's whole-process time over Tovi's on one made page: the two run in pairs, one right after
+// the other, so that a change in the machine's load hits both, and the ratio is the median of the
+// pairs' ratios; nullopt when a run fails. A small page takes a few milliseconds, which one
+// scheduler delay doubles, so it is given more pairs.
+std::optional<double> WholeProcessRatio(int kilobytes, int rounds) {
   const Page& page = MadePage(kilobytes);
-  std::vector<double> tovi_times, w3m_times;
-  for (int round = 0; round < kWholeProcessRounds; ++round) {
+  std::vector<double> tovi_times, w3m_times, ratios;
+  for (int round = 0; round < rounds; ++round) {
     tovi_times.push_back(SecondsOf(ToviProcess, page.path));
     w3m_times.push_back(SecondsOf(W3m, page.path));
+    if (tovi_times.back() < 0 || w3m_times.back() < 0) return std::nullopt;
+    ratios.push_back(w3m_times.back() / tovi_times.back());
   }
-  if (*std::min_element(tovi_times.begin(), tovi_times.end()) < 0 ||
-      *std::min_element(w3m_times.begin(), w3m_times.end()) < 0) {
-    return std::nullopt;
-  }
-  const double tovi = Median(tovi_times);
-  const double w3m = Median(w3m_times);
   std::printf(
       "whole process, %d KB page, median of %d: tovi web convert %.1f ms, w3m -dump %.1f ms\n",
-      kilobytes, kWholeProcessRounds, tovi * 1e3, w3m * 1e3);
-  return w3m / tovi;
+      kilobytes, rounds, Median(tovi_times) * 1e3, Median(w3m_times) * 1e3);
+  return Median(ratios);
 }
 
 int CompareWholeProcess() {
-  const std::optional<double> small = WholeProcessRatio(40);
-  const std::optional<double> large = WholeProcessRatio(5 << 10);
+  const std::optional<double> small = WholeProcessRatio(40, kSmallPageRounds);
+  const std::optional<double> large = WholeProcessRatio(5 << 10, kWholeProcessRounds);
   if (!small || !large) {
     std::printf("a whole-process run failed\n");
     return 1;
   }
-  std::printf("w3m -dump time / tovi web convert time, whole process: 40 KB %.2f, 5 MB %.2f\n",
-              *small, *large);
+  std::printf(
+      "w3m -dump time / tovi web convert time, whole process, median of the pairs: 40 KB %.2f, 5 "
+      "MB %.2f\n",
+      *small, *large);
   return 0;
 }
 
