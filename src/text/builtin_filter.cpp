@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "text/byte_find.h"
@@ -148,8 +150,20 @@ void DeleteRepeatedRuns(std::string& text, bool merge) {
 // the entries before it left. One walk of the automaton finds the entries that occur at all; an
 // entry that does not can only come to occur where a removal closed the text up, so after each
 // removal only the stretches around its joins are walked again.
+// Building the automaton costs more than walking a short mail with it, and the list changes only
+// when the user edits it: each thread keeps the one it built last.
+const StringSetAutomaton& AutomatonFor(const std::vector<std::string>& list) {
+  thread_local std::vector<std::string> built_for;
+  thread_local std::optional<StringSetAutomaton> automaton;
+  if (!automaton || built_for != list) {
+    automaton.emplace(list);
+    built_for = list;
+  }
+  return *automaton;
+}
+
 void DeleteListedStrings(std::string& text, const std::vector<std::string>& list) {
-  const StringSetAutomaton automaton(list);
+  const StringSetAutomaton& automaton = AutomatonFor(list);
   std::vector<bool> occurs(list.size(), false);
   automaton.MarkOccurring(text, occurs);
   std::vector<std::size_t> joins;
