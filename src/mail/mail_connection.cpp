@@ -85,6 +85,11 @@ void MailConnection::SettleDeletions() {
     const Outcome& outcome = *deletion.queued.outcome;
     if (!outcome.ok && deletion_report_) deletion_report_(deletion.number, outcome.error);
   }
+  // A session that sends a deletion with its next command learns of a refusal only then.
+  if (!session_) return;
+  for (const RefusedDeletion& refused : session_->TakeRefusedDeletions()) {
+    if (deletion_report_) deletion_report_(refused.number, refused.reason);
+  }
 }
 
 long MailConnection::Size(int number) {
@@ -159,6 +164,7 @@ void MailConnection::Close() {
   SettleDeletions();
   deletions_.clear();
   Await(close);
+  SettleDeletions();
   session_.reset();
   lane_.reset();
 }

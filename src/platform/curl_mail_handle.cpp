@@ -22,22 +22,27 @@ bool IsImapRefusal(std::string_view line) {
   return rest.starts_with("NO ") || rest.starts_with("BAD ");
 }
 
-// "250-PIPELINING" or "250 PIPELINING", in any letter case.
+// "250-PIPELINING" or "250 PIPELINING" in an EHLO answer (RFC 2920), or "PIPELINING" in a
+// POP3 capability list (RFC 2449), in any letter case.
 bool IsPipeliningLine(std::string_view line) {
   constexpr std::string_view kKeyword = "PIPELINING";
-  if (line.size() != 4 + kKeyword.size() || !line.starts_with("250") ||
-      (line[3] != '-' && line[3] != ' ')) {
-    return false;
+  if (line.size() == 4 + kKeyword.size() && line.starts_with("250") &&
+      (line[3] == '-' || line[3] == ' ')) {
+    line.remove_prefix(4);
   }
-  return SjisEqualsNoCase(line.substr(4), kKeyword);
+  return SjisEqualsNoCase(line, kKeyword);
 }
 
-// Keeps the server's last refusal ("-ERR ...", a 4xx/5xx line or an IMAP NO) and what an SMTP
-// server's EHLO offers. Only what the server sent is looked at, never what was sent to it, so
-// neither the password nor a token can end up in a message.
+// Keeps the server's last refusal ("-ERR ...", a 4xx/5xx line or an IMAP NO) and whether the
+// server offers pipelining. Only what the server sent is kept; of what was sent to it, only a
+// CAPA is noticed (a new capability list follows), so neither the password nor a token can end
+// up in a message.
 int KeepServerAnswers(CURL*, curl_infotype type, char* data, size_t size, void* target) {
-  if (type != CURLINFO_HEADER_IN) return 0;
   auto* answers = static_cast<MailHandle::ServerAnswers*>(target);
+  if (type == CURLINFO_HEADER_OUT && std::string_view(data, size).starts_with("CAPA\r\n")) {
+    answers->offers_pipelining = false;
+  }
+  if (type != CURLINFO_HEADER_IN) return 0;
   std::string line(data, size);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   if (line.rfind("-ERR", 0) == 0 || (!line.empty() && (line[0] == '4' || line[0] == '5')) ||
@@ -144,6 +149,20 @@ void MailHandle::Abandon() {
     ::shutdown(socket, SHUT_RDWR);
   }
   Cleanup();
+}
+
+bool ConnectOnly(MailHandle& handle, const std::string& url, MailboxLogin& result) {
+  CURL* curl = handle.get();
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_CONNECT_ONLY, 1L);
+  const CURLcode code = handle.Perform(result.error);
+  if (code == CURLE_OK) return true;
+  if (code == CURLE_LOGIN_DENIED) {
+    result.status = MailboxLogin::Status::kLoginFailed;
+    if (!handle.server_refusal().empty()) result.error = handle.server_refusal();
+  }
+  result.failure = code == CURLE_LOGIN_DENIED ? MailFailure::kTemporary : FailureOf(code);
+  return false;
 }
 
 CURLcode MailHandle::Perform(std::string& error) {

@@ -32,7 +32,8 @@ class MailHandle {
   MailHandle& operator=(const MailHandle&) = delete;
 
   CURL* get() const { return curl_; }
-  // Ends the connection (POP3: QUIT, which removes the marked messages).
+  // Ends the connection; libcurl says no farewell over one it opened for the caller alone
+  // (CURLOPT_CONNECT_ONLY): the caller has said its own.
   void Cleanup() {
     if (curl_) curl_easy_cleanup(curl_);
     curl_ = nullptr;
@@ -50,7 +51,8 @@ class MailHandle {
   // What the server said while libcurl spoke for us.
   struct ServerAnswers {
     std::string refusal{};  // the last "-ERR ...", 4xx/5xx or IMAP NO/BAD line
-    // The SMTP server's last EHLO answer offers PIPELINING (RFC 2920).
+    // The SMTP server's last EHLO answer (RFC 2920) or the POP3 server's last capability list
+    // (RFC 2449) offers PIPELINING.
     bool offers_pipelining = false;
   };
   // The server's own answer to the last refused command; empty when it refused nothing.
@@ -65,5 +67,10 @@ class MailHandle {
   std::string ca_bundle_;
   ServerAnswers server_answers_;
 };
+
+// Connects and logs in on `handle` (set up and signed in) to `url` with libcurl, which stops
+// there (CURLOPT_CONNECT_ONLY), so that the commands after the login are the caller's; sets the
+// login's status, error and failure kind when it fails.
+bool ConnectOnly(MailHandle& handle, const std::string& url, MailboxLogin& result);
 
 }  // namespace tovi

@@ -1,8 +1,8 @@
 #pragma once
 // Bytes over a connection that libcurl opened, secured and logged in (CURLOPT_CONNECT_ONLY):
 // the mail dialogues that libcurl's own transfers do not speak the way the relay needs (the SMTP
-// mail transaction, an IMAP session) read lines and counted bytes through it. Every wait sleeps
-// on the socket until a deadline; it also ends when the program is stopping, or when the
+// mail transaction, an IMAP or a POP3 session) read lines and counted bytes through it. Every wait
+// sleeps on the socket until a deadline; it also ends when the program is stopping, or when the
 // stream's wake-up descriptor turns readable.
 
 #include <curl/curl.h>
@@ -33,6 +33,13 @@ class CurlStream {
   // Waits until the server sends something (or has sent it already); false at the deadline, a
   // failure or a wake-up.
   bool WaitForData(Clock::time_point deadline);
+
+  // For a reader that takes the bytes as they come rather than by lines: what was received and
+  // not yet taken, more of it read from the connection (false as for ReadLine), and taking the
+  // first `count` bytes of it.
+  std::string_view buffered() const { return pending_; }
+  bool ReceiveMore(Clock::time_point deadline) { return Fill(deadline); }
+  void Consume(std::size_t count) { pending_.erase(0, count); }
 
   // True when nothing came unasked and the server has not closed the connection.
   bool LooksAlive();

@@ -246,17 +246,7 @@ std::string ImapUidSet(std::vector<long long> uids) {
 }
 
 bool ConnectImap(MailHandle& handle, const MailServer& server, MailboxLogin& result) {
-  CURL* curl = handle.get();
-  curl_easy_setopt(curl, CURLOPT_URL, (ServerUrl(server, "imap", "imaps") + "/").c_str());
-  curl_easy_setopt(curl, CURLOPT_CONNECT_ONLY, 1L);
-  const CURLcode code = handle.Perform(result.error);
-  if (code == CURLE_OK) return true;
-  if (code == CURLE_LOGIN_DENIED) {
-    result.status = MailboxLogin::Status::kLoginFailed;
-    if (!handle.server_refusal().empty()) result.error = handle.server_refusal();
-  }
-  result.failure = code == CURLE_LOGIN_DENIED ? MailFailure::kTemporary : FailureOf(code);
-  return false;
+  return ConnectOnly(handle, ServerUrl(server, "imap", "imaps") + "/", result);
 }
 
 MailboxLogin OpenImapMailbox(std::unique_ptr<MailHandle> handle, const MailServer& server) {

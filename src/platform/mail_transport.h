@@ -85,6 +85,12 @@ struct Credentials {
   std::string token_command{};  // UTF-8
 };
 
+// A deletion the server refused after its Delete had returned: the message and the server's words.
+struct RefusedDeletion {
+  int number = 0;
+  std::string reason{};
+};
+
 // One logged-in mailbox: a POP3 maildrop, or an IMAP folder whose messages are numbered as at
 // the login and keep those numbers until the close.
 class MailboxSession {
@@ -94,8 +100,12 @@ class MailboxSession {
   virtual long MessageSize(int number) = 0;
   virtual bool Fetch(int number, FetchedMail& mail) = 0;
   // Marks the message; it is removed when the session closes, and the other messages keep
-  // their numbers until then.
+  // their numbers until then. A session may send the deletion together with its next command
+  // and return true at once; the server's refusal then waits in TakeRefusedDeletions.
   virtual bool Delete(int number) = 0;
+  // The deletions that later calls (at the latest the close) found refused, oldest first, each
+  // handed out once. May be called from any thread, also while another call runs.
+  virtual std::vector<RefusedDeletion> TakeRefusedDeletions() { return {}; }
   // Marks a relayed message as read where the mailbox keeps that (IMAP with mark_seen).
   virtual bool MarkSeen(int /*number*/) { return true; }
   // Ends the session; marked messages are removed now. Harmless when already closed.
