@@ -5,14 +5,20 @@ cuts the connection after a number of bytes from the server.
                            [--idle-timeout SECONDS] [--bearer USER TOKEN]
   mail_peer_helper.py own-sink FOLDER [--pipelining] [--quickack] [--fail ...] [--cut ...]
   mail_peer_helper.py cut TARGET_PORT BYTES
-  mail_peer_helper.py pop3 FOLDER
+  mail_peer_helper.py pop3 FOLDER [--uidl] [--pipelining] [--log FILE] [--refuse-dele N]
+                           [--cut STAGE:N]
 
 With --bearer the sink takes only SASL XOAUTH2 and OAUTHBEARER, and only for USER with TOKEN.
 The sink's --fail STAGE:N:CODE answers CODE, once, to the Nth mail that reaches STAGE (rcpt or
 data, counted from 1 over the sink's life); --cut STAGE:N drops the connection there instead.
 Each accepted mail also adds "MAIL FROM<TAB>RCPT TO" to FOLDER/envelopes. The pop3 server serves
 FOLDER's *.eml files in name order to any user with the password "secret", without UIDL (it
-answers -ERR), and removes the deleted ones at QUIT.
+answers -ERR) unless --uidl (the file names are the ids), and removes the deleted ones at QUIT.
+It offers PIPELINING with --pipelining, and reads commands as they come, however many arrive at
+once; with --log each command goes to FILE as "READ<TAB>COMMAND", READ counting the reads over
+the server's life, so that commands sent in one write share it (the password is not logged).
+--refuse-dele N answers the first DELE of message N with -ERR; --cut dele:N or retr:N drops the
+connection on the Nth DELE or RETR (counted over the server's life) before answering it.
 
 Both listen on a port of 127.0.0.1 that the system chooses, and write it to stdout as the first
 line once they listen. Each mail the sink accepts is written as FOLDER/NNNNNN.eml (written to a
@@ -387,72 +393,140 @@ def run_cut(argv):
 
 
 def run_pop3(argv):
-    folder = argv[0]
+    folder, options = argv[0], argv[1:]
+    offers_uidl = "--uidl" in options
+    pipelining = "--pipelining" in options
+    log_path = options[options.index("--log") + 1] if "--log" in options else None
+    refuse_dele = int(options[options.index("--refuse-dele") + 1]) if "--refuse-dele" in options \
+        else 0
+    # --cut dele:N or retr:N
+    cut_stage, cut_nth = next(((stage, nth) for stage, (nth, _) in parse_faults(options).items()),
+                              (None, 0))
+    reached = {"dele": 0, "retr": 0}
+    refused = [False]  # the refusal is answered once, over the server's life
+    reads = [0]
 
-    async def serve(reader, writer):
-        def send(line):
-            writer.write(line.encode("latin-1") + b"\r\n")
+    def stuffed(content):
+        """The message as a multi-line answer: lines that start with a dot get another, and the
+        last line its line break when it has none."""
+        lines = content.split(b"\r\n")
+        if lines[-1] == b"":
+            lines.pop()
+        return b"".join((b"." if line.startswith(b".") else b"") + line + b"\r\n"
+                        for line in lines) + b".\r\n"
 
-        files = sorted(f for f in os.listdir(folder) if f.endswith(".eml"))
-        deleted = set()
-        logged_in = False
-        send("+OK test POP3 server ready")
-        while True:
-            line = await reader.readline()
-            if not line:
-                break
-            words = line.decode("latin-1").strip().split(" ")
+    class Session(asyncio.Protocol):
+        def connection_made(self, transport):
+            self.transport = transport
+            self.files = sorted(f for f in os.listdir(folder) if f.endswith(".eml"))
+            self.deleted = set()
+            self.logged_in = False
+            self.pending = b""
+            self.send("+OK test POP3 server ready")
+
+        def send(self, line):
+            self.transport.write(line.encode("latin-1") + b"\r\n")
+
+        def data_received(self, data):
+            reads[0] += 1
+            *lines, self.pending = (self.pending + data).split(b"\r\n")
+            # Every command of the read is logged, also those a cut leaves unanswered.
+            for line in lines:
+                self.log(line.decode("latin-1"))
+            for line in lines:
+                if self.transport.is_closing():
+                    break
+                self.command(line.decode("latin-1"))
+
+        def log(self, line):
+            if log_path:
+                shown = "PASS ***" if line.upper().startswith("PASS ") else line
+                with open(log_path, "a") as out:
+                    out.write("%d\t%s\n" % (reads[0], shown))
+
+        def cut_here(self, stage):
+            if stage != cut_stage:
+                return False
+            reached[stage] += 1
+            if reached[stage] != cut_nth:
+                return False
+            self.transport.abort()
+            return True
+
+        def path(self, number):
+            live = number not in self.deleted and 1 <= number <= len(self.files)
+            return os.path.join(folder, self.files[number - 1]) if live else None
+
+        def command(self, line):
+            words = line.strip().split(" ")
             command, args = words[0].upper(), words[1:]
-            live = [i for i in range(1, len(files) + 1) if i not in deleted]
+            live = [i for i in range(1, len(self.files) + 1) if i not in self.deleted]
             number = int(args[0]) if args and args[0].isdigit() else 0
-            path = os.path.join(folder, files[number - 1]) if number in live else None
+            path = self.path(number)
             if command == "CAPA":
-                send("+OK")
-                send("USER")
-                send(".")
+                self.send("+OK")
+                for word in ["USER", "TOP"] + (["UIDL"] if offers_uidl else []) + \
+                        (["PIPELINING"] if pipelining else []):
+                    self.send(word)
+                self.send(".")
             elif command == "USER":
-                send("+OK")
+                self.send("+OK")
             elif command == "PASS":
-                logged_in = args == ["secret"]
-                send("+OK" if logged_in else "-ERR login refused")
+                self.logged_in = args == ["secret"]
+                self.send("+OK" if self.logged_in else "-ERR login refused")
             elif command == "QUIT":
-                for i in deleted:
-                    os.remove(os.path.join(folder, files[i - 1]))
-                send("+OK bye")
-                await writer.drain()
-                break
-            elif not logged_in:
-                send("-ERR log in first")
-            elif command == "STAT":
-                size = sum(os.path.getsize(os.path.join(folder, files[i - 1])) for i in live)
-                send("+OK %d %d" % (len(live), size))
-            elif command == "LIST" and not args:
-                send("+OK")
+                for i in self.deleted:
+                    os.remove(os.path.join(folder, self.files[i - 1]))
+                self.send("+OK bye")
+                self.transport.close()
+            elif not self.logged_in:
+                self.send("-ERR log in first")
+            else:
+                self.transaction(command, args, number, path, live)
+
+        def transaction(self, command, args, number, path, live):
+            if command == "STAT":
+                size = sum(os.path.getsize(self.path(i)) for i in live)
+                self.send("+OK %d %d" % (len(live), size))
+            elif command in ("LIST", "UIDL") and not args:
+                self.send("+OK")
                 for i in live:
-                    send("%d %d" % (i, os.path.getsize(os.path.join(folder, files[i - 1]))))
-                send(".")
-            elif command == "LIST" and path:
-                send("+OK %d %d" % (number, os.path.getsize(path)))
+                    self.send("%d %s" % (i, self.files[i - 1] if command == "UIDL"
+                                         else os.path.getsize(self.path(i))))
+                self.send(".")
+            elif command == "UIDL" and not offers_uidl:
+                self.send("-ERR not supported")
+            elif command in ("LIST", "UIDL") and path:
+                self.send("+OK %d %s" % (number, self.files[number - 1] if command == "UIDL"
+                                         else os.path.getsize(path)))
             elif command == "RETR" and path:
-                send("+OK")
+                if not self.cut_here("retr"):
+                    with open(path, "rb") as message:
+                        self.transport.write(b"+OK\r\n" + stuffed(message.read()))
+            elif command == "TOP" and path and len(args) == 2 and args[1].isdigit():
                 with open(path, "rb") as message:
-                    for raw in message.read().split(b"\r\n"):
-                        writer.write((b"." if raw.startswith(b".") else b"") + raw + b"\r\n")
-                send(".")
+                    header, _, body = message.read().partition(b"\r\n\r\n")
+                lines = body.split(b"\r\n")[: int(args[1])]
+                self.transport.write(b"+OK\r\n" + stuffed(header + b"\r\n\r\n" +
+                                                            b"\r\n".join(lines)))
             elif command == "DELE" and path:
-                deleted.add(number)
-                send("+OK")
+                if self.cut_here("dele"):
+                    return
+                if number == refuse_dele and not refused[0]:
+                    refused[0] = True
+                    self.send("-ERR message %d is locked" % number)
+                else:
+                    self.deleted.add(number)
+                    self.send("+OK")
             elif command in ("NOOP", "RSET"):
                 if command == "RSET":
-                    deleted.clear()
-                send("+OK")
+                    self.deleted.clear()
+                self.send("+OK")
             else:
-                send("-ERR not supported")
-            await writer.drain()
-        writer.close()
+                self.send("-ERR not supported")
 
     async def main():
-        server = await asyncio.start_server(serve, "127.0.0.1", 0)
+        server = await asyncio.get_running_loop().create_server(Session, "127.0.0.1", 0)
         print(server.sockets[0].getsockname()[1], flush=True)
         async with server:
             await server.serve_forever()

@@ -84,9 +84,36 @@ std::vector<std::string> SmtpSink::Transactions() const {
   return LogLines(folder_ / "transactions", forgotten_transactions_);
 }
 
-PlainPop3::PlainPop3(const fs::path& dir) : folder_(dir / "mailbox") {
+PlainPop3::PlainPop3(const fs::path& dir, const Pop3Options& options)
+    : folder_(dir / "mailbox"), log_(dir / "pop3-commands") {
   fs::create_directories(folder_);
-  port_ = StartHelper(child_, {"pop3", folder_.string()}, dir / "pop3.log");
+  std::vector<std::string> args = {"pop3", folder_.string(), "--log", log_.string()};
+  if (options.uidl) args.push_back("--uidl");
+  if (options.pipelining) args.push_back("--pipelining");
+  if (options.refuse_dele > 0) {
+    args.insert(args.end(), {"--refuse-dele", std::to_string(options.refuse_dele)});
+  }
+  if (!options.cut.empty()) args.insert(args.end(), {"--cut", options.cut});
+  port_ = StartHelper(child_, args, dir / "pop3.log");
+}
+
+std::vector<std::string> PlainPop3::Writes() const {
+  std::vector<std::string> writes;
+  std::string last_read;
+  for (const std::string& line : LogLines(log_, 0)) {
+    const std::size_t tab = line.find('\t');
+    const std::string read = line.substr(0, tab);
+    const std::string command = line.substr(tab + 1);
+    const std::string verb = command.substr(0, command.find(' '));
+    if (verb == "CAPA" || verb == "USER" || verb == "PASS") continue;
+    if (read == last_read && !writes.empty()) {
+      writes.back() += " + " + command;
+    } else {
+      writes.push_back(command);
+    }
+    last_read = read;
+  }
+  return writes;
 }
 
 void PlainPop3::AddMessage(const std::string& raw) {

@@ -74,16 +74,30 @@ class SmtpSink {
   std::size_t forgotten_transactions_ = 0;
 };
 
-// A small POP3 server without UIDL over a folder of .eml files (any user, password "secret").
+struct Pop3Options {
+  bool uidl = false;        // answers UIDL, with the file names as the ids
+  bool pipelining = false;  // offers PIPELINING
+  int refuse_dele = 0;      // the first DELE of this message is answered -ERR
+  // "dele:N" or "retr:N": the connection is dropped on the Nth DELE or RETR (over the server's
+  // life), before it is answered.
+  std::string cut{};
+};
+
+// A small POP3 server over a folder of .eml files (any user, password "secret"), by default
+// without UIDL and without PIPELINING.
 class PlainPop3 {
  public:
-  explicit PlainPop3(const std::filesystem::path& dir);
+  explicit PlainPop3(const std::filesystem::path& dir, const Pop3Options& options = {});
   int port() const { return port_; }
   void AddMessage(const std::string& raw);
   std::size_t Count() const;
+  // The commands after the login, those of one read (sent in one write) joined by " + ", in the
+  // order they came: {"UIDL", "LIST", "RETR 1", "DELE 1 + RETR 2", ...}.
+  std::vector<std::string> Writes() const;
 
  private:
   std::filesystem::path folder_;
+  std::filesystem::path log_;
   ChildProcess child_;
   int port_ = 0;
   int next_ = 0;
