@@ -488,14 +488,14 @@ def run_pop3(argv):
             if command == "STAT":
                 size = sum(os.path.getsize(self.path(i)) for i in live)
                 self.send("+OK %d %d" % (len(live), size))
+            elif command == "UIDL" and not offers_uidl:
+                self.send("-ERR not supported")
             elif command in ("LIST", "UIDL") and not args:
                 self.send("+OK")
                 for i in live:
                     self.send("%d %s" % (i, self.files[i - 1] if command == "UIDL"
                                          else os.path.getsize(self.path(i))))
                 self.send(".")
-            elif command == "UIDL" and not offers_uidl:
-                self.send("-ERR not supported")
             elif command in ("LIST", "UIDL") and path:
                 self.send("+OK %d %s" % (number, self.files[number - 1] if command == "UIDL"
                                          else os.path.getsize(path)))
