@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/manual_event_loop.h"
@@ -14,11 +15,16 @@ namespace tovi {
 namespace {
 
 // A mailbox of numbered messages that records the commands it was given, and fails the test
-// when two of them overlap.
+// when two of them overlap. One that answers deletions later accepts every deletion at once and
+// learns of a refusal with its next command, as a pipelining POP3 session does.
 class RecordingSession : public MailboxSession {
  public:
-  RecordingSession(int count, std::set<int> failing, std::set<int> undeletable)
-      : count_(count), failing_(failing), undeletable_(undeletable) {}
+  RecordingSession(int count, std::set<int> failing, std::set<int> undeletable,
+                   bool answers_deletions_later)
+      : count_(count),
+        failing_(failing),
+        undeletable_(undeletable),
+        answers_deletions_later_(answers_deletions_later) {}
 
   long MessageSize(int number) override { return Enter("SIZE", number) ? 100 : -1; }
   bool Fetch(int number, FetchedMail& mail) override {
@@ -33,6 +39,12 @@ class RecordingSession : public MailboxSession {
   }
   bool Delete(int number) override {
     if (!Enter("DELE", number)) return false;
+    if (answers_deletions_later_) {
+      std::lock_guard lock(mutex_);
+      if (undeletable_.count(number)) unanswered_.push_back(number);
+      busy_ = false;
+      return true;
+    }
     if (undeletable_.count(number)) {
       Leave("message " + std::to_string(number) + " is locked");
       return false;
@@ -47,6 +59,10 @@ class RecordingSession : public MailboxSession {
     std::lock_guard lock(mutex_);
     return error_;
   }
+  std::vector<RefusedDeletion> TakeRefusedDeletions() override {
+    std::lock_guard lock(mutex_);
+    return std::exchange(refused_, {});
+  }
 
   std::vector<std::string> commands() const {
     std::lock_guard lock(mutex_);
@@ -57,6 +73,10 @@ class RecordingSession : public MailboxSession {
   bool Enter(const std::string& command, int number) {
     EXPECT_FALSE(busy_.exchange(true)) << "calls on the session overlapped at " << command;
     std::lock_guard lock(mutex_);
+    // The command after a deletion brings its answer.
+    for (int refused : std::exchange(unanswered_, {})) {
+      refused_.push_back({refused, "message " + std::to_string(refused) + " is locked"});
+    }
     commands_.push_back(number ? command + " " + std::to_string(number) : command);
     if (number <= count_) return true;
     error_ = "no message " + std::to_string(number);
@@ -72,9 +92,12 @@ class RecordingSession : public MailboxSession {
   const int count_;
   const std::set<int> failing_;
   const std::set<int> undeletable_;
+  const bool answers_deletions_later_;
   std::atomic<bool> busy_{false};
   mutable std::mutex mutex_;
   std::vector<std::string> commands_;
+  std::vector<int> unanswered_;
+  std::vector<RefusedDeletion> refused_;
   std::string error_;
 };
 
@@ -103,6 +126,9 @@ class OneSessionTransport : public MailTransport {
     bool Delete(int number) override { return target->Delete(number); }
     void Close() override { target->Close(); }
     std::string LastError() const override { return target->LastError(); }
+    std::vector<RefusedDeletion> TakeRefusedDeletions() override {
+      return target->TakeRefusedDeletions();
+    }
     std::shared_ptr<RecordingSession> target;
   };
   std::shared_ptr<RecordingSession> session_;
@@ -121,9 +147,10 @@ class HandOffCountingLoop : public ManualEventLoop {
 };
 
 struct Fixture {
-  explicit Fixture(std::set<int> failing = {}, std::set<int> undeletable = {})
-      : session(
-            std::make_shared<RecordingSession>(OneSessionTransport::kCount, failing, undeletable)),
+  explicit Fixture(std::set<int> failing = {}, std::set<int> undeletable = {},
+                   bool answers_deletions_later = false)
+      : session(std::make_shared<RecordingSession>(OneSessionTransport::kCount, failing,
+                                                   undeletable, answers_deletions_later)),
         connection(loop, std::make_shared<OneSessionTransport>(session)) {
     int count = 0;
     EXPECT_EQ(connection.Open(MailServer{}, {"user", "secret"}, count),
@@ -213,6 +240,23 @@ TEST(MailConnectionTest, ARefusedDeletionIsReportedWithoutHoldingUpTheNextMessag
   EXPECT_EQ(f.session->commands(), (std::vector<std::string>{"RETR 1", "RETR 2", "DELE 1", "RETR 3",
                                                              "DELE 2", "DELE 3", "QUIT"}));
   EXPECT_FALSE(f.connection.Delete(1));  // no session any more
+}
+
+TEST(MailConnectionTest, ARefusalFoundByALaterCallIsReportedOnceEvenWhenThatCallIsDropped) {
+  Fixture f({}, {1}, true);
+  std::vector<std::string> reports;
+  f.connection.set_deletion_report([&](int number, const std::string& reason) {
+    reports.push_back(std::to_string(number) + ": " + reason);
+  });
+  FetchedMail mail;
+  ASSERT_TRUE(f.connection.Fetch(1, mail));
+  EXPECT_TRUE(f.connection.Delete(1));
+  ASSERT_TRUE(f.connection.Fetch(2, mail));
+  // The retrieval of message 3 ahead brings the refusal, and is dropped unread at the close.
+  f.connection.Close();
+  EXPECT_EQ(reports, (std::vector<std::string>{"1: message 1 is locked"}));
+  EXPECT_EQ(f.session->commands(),
+            (std::vector<std::string>{"RETR 1", "RETR 2", "DELE 1", "RETR 3", "QUIT"}));
 }
 
 }  // namespace
