@@ -1,8 +1,8 @@
 #pragma once
 // An SMTP server on 127.0.0.1 (aiosmtpd, or our own small one; in mail_peer_helper.py) that
-// keeps every mail it accepts, a small POP3 server without UIDL, and a proxy that cuts a connection
-// in the middle. Both bind port 0 and report the port they got, so that tests running alongside
-// never compete for one.
+// keeps every mail it accepts, a small POP3 server that records what arrived in one write, and a
+// proxy that cuts a connection in the middle. Each binds port 0 and reports the port it got, so
+// that tests running alongside never compete for one.
 
 #include <cstddef>
 #include <filesystem>
