@@ -25,7 +25,8 @@ std::int64_t Shift(bool left, std::int64_t value, std::int64_t by) {
 
 // One binary operator of the sequence, exactly as the evaluator computes it. Inlined into the
 // loop that runs the sequence: a call per step costs as much as the step.
-[[gnu::always_inline]] inline std::int64_t ApplyIntOperator(IntStep::Code code, std::int64_t left, std::int64_t right) {
+[[gnu::always_inline]] inline std::int64_t ApplyIntOperator(IntStep::Code code, std::int64_t left,
+                                                            std::int64_t right) {
   const auto a = static_cast<std::uint64_t>(left);
   const auto b = static_cast<std::uint64_t>(right);
   switch (code) {
@@ -65,6 +66,8 @@ std::int64_t Shift(bool left, std::int64_t value, std::int64_t by) {
     case IntStep::kVariable:
     case IntStep::kNegate:
     case IntStep::kComplement:
+    case IntStep::kDivByLiteral:
+    case IntStep::kModByLiteral:
       break;
   }
   return 0;
@@ -218,12 +221,28 @@ class IntExpressionCompiler {
     }
     --held_;
     IntStep& last = result_.steps.back();
-    if (last.code == IntStep::kLiteral || last.code == IntStep::kVariable) {
-      last.right = last.code == IntStep::kLiteral ? IntStep::kOwnLiteral : IntStep::kOwnVariable;
+    if (last.code == IntStep::kLiteral) {
+      FoldLiteral(last, code);
+      return;
+    }
+    if (last.code == IntStep::kVariable) {
+      last.right = IntStep::kOwnVariable;
       last.code = code;
       return;
     }
     result_.steps.push_back({code, 0, nullptr});
+  }
+
+  // A literal divisor other than 0 and ±1 divides by its magic number; those three keep the
+  // plain operator, which fails or wraps as the evaluator does.
+  static void FoldLiteral(IntStep& step, IntStep::Code code) {
+    step.right = IntStep::kOwnLiteral;
+    step.code = code;
+    if (code != IntStep::kDiv && code != IntStep::kMod) return;
+    if (const std::optional<LiteralDivisor> divisor = MakeLiteralDivisor(step.literal)) {
+      step.code = code == IntStep::kDiv ? IntStep::kDivByLiteral : IntStep::kModByLiteral;
+      step.divisor = *divisor;
+    }
   }
 
   TPoorPascal& pp_;
@@ -245,10 +264,15 @@ std::int64_t TPoorPascal::ReadCompiledVar(VarEntry& variable) {
 
 // The value on top is kept apart from those below it, so that most steps touch no memory.
 std::int64_t TPoorPascal::RunCompiledInt(const CompiledIntExpression& code) {
-  std::int64_t below[kMaxHeldIntValues + 1];  // the first push stores the unset top
+  std::int64_t below[kMaxHeldIntValues];
   int count = 0;
-  std::int64_t top = 0;
-  for (const IntStep& step : code.steps) {
+  // Every sequence starts with a push, which finds nothing to keep below it.
+  const IntStep* next = code.steps.data();
+  const IntStep* const end = next + code.steps.size();
+  std::int64_t top =
+      next->code == IntStep::kLiteral ? next->literal : ReadCompiledVar(*next->variable);
+  while (++next != end) {
+    const IntStep& step = *next;
     switch (step.code) {
       case IntStep::kLiteral:
         below[count++] = top;
@@ -263,6 +287,12 @@ std::int64_t TPoorPascal::RunCompiledInt(const CompiledIntExpression& code) {
         break;
       case IntStep::kComplement:
         top = ~top;
+        break;
+      case IntStep::kDivByLiteral:
+        top = QuotientBy(step.divisor, top);
+        break;
+      case IntStep::kModByLiteral:
+        top = RemainderBy(step.divisor, top);
         break;
       default:
         switch (step.right) {

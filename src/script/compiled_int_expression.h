@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "script/literal_divisor.h"
 #include "script/ppa_parser.h"
 #include "script/values.h"
 
@@ -38,6 +39,8 @@ struct IntStep {
     kLessEqual,
     kGreater,
     kGreaterEqual,
+    kDivByLiteral,  // div and mod by a literal divisor with a magic number
+    kModByLiteral,
   };
   // Where a binary operator finds its right operand: the value held last, or the literal or
   // variable of the step itself (a push folded into the operator that takes it).
@@ -46,6 +49,7 @@ struct IntStep {
   std::int64_t literal = 0;
   VarEntry* variable = nullptr;
   Operand right = kHeld;
+  LiteralDivisor divisor{};
 };
 
 // Expressions that hold more values at once than this are left to the evaluator.

@@ -93,11 +93,42 @@ std::vector<std::string> RunExpression(const std::string& expression, bool cache
 }
 
 TEST(CompiledIntExpression, EdgesOfEveryOperatorGiveWhatReadingTheTextGives) {
-  std::vector<std::string> expressions = {
-      "j div -1",  "j mod -1",       "j * -1",       "-j",        "- - j",         "j - 1",
-      "i div 0",   "i mod 0",        "1 shl 63",     "1 shl 64",  "1 shl -1",      "j shr 63",
-      "j shr 127", "j shr 128",      "not i",        "not not i", "-7 div 2",      "-7 mod 2",
-      "7 mod -2",  "$FF and not 15", "i xor i or 5", "k + k * k", "(k - k) div k", "k = k"};
+  std::vector<std::string> expressions = {"j div -1",
+                                          "j mod -1",
+                                          "j * -1",
+                                          "-j",
+                                          "- - j",
+                                          "j - 1",
+                                          "i div 0",
+                                          "i mod 0",
+                                          "1 shl 63",
+                                          "1 shl 64",
+                                          "1 shl -1",
+                                          "j shr 63",
+                                          "j shr 127",
+                                          "j shr 128",
+                                          "not i",
+                                          "not not i",
+                                          "-7 div 2",
+                                          "-7 mod 2",
+                                          "7 mod -2",
+                                          "$FF and not 15",
+                                          "i xor i or 5",
+                                          "k + k * k",
+                                          "(k - k) div k",
+                                          "k = k",
+                                          "j div 7",
+                                          "j mod 7",
+                                          "-13 div 4",
+                                          "-13 mod 4",
+                                          "(j + 1) mod 64",
+                                          "j div 1",
+                                          "j mod 1",
+                                          "k mod 3 - k",
+                                          "j div $7FFFFFFFFFFFFFFF",
+                                          "j mod 9223372036854775807",
+                                          "-j div 2",
+                                          "-j mod 2"};
   for (const char* op : {" = ", " <> ", " < ", " <= ", " > ", " >= "}) {
     for (const char* right : {"2", "3", "4"}) expressions.push_back(std::string("i") + op + right);
     expressions.push_back(std::string("i") + op + "i" + op + "i");
