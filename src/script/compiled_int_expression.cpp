@@ -73,6 +73,13 @@ std::int64_t Shift(bool left, std::int64_t value, std::int64_t by) {
   return 0;
 }
 
+template <IntStep::Code kCode>
+struct OperatorOf {
+  [[gnu::always_inline]] std::int64_t operator()(std::int64_t left, std::int64_t right) const {
+    return ApplyIntOperator(kCode, left, right);
+  }
+};
+
 }  // namespace
 
 // Reads the grammar of the Integer evaluator (evaluator.cpp) step for step, emitting in the
@@ -271,6 +278,22 @@ std::int64_t TPoorPascal::RunCompiledInt(const CompiledIntExpression& code) {
   const IntStep* const end = next + code.steps.size();
   std::int64_t top =
       next->code == IntStep::kLiteral ? next->literal : ReadCompiledVar(*next->variable);
+  // Each operator has its own case, so that one jump per step reaches it.
+  const auto binary = [&](const IntStep& step, auto apply) __attribute__((always_inline)) {
+    switch (step.right) {
+      case IntStep::kHeld: {
+        const std::int64_t right = top;
+        top = apply(below[--count], right);
+        return;
+      }
+      case IntStep::kOwnLiteral:
+        top = apply(top, step.literal);
+        return;
+      case IntStep::kOwnVariable:
+        top = apply(top, ReadCompiledVar(*step.variable));
+        return;
+    }
+  };
   while (++next != end) {
     const IntStep& step = *next;
     switch (step.code) {
@@ -294,20 +317,53 @@ std::int64_t TPoorPascal::RunCompiledInt(const CompiledIntExpression& code) {
       case IntStep::kModByLiteral:
         top = RemainderBy(step.divisor, top);
         break;
-      default:
-        switch (step.right) {
-          case IntStep::kHeld: {
-            const std::int64_t right = top;
-            top = ApplyIntOperator(step.code, below[--count], right);
-            break;
-          }
-          case IntStep::kOwnLiteral:
-            top = ApplyIntOperator(step.code, top, step.literal);
-            break;
-          case IntStep::kOwnVariable:
-            top = ApplyIntOperator(step.code, top, ReadCompiledVar(*step.variable));
-            break;
-        }
+      case IntStep::kAdd:
+        binary(step, OperatorOf<IntStep::kAdd>{});
+        break;
+      case IntStep::kSubtract:
+        binary(step, OperatorOf<IntStep::kSubtract>{});
+        break;
+      case IntStep::kOr:
+        binary(step, OperatorOf<IntStep::kOr>{});
+        break;
+      case IntStep::kXor:
+        binary(step, OperatorOf<IntStep::kXor>{});
+        break;
+      case IntStep::kMultiply:
+        binary(step, OperatorOf<IntStep::kMultiply>{});
+        break;
+      case IntStep::kDiv:
+        binary(step, OperatorOf<IntStep::kDiv>{});
+        break;
+      case IntStep::kMod:
+        binary(step, OperatorOf<IntStep::kMod>{});
+        break;
+      case IntStep::kAnd:
+        binary(step, OperatorOf<IntStep::kAnd>{});
+        break;
+      case IntStep::kShl:
+        binary(step, OperatorOf<IntStep::kShl>{});
+        break;
+      case IntStep::kShr:
+        binary(step, OperatorOf<IntStep::kShr>{});
+        break;
+      case IntStep::kEqual:
+        binary(step, OperatorOf<IntStep::kEqual>{});
+        break;
+      case IntStep::kNotEqual:
+        binary(step, OperatorOf<IntStep::kNotEqual>{});
+        break;
+      case IntStep::kLess:
+        binary(step, OperatorOf<IntStep::kLess>{});
+        break;
+      case IntStep::kLessEqual:
+        binary(step, OperatorOf<IntStep::kLessEqual>{});
+        break;
+      case IntStep::kGreater:
+        binary(step, OperatorOf<IntStep::kGreater>{});
+        break;
+      case IntStep::kGreaterEqual:
+        binary(step, OperatorOf<IntStep::kGreaterEqual>{});
         break;
     }
   }
