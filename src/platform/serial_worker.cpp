@@ -5,26 +5,39 @@
 
 namespace tovi {
 
+SerialWorker::~SerialWorker() {
+  // Only a worker never closed can still hold its thread; the thread holds the worker, so this
+  // runs on it and the thread cannot be waited for.
+  if (thread_.joinable()) thread_.detach();
+}
+
 void SerialWorker::Run(std::function<void()> work, std::function<void()> finished) {
-  bool start = false;
-  {
-    MutexLock lock(mutex_);
-    jobs_.push_back({std::move(work), std::move(finished)});
-    start = !std::exchange(started_, true);
-  }
-  if (start) {
-    std::thread([self = shared_from_this()] { self->Serve(); }).detach();
+  MutexLock lock(mutex_);
+  jobs_.push_back({std::move(work), std::move(finished)});
+  if (!std::exchange(started_, true)) {
+    busy_ = true;
+    thread_ = std::thread([self = shared_from_this()] { self->Serve(); });
   } else {
     wake_.NotifyOne();
   }
 }
 
 void SerialWorker::Close() {
+  std::thread ending;
+  bool idle = false;
   {
     MutexLock lock(mutex_);
     closed_ = true;
+    idle = !busy_ && jobs_.empty();
+    ending = std::move(thread_);
   }
   wake_.NotifyOne();
+  if (!ending.joinable()) return;
+  if (idle && ending.get_id() != std::this_thread::get_id()) {
+    ending.join();
+  } else {
+    ending.detach();
+  }
 }
 
 void SerialWorker::Serve() {
@@ -33,6 +46,12 @@ void SerialWorker::Serve() {
     job.work();
     std::function<void()> finished = std::move(job.finished);
     job = {};  // what the work captured goes now, not when the next piece comes
+    {
+      // From here on the thread only tells of the piece and ends or takes the next, so a close
+      // that comes once the caller heard may wait for it.
+      MutexLock lock(mutex_);
+      busy_ = false;
+    }
     finished();
   }
 }
@@ -43,6 +62,7 @@ bool SerialWorker::Take(Job& job) {
   if (jobs_.empty()) return false;
   job = std::move(jobs_.front());
   jobs_.pop_front();
+  busy_ = true;
   return true;
 }
 

@@ -246,6 +246,42 @@ TEST(SystemEventLoopTest, CallsStartedOnALaneStillRunAfterTheLaneIsGone) {
   EXPECT_EQ(ran->load(), 5);
 }
 
+// A thread's own clean-up in a library (here a thread-local object's destructor, made slow so
+// that a lane that did not wait would be seen returning first) ends before an idle lane's
+// destructor returns, so that it cannot meet the program's exit; a lane still inside a call is
+// not waited for.
+struct SlowThreadEnd {
+  std::atomic<bool>* ended = nullptr;
+  ~SlowThreadEnd() {
+    if (!ended) return;
+    std::this_thread::sleep_for(milliseconds(30));
+    ended->store(true);
+  }
+};
+thread_local SlowThreadEnd slow_thread_end;
+
+TEST(SystemEventLoopTest, AnIdleLaneWaitsForItsThreadToEndButABusyOneDoesNot) {
+  SystemEventLoop loop;
+  std::atomic<bool> ended{false};
+  {
+    EventLoop::Lane lane(loop);
+    ASSERT_TRUE(
+        loop.Await(lane.Start([&ended] { slow_thread_end.ended = &ended; }), milliseconds(5000)));
+  }
+  EXPECT_TRUE(ended.load());
+
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  EventLoop::BackgroundCall call;
+  {
+    EventLoop::Lane lane(loop);
+    call = lane.Start([release] {
+      while (!release->load()) std::this_thread::sleep_for(milliseconds(1));
+    });
+  }  // returns while the call still runs
+  release->store(true);
+  EXPECT_TRUE(loop.Await(call, milliseconds(5000)));
+}
+
 // A call's captures (a session, a connection) are released before the caller hears that it
 // finished, not when the worker's next call comes.
 TEST(SystemEventLoopTest, WhatAFinishedCallCapturedIsGoneWhenItsFlagTurns) {
