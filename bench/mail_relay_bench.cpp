@@ -4,14 +4,22 @@
 // which offers PIPELINING, and aiosmtpd, which does not. Both acknowledge every segment at once
 // (TCP_QUICKACK), so that neither side measures a delayed-ACK stall. Wall time is the run's;
 // processor time is the relaying process's own (user and system), not the servers'. Also
-// reports the resident memory of `tovi run`, idle and while relaying. The last line is the
-// ratio to fetchmail.
+// reports the resident memory of `tovi run`, idle and while relaying, and how long the servers
+// alone take (Dovecot's greeting, login and listing of the full mailbox as a client that does
+// nothing else sees it, and the sink's own processor time per run, read from /proc): no client
+// can relay in less than about their sum. The last line is the ratio to fetchmail, with that
+// floor's ratio beside it.
 //
 // fetchmail gets its own rc file, id file and pid file in the benchmark's temporary folder, so
 // that a fetchmail running elsewhere on the machine neither stops it nor is disturbed by it. The
 // servers are stopped and the folder removed however the benchmark ends, short of a kill.
 //
 //   mail_relay_bench [TOVI]   # TOVI: another build's program to measure (before and after)
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -50,10 +58,11 @@ struct Command {
   std::vector<int> good_codes{0};
 };
 
-// One run: its wall and processor time in seconds.
+// One run: its wall and processor time in seconds, and the sink's processor time meanwhile.
 struct Timing {
   double wall = 0;
   double processor = 0;
+  double sink_processor = 0;
 };
 
 Timing RunTimed(const Command& command) {
@@ -73,11 +82,75 @@ void MustRun(const std::vector<std::string>& argv, const std::string& stdin_text
   if (result.exit_code != 0) throw std::runtime_error(argv[0] + " failed:\n" + result.err);
 }
 
+// The processor time (user and system) process `pid` has used so far, in seconds.
+double ProcessorSeconds(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  // The fields after the command name, which is in parentheses and may hold spaces: the state
+  // is field 3, utime 14 and stime 15.
+  const char* fields = stat.c_str() + stat.rfind(')') + 2;
+  long ticks = 0;
+  for (int field = 3; field <= 15; ++field) {
+    char* end = nullptr;
+    const long value = std::strtol(fields, &end, 10);
+    if (field >= 14) ticks += value;
+    fields = std::strchr(fields, ' ');
+    if (!fields) throw std::runtime_error("cannot read /proc/" + std::to_string(pid) + "/stat");
+    ++fields;
+  }
+  return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A POP3 client that does nothing but talk, one command at a time.
+class BarePop3 {
+ public:
+  explicit BarePop3(int port) : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (socket_ < 0 ||
+        ::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      throw std::runtime_error("cannot connect to Dovecot");
+    }
+    Answer(false);
+  }
+  ~BarePop3() { ::close(socket_); }
+  BarePop3(const BarePop3&) = delete;
+  BarePop3& operator=(const BarePop3&) = delete;
+
+  // Sends `command` and reads its whole answer (to the "." line when `multi_line`).
+  void Say(const std::string& command, bool multi_line = false) {
+    const std::string line = command + "\r\n";
+    if (::send(socket_, line.data(), line.size(), MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(line.size())) {
+      throw std::runtime_error("cannot write to Dovecot");
+    }
+    Answer(multi_line);
+  }
+
+ private:
+  void Answer(bool multi_line) {
+    const std::string_view end = multi_line ? "\r\n.\r\n" : "\r\n";
+    std::string answer;
+    char buffer[16384];
+    while (answer.size() < end.size() ||
+           answer.compare(answer.size() - end.size(), end.size(), end) != 0) {
+      const ssize_t got = ::recv(socket_, buffer, sizeof buffer, 0);
+      if (got <= 0) throw std::runtime_error("Dovecot closed the connection");
+      answer.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (answer.compare(0, 3, "+OK") != 0) throw std::runtime_error("Dovecot answered " + answer);
+  }
+
+  int socket_;
+};
+
 // A mailbox of its own on the shared Dovecot, a sink, and both relays set up for the two.
 class Bench {
  public:
   Bench(const fs::path& dir, Dovecot& dovecot, SinkServer server, fs::path tovi)
       : mailbox_(dovecot.NewMailbox()),
+        pop3_port_(dovecot.pop3_port()),
         tovi_(std::move(tovi)),
         home_(dir / "home"),
         fetchmail_home_(dir / "fetchmail") {
@@ -107,11 +180,29 @@ class Bench {
   Timing Relay(const Command& command) {
     Fill();
     const std::size_t before = sink_->Received().size();
-    const Timing timing = RunTimed(command);
+    const double sink_before = ProcessorSeconds(sink_->pid());
+    Timing timing = RunTimed(command);
+    timing.sink_processor = ProcessorSeconds(sink_->pid()) - sink_before;
     if (sink_->Received().size() - before != kMails || !mailbox_->Messages().empty()) {
       throw std::runtime_error(command.argv[0] + " did not relay every mail");
     }
     return timing;
+  }
+
+  // Fills the mailbox and times what Dovecot takes before a client can ask for the first mail:
+  // the connection, greeting, login, UIDL and LIST; then empties the mailbox again, untimed.
+  double ServerListing() {
+    Fill();
+    const Clock::time_point start = Clock::now();
+    BarePop3 pop3(pop3_port_);
+    pop3.Say("USER " + mailbox_->user());
+    pop3.Say(std::string("PASS ") + Dovecot::kPassword);
+    pop3.Say("UIDL", true);
+    pop3.Say("LIST", true);
+    const std::chrono::duration<double> listing = Clock::now() - start;
+    for (int number = 1; number <= kMails; ++number) pop3.Say("DELE " + std::to_string(number));
+    pop3.Say("QUIT");
+    return listing.count();
   }
 
   // The resident memory of `tovi run`: idle after its first tick, and the peak of a relay.
@@ -180,6 +271,7 @@ class Bench {
   }
 
   std::unique_ptr<Mailbox> mailbox_;
+  int pop3_port_;
   std::unique_ptr<SmtpSink> sink_;
   fs::path tovi_;
   fs::path home_;
@@ -192,14 +284,16 @@ double Median(std::vector<double> values) {
   return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// The ratios of Tovi's median times to fetchmail's.
+// The ratios of Tovi's median times to fetchmail's, and of the servers' floor to fetchmail's.
 struct Ratio {
   double wall = 0;
   double processor = 0;
+  double floor = 0;
 };
 
 Ratio Compare(Bench& bench, const char* sink_name) {
   std::vector<double> tovi_wall, tovi_processor, fetchmail_wall, fetchmail_processor;
+  std::vector<double> tovi_sink, fetchmail_sink, listing;
   const Command tovi = bench.Tovi({"run", "--once", "--yes"});
   const Command fetchmail = bench.Fetchmail();
   for (int round = 0; round < kRounds; ++round) {
@@ -209,15 +303,23 @@ Ratio Compare(Bench& bench, const char* sink_name) {
       const Timing timing = bench.Relay(tovi_now ? tovi : fetchmail);
       (tovi_now ? tovi_wall : fetchmail_wall).push_back(timing.wall);
       (tovi_now ? tovi_processor : fetchmail_processor).push_back(timing.processor);
+      (tovi_now ? tovi_sink : fetchmail_sink).push_back(timing.sink_processor);
     }
+    listing.push_back(bench.ServerListing());
   }
+  const double sink = std::min(Median(tovi_sink), Median(fetchmail_sink));
+  const double floor = Median(listing) + sink;
   const Ratio ratio{Median(tovi_wall) / Median(fetchmail_wall),
-                    Median(tovi_processor) / Median(fetchmail_processor)};
+                    Median(tovi_processor) / Median(fetchmail_processor),
+                    floor / Median(fetchmail_wall)};
   std::printf(
       "%d mails to %s, median of %d pairs: tovi %.0f ms (processor %.0f ms), "
-      "fetchmail %.0f ms (processor %.0f ms)\n",
+      "fetchmail %.0f ms (processor %.0f ms)\n"
+      "  the servers alone: Dovecot's greeting, login and listing %.0f ms; the sink's processor "
+      "%.0f ms per run with tovi, %.0f ms with fetchmail; no relay under about %.0f ms\n",
       kMails, sink_name, kRounds, Median(tovi_wall) * 1e3, Median(tovi_processor) * 1e3,
-      Median(fetchmail_wall) * 1e3, Median(fetchmail_processor) * 1e3);
+      Median(fetchmail_wall) * 1e3, Median(fetchmail_processor) * 1e3, Median(listing) * 1e3,
+      Median(tovi_sink) * 1e3, Median(fetchmail_sink) * 1e3, floor * 1e3);
   std::fflush(stdout);
   return ratio;
 }
@@ -231,9 +333,10 @@ int RunBenchmarks(const fs::path& tovi) {
   const Ratio plain = Compare(aiosmtpd, "aiosmtpd, no PIPELINING");
   aiosmtpd.ReportResidentMemory();
   std::printf(
-      "tovi / fetchmail: with PIPELINING wall %.2f, processor %.2f; "
-      "without wall %.2f, processor %.2f\n",
-      pipelining.wall, pipelining.processor, plain.wall, plain.processor);
+      "tovi / fetchmail: with PIPELINING wall %.2f (servers' floor %.2f), processor %.2f; "
+      "without wall %.2f (floor %.2f), processor %.2f\n",
+      pipelining.wall, pipelining.floor, pipelining.processor, plain.wall, plain.floor,
+      plain.processor);
   return 0;
 }
 

@@ -45,6 +45,8 @@ class SmtpSink {
   explicit SmtpSink(const std::filesystem::path& dir, const SinkOptions& options = {});
 
   int port() const { return port_; }
+  // The server's process (its processor time is read from /proc by the relay benchmark).
+  pid_t pid() const { return child_.pid(); }
   // The mails and connections so far are no longer reported: a test's own begin here.
   void Forget();
   // The connections that said EHLO so far.
