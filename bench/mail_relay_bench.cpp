@@ -14,7 +14,10 @@
 // that a fetchmail running elsewhere on the machine neither stops it nor is disturbed by it. The
 // servers are stopped and the folder removed however the benchmark ends, short of a kill.
 //
-//   mail_relay_bench [TOVI]   # TOVI: another build's program to measure (before and after)
+//   mail_relay_bench [TOVI [MAIL...]]
+//     TOVI: another build's program to measure (before and after); MAIL: message files to relay
+//     instead of the benchmark's own, taken in turn until there are 200 (for checks by hand
+//     with other mail; a long one may go out as several pieces, which the output then says)
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -63,6 +66,7 @@ struct Timing {
   double wall = 0;
   double processor = 0;
   double sink_processor = 0;
+  std::size_t pieces = 0;  // the mails the sink took
 };
 
 Timing RunTimed(const Command& command) {
@@ -145,11 +149,34 @@ class BarePop3 {
   int socket_;
 };
 
+// The benchmark's own mails: small Japanese texts, each from another sender.
+std::vector<std::string> OwnMails() {
+  std::vector<std::string> mails;
+  for (int i = 0; i < kMails; ++i) {
+    mails.push_back("From: sender" + std::to_string(i) +
+                    "@example.jp\r\n"
+                    "To: tovi@example.jp\r\nSubject: =?ISO-2022-JP?B?GyRCJUYlOSVIGyhC?=\r\n"
+                    "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=ISO-2022-JP\r\n"
+                    "\r\n\x1b$B$3$s$K$A$O!#%F%9%H$G$9!#\x1b(B " +
+                    std::to_string(i) + "\r\n");
+  }
+  return mails;
+}
+
+// The files' messages, taken in turn until there are kMails.
+std::vector<std::string> MailsFromFiles(const std::vector<fs::path>& files) {
+  std::vector<std::string> mails;
+  for (int i = 0; i < kMails; ++i) mails.push_back(ReadFile(files[i % files.size()]));
+  return mails;
+}
+
 // A mailbox of its own on the shared Dovecot, a sink, and both relays set up for the two.
 class Bench {
  public:
-  Bench(const fs::path& dir, Dovecot& dovecot, SinkServer server, fs::path tovi)
-      : mailbox_(dovecot.NewMailbox()),
+  Bench(const fs::path& dir, Dovecot& dovecot, SinkServer server, fs::path tovi,
+        const std::vector<std::string>& mails)
+      : mails_(mails),
+        mailbox_(dovecot.NewMailbox()),
         pop3_port_(dovecot.pop3_port()),
         tovi_(std::move(tovi)),
         home_(dir / "home"),
@@ -176,14 +203,15 @@ class Bench {
   }
 
   // Fills the mailbox, relays it with `command`, and checks that every mail reached the sink
-  // and left the mailbox.
+  // (in one piece or more) and left the mailbox.
   Timing Relay(const Command& command) {
     Fill();
-    const std::size_t before = sink_->Received().size();
+    const std::size_t before = sink_->Count();
     const double sink_before = ProcessorSeconds(sink_->pid());
     Timing timing = RunTimed(command);
     timing.sink_processor = ProcessorSeconds(sink_->pid()) - sink_before;
-    if (sink_->Received().size() - before != kMails || !mailbox_->Messages().empty()) {
+    timing.pieces = sink_->Count() - before;
+    if (timing.pieces < kMails || !mailbox_->Messages().empty()) {
       throw std::runtime_error(command.argv[0] + " did not relay every mail");
     }
     return timing;
@@ -254,14 +282,7 @@ class Bench {
   }
 
   void Fill() {
-    for (int i = 0; i < kMails; ++i) {
-      mailbox_->Add("From: sender" + std::to_string(i) +
-                    "@example.jp\r\n"
-                    "To: tovi@example.jp\r\nSubject: =?ISO-2022-JP?B?GyRCJUYlOSVIGyhC?=\r\n"
-                    "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=ISO-2022-JP\r\n"
-                    "\r\n\x1b$B$3$s$K$A$O!#%F%9%H$G$9!#\x1b(B " +
-                    std::to_string(i) + "\r\n");
-    }
+    for (const std::string& mail : mails_) mailbox_->Add(mail);
   }
 
   static long ResidentKilobytes(pid_t pid) {
@@ -270,6 +291,7 @@ class Bench {
     return pos == std::string::npos ? -1 : std::atol(status.c_str() + pos + std::strlen("VmRSS:"));
   }
 
+  const std::vector<std::string>& mails_;
   std::unique_ptr<Mailbox> mailbox_;
   int pop3_port_;
   std::unique_ptr<SmtpSink> sink_;
@@ -294,6 +316,7 @@ struct Ratio {
 Ratio Compare(Bench& bench, const char* sink_name) {
   std::vector<double> tovi_wall, tovi_processor, fetchmail_wall, fetchmail_processor;
   std::vector<double> tovi_sink, fetchmail_sink, listing;
+  std::size_t tovi_pieces = kMails;
   const Command tovi = bench.Tovi({"run", "--once", "--yes"});
   const Command fetchmail = bench.Fetchmail();
   for (int round = 0; round < kRounds; ++round) {
@@ -304,6 +327,7 @@ Ratio Compare(Bench& bench, const char* sink_name) {
       (tovi_now ? tovi_wall : fetchmail_wall).push_back(timing.wall);
       (tovi_now ? tovi_processor : fetchmail_processor).push_back(timing.processor);
       (tovi_now ? tovi_sink : fetchmail_sink).push_back(timing.sink_processor);
+      if (tovi_now) tovi_pieces = timing.pieces;
     }
     listing.push_back(bench.ServerListing());
   }
@@ -320,16 +344,18 @@ Ratio Compare(Bench& bench, const char* sink_name) {
       kMails, sink_name, kRounds, Median(tovi_wall) * 1e3, Median(tovi_processor) * 1e3,
       Median(fetchmail_wall) * 1e3, Median(fetchmail_processor) * 1e3, Median(listing) * 1e3,
       Median(tovi_sink) * 1e3, Median(fetchmail_sink) * 1e3, floor * 1e3);
+  if (tovi_pieces != kMails)
+    std::printf("  tovi sent the %d mails as %zu pieces\n", kMails, tovi_pieces);
   std::fflush(stdout);
   return ratio;
 }
 
-int RunBenchmarks(const fs::path& tovi) {
+int RunBenchmarks(const fs::path& tovi, const std::vector<std::string>& mails) {
   TempDir dir;
   Dovecot dovecot(dir / "pop");
-  Bench own(dir / "own", dovecot, SinkServer::kOwnPipelining, tovi);
+  Bench own(dir / "own", dovecot, SinkServer::kOwnPipelining, tovi, mails);
   const Ratio pipelining = Compare(own, "our own sink, PIPELINING offered");
-  Bench aiosmtpd(dir / "aiosmtpd", dovecot, SinkServer::kAiosmtpd, tovi);
+  Bench aiosmtpd(dir / "aiosmtpd", dovecot, SinkServer::kAiosmtpd, tovi, mails);
   const Ratio plain = Compare(aiosmtpd, "aiosmtpd, no PIPELINING");
   aiosmtpd.ReportResidentMemory();
   std::printf(
@@ -343,13 +369,18 @@ int RunBenchmarks(const fs::path& tovi) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 2) {
-    std::fprintf(stderr, "usage: mail_relay_bench [TOVI]\n");
-    return 2;
+  const std::vector<fs::path> files(argv + std::min(argc, 2), argv + argc);
+  for (const fs::path& file : files) {
+    if (!fs::is_regular_file(file)) {
+      std::fprintf(stderr, "usage: mail_relay_bench [TOVI [MAIL...]]\nno such file: %s\n",
+                   file.c_str());
+      return 2;
+    }
   }
   // Caught here, so that the servers stop and the folder goes on the way out.
   try {
-    return RunBenchmarks(fs::absolute(argc == 2 ? argv[1] : TOVI_EXECUTABLE));
+    return RunBenchmarks(fs::absolute(argc >= 2 ? argv[1] : TOVI_EXECUTABLE),
+                         files.empty() ? OwnMails() : MailsFromFiles(files));
   } catch (const std::exception& error) {
     std::printf("the relay benchmark failed: %s\n", error.what());
     return 1;
