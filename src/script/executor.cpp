@@ -14,6 +14,11 @@ void AcceptSymbol(TPPAParser& p, char c) {
   if (p.IsSymbol(c)) p.NextToken();
 }
 
+// A single integer literal: its value never changes from one evaluation to the next.
+bool IsIntegerLiteral(TokenSpan span) {
+  return span.end == span.begin + 1 && span.list->tokens[span.begin].kind == tkInteger;
+}
+
 // BEGIN, REPEAT and CASE open a level; END and UNTIL close one.
 int DepthChange(const TPPAParser& p) {
   switch (p.CurrentToken().keyword) {
@@ -64,6 +69,7 @@ void TPoorPascal::Run() {
   resolutions_.assign(program_->tokens.size(), {});
   int_expressions_.assign(program_->tokens.size() + 1, {});
   statements_.assign(program_->tokens.size() + 1, {});
+  case_shapes_.clear();
   arguments_.assign(program_->tokens.size() + 1, {});
   split_cache_.resize(program_->tokens.size() + 1);
   branch_cache_.resize(program_->tokens.size() + 1);
@@ -228,46 +234,76 @@ TokenSpan TPoorPascal::ScanBranch(TPPAParser& p) {
   return p.SpanFrom(start);
 }
 
-bool TPoorPascal::MatchLabels(TokenSpan labels, std::int64_t selector) {
+std::vector<TPoorPascal::CaseLabel> TPoorPascal::SplitLabels(TokenSpan labels) const {
+  std::vector<CaseLabel> split;
   TPPAParser p(labels);
   while (!p.AtEnd()) {
     const std::uint32_t start = p.position();
-    std::uint32_t range_at = 0;
-    bool range = false;
-    bool range_in_text = false;  // the first ".." stands inside a token such as a literal
+    CaseLabel label;
+    bool range_seen = false;  // a ".." of either kind: only the first one counts
     int depth = 0;
     for (; !p.AtEnd(); p.NextToken()) {
       if (depth == 0 && IsSymbol(p, ',')) break;
       if (IsSymbol(p, '(')) ++depth;
       if (IsSymbol(p, ')')) --depth;
-      if (!range && !range_in_text) {
+      if (!range_seen) {
         if (p.IsOperator(opRange)) {
-          range = true;
-          range_at = p.position();
+          label.kind = CaseLabel::kRange;
+          label.range_at = p.position();
+          range_seen = true;
         } else if (p.TokenText().find("..") != std::string::npos) {
-          range_in_text = true;
+          label.kind = CaseLabel::kInText;
+          range_seen = true;
         }
       }
     }
-    const TokenSpan label = p.SpanFrom(start);
-    std::int64_t low = 0;
-    std::int64_t high = 0;
-    if (range_in_text) {
+    label.text = p.SpanFrom(start);
+    label.literal = label.kind == CaseLabel::kRange
+                        ? IsIntegerLiteral({labels.list, label.text.begin, label.range_at}) &&
+                              IsIntegerLiteral({labels.list, label.range_at + 1, label.text.end})
+                        : label.kind == CaseLabel::kValue && IsIntegerLiteral(label.text);
+    split.push_back(label);
+    p.NextToken();  // the ','
+  }
+  return split;
+}
+
+bool TPoorPascal::MatchLabel(const CaseLabel& label, std::int64_t selector) {
+  if (label.evaluated) return label.low <= selector && selector <= label.high;
+  std::int64_t low = 0;
+  std::int64_t high = 0;
+  switch (label.kind) {
+    case CaseLabel::kInText: {
       // The bounds are the label's text before and after its first "..", read afresh.
-      const std::string text = label.Text();
+      const std::string text = label.text.Text();
       const std::size_t at = text.find("..");
       TPPAParser low_text(std::string_view(text).substr(0, at));
       TPPAParser high_text(std::string_view(text).substr(at + 2));
       low = EvalInt(low_text);
       high = EvalInt(high_text);
-    } else if (range) {
-      low = EvalIntText({label.list, label.begin, range_at});
-      high = EvalIntText({label.list, range_at + 1, label.end});
-    } else {
-      low = high = EvalIntText(label);
+      break;
     }
-    if (low <= selector && selector <= high) return true;
-    p.NextToken();  // the ','
+    case CaseLabel::kRange:
+      low = EvalIntText({label.text.list, label.text.begin, label.range_at});
+      high = EvalIntText({label.text.list, label.range_at + 1, label.text.end});
+      break;
+    case CaseLabel::kValue:
+      low = high = EvalIntText(label.text);
+      break;
+  }
+  if (label.literal) {
+    label.low = low;
+    label.high = high;
+    label.evaluated = true;
+  }
+  return low <= selector && selector <= high;
+}
+
+bool TPoorPascal::MatchLabels(TokenSpan labels, std::int64_t selector) {
+  // Cutting the list reads tokens only, so all of it may be cut before the first label is
+  // evaluated: the labels are still evaluated in order, up to the first that matches.
+  for (const CaseLabel& label : SplitLabels(labels)) {
+    if (MatchLabel(label, selector)) return true;
   }
   return false;
 }
@@ -304,6 +340,7 @@ void TPoorPascal::ReadStatement(TokenSpan statement, CachedStatement* slot) {
   } else if (first.keyword == kwIf) {
     shape = ReadIf(p);
   } else {
+    if (first.keyword == kwCase && slot != nullptr && RunKeptCase(statement)) return;
     ExecOtherStatement(p);
     return;
   }
@@ -495,6 +532,57 @@ void TPoorPascal::ExecRepeat(TPPAParser& p) {
   }
   break_ = false;
   continue_ = false;
+}
+
+bool TPoorPascal::RunKeptCase(TokenSpan statement) {
+  if (case_shapes_.empty()) case_shapes_.resize(program_->tokens.size() + 1);
+  CachedCase& kept = case_shapes_[statement.begin];
+  if (kept.text_end != statement.end) {
+    TPPAParser p(statement);
+    CaseShape shape;
+    if (!ReadCase(p, shape)) return false;
+    kept = {statement.end, std::move(shape)};
+  }
+  RunCase(kept.shape);
+  return true;
+}
+
+bool TPoorPascal::ReadCase(TPPAParser& p, CaseShape& shape) {
+  p.NextToken();
+  shape.selector = CutUntil(p, kwOf);
+  if (p.AtEnd()) return false;
+  p.NextToken();
+  do {
+    const TokenSpan labels = CutUntil(p, kwNone, kwNone, ':');
+    if (!IsSymbol(p, ':')) return false;
+    p.NextToken();
+    const TokenSpan body = ExtractBranch(p);
+    shape.arms.push_back({SplitLabels(labels), body});
+    p.Accept(kwEnd);
+    AcceptSymbol(p, ';');
+    if (p.Is(kwElse)) break;
+  } while (!p.Is(kwEnd) && !p.AtEnd());
+  if (p.Is(kwElse)) {
+    shape.has_else = true;
+    shape.else_part = ExtractBranch(p);
+  }
+  return p.Is(kwEnd);
+}
+
+void TPoorPascal::RunCase(const CaseShape& shape) {
+  const std::int64_t selector = EvalIntText(shape.selector);
+  bool matched = false;
+  // Every arm whose labels match runs, in order; the labels of each are evaluated however the
+  // arms before it ended.
+  for (const CaseArm& arm : shape.arms) {
+    for (const CaseLabel& label : arm.labels) {
+      if (!MatchLabel(label, selector)) continue;
+      ExecBlock(arm.body);
+      matched = true;
+      break;
+    }
+  }
+  if (shape.has_else && !matched) ExecBlock(shape.else_part);
 }
 
 void TPoorPascal::ExecCase(TPPAParser& p) {

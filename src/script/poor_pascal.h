@@ -236,7 +236,26 @@ class TPoorPascal {
   TokenSpan CutUntil(TPPAParser& p, Keyword stop, Keyword or_stop = kwNone, char symbol = 0);
   TokenSpan ExtractBranch(TPPAParser& p);
   TokenSpan ScanBranch(TPPAParser& p);
+  // One label of a CASE arm, cut from the label list: a value, a range with its ".." at
+  // `range_at`, or a label whose first ".." stands inside a token (read from its text). Bounds
+  // that are integer literals are evaluated once, the first time the label is looked at.
+  struct CaseLabel {
+    enum Kind : std::uint8_t { kValue, kRange, kInText };
+    Kind kind = kValue;
+    bool literal = false;
+    mutable bool evaluated = false;
+    TokenSpan text;
+    std::uint32_t range_at = 0;
+    mutable std::int64_t low = 0;
+    mutable std::int64_t high = 0;
+  };
+  std::vector<CaseLabel> SplitLabels(TokenSpan labels) const;
+  bool MatchLabel(const CaseLabel& label, std::int64_t selector);
   bool MatchLabels(TokenSpan labels, std::int64_t selector);
+  struct CaseArm {
+    std::vector<CaseLabel> labels;
+    TokenSpan body;
+  };
   // What an assignment or an IF statement is, read from its text: the parts that depend on the
   // text and the tables only, so that running it again needs no second reading.
   struct StatementShape {
@@ -247,6 +266,14 @@ class TPoorPascal {
     TokenSpan then_branch;
     TokenSpan else_branch;
     bool has_else = false;
+  };
+  // A CASE statement read from its text. Kept apart from the other statements, so that theirs
+  // run from the kept shape without a test for this kind.
+  struct CaseShape {
+    TokenSpan selector;
+    std::vector<CaseArm> arms;
+    bool has_else = false;
+    TokenSpan else_part;
   };
   void ExecStatement(TokenSpan statement);
   struct CachedStatement;
@@ -264,6 +291,12 @@ class TPoorPascal {
   void ExecWhile(TPPAParser& p);
   void ExecRepeat(TPPAParser& p);
   void ExecCase(TPPAParser& p);
+  // Runs the CASE statement that begins `statement` from its kept shape, reading it first when
+  // it was not read yet. False when its text has an error, which then comes up as the statement
+  // runs from its text (nothing has run yet).
+  bool RunKeptCase(TokenSpan statement);
+  bool ReadCase(TPPAParser& p, CaseShape& shape);
+  void RunCase(const CaseShape& shape);
   bool Leaving() const { return stop_ || break_ || continue_ || exit_; }
   void CountStatement();
   // Fails the run once its time limit passed.
@@ -326,13 +359,20 @@ class TPoorPascal {
   };
   std::vector<CachedIntExpression> int_expressions_;
   // Statements per token they start at, read once, valid for their generation and the end of
-  // the text they were cut from. Only assignments and IF statements are kept.
+  // the text they were cut from. Only assignments and IF statements are kept here; CASE
+  // statements in case_shapes_, made on the first one (most scripts have none).
   struct CachedStatement {
     std::uint64_t generation = 0;
     std::uint32_t text_end = kNoEnd;
     StatementShape shape;
   };
   std::vector<CachedStatement> statements_;
+  // Its reading depends on the text alone (keywords, never the tables).
+  struct CachedCase {
+    std::uint32_t text_end = kNoEnd;
+    CaseShape shape;
+  };
+  std::vector<CachedCase> case_shapes_;
   // The texts of a call's arguments per token the first starts at, for the end of the text
   // they were cut from.
   struct CachedArguments {

@@ -1,8 +1,8 @@
-// Statements run from the shapes read once per place in the text (assignments, IF) must do what
-// reading them afresh does: the same output, the same errors, the host's objects read and
-// written as often and in the same order, the statement limit reached at the same point, and
-// a statement whose first name changes meaning during the run read again. Each script runs in
-// a loop, so the kept shapes are used, with the caches on and off.
+// Statements run from the shapes read once per place in the text (assignments, IF, the loops,
+// CASE) must do what reading them afresh does: the same output, the same errors, the host's
+// objects read and written as often and in the same order, the statement limit reached at the same
+// point, and a statement whose first name changes meaning during the run read again. Each script
+// runs in a loop, so the kept shapes are used, with the caches on and off.
 
 #include <gtest/gtest.h>
 
@@ -41,6 +41,7 @@ std::vector<std::string> RunStatements(const StatementCase& c, bool caches) {
     // The host changes its tables in the middle of the run.
     if (args[0].second.int_value == 2) pp.DeclareRoutine("procedure later ; Index 3;");
     if (args[0].second.int_value == 3) pp.AddIntVar("if", false, 7);
+    if (args[0].second.int_value == 5) pp.AddIntVar("case", false, 8);
   };
   std::int64_t reads = 0;
   pp.AddIntObj("k", false, 0, 1);
@@ -128,7 +129,50 @@ const std::vector<StatementCase>& Cases() {
       {"CallWithExtraArgument", Looped("print('a', 'b');")},
       {"CallWithMissingArgument", Looped("n := Pos('a'); print(IntToStr(n));")},
       {"CallWithEmptyArgument", Looped("print(IntToStr(Length(Copy('abc', , 2))));")},
+      {"WhileLoops", Looped("n := 0; while n < i do begin n := n + 1; print(IntToStr(n)) end;")},
+      {"WhileOnObjectBreaks", Looped("while k < 20 do begin if k mod 3 = 0 then break; "
+                                     "print(IntToStr(k)) end;")},
+      {"WhileContinues", Looped("n := 0; while n < 3 do begin n := n + 1; if n = 2 then "
+                                "continue; print(IntToStr(n)) end;")},
+      {"WhileWithoutDo", Looped("print('before'); while i < 3 print('x');")},
+      {"WhileConditionFails", Looped("while 6 div (3 - i) > 9 do print('x'); print('after');")},
+      {"RepeatLoops", Looped("n := 0; repeat n := n + 2; print(IntToStr(n)) until n >= i;")},
+      {"RepeatExits", Looped("repeat if i = 3 then exit; print('r') until True;")},
+      {"RepeatWithoutUntil", Looped("repeat print('r');")},
+      {"NestedFor", Looped("for n := i downto 1 do print(IntToStr(i * 10 + n));")},
+      {"ForOverObjectBounds", Looped("for n := k to k + 1 do print(IntToStr(n));")},
+      {"ForBreaksAndContinues",
+       Looped("for n := 1 to 5 do begin if n = 2 then continue; if n = 4 then break; "
+              "print(IntToStr(n)) end;")},
+      {"ForWithoutDo", Looped("for n := 1 to 2 print('x'); print(IntToStr(n));")},
+      {"ForWithoutTo", Looped("for n := 1 do print('x');")},
+      {"ForWithoutAssign", Looped("print('before'); for n = 1 to 2 do print('x');")},
+      {"ForOverReadOnly", Looped("for fixed := 1 to 2 do print('x');")},
+      {"ForEndFails", Looped("for n := 1 to 6 div (3 - i) do print(IntToStr(n));")},
+      {"CaseArms", Looped("case i of 1: print('one'); 2, 3: print('two or three'); "
+                          "4..9: print('four to nine'); end;")},
+      {"CaseRunsEveryMatchingArm",
+       Looped("case i mod 2 of 0: print('even'); 0..1: print('any'); else print('never') end;")},
+      {"CaseElse", Looped("case i of 2: print('two'); else print('not two'); print('else') end;")},
+      {"CaseBeginArms",
+       Looped("case i of 1: begin print('a'); print('b') end 3: print('c'); end;")},
+      {"CaseLabelsReadObjects", Looped("case k of k - 1, k: print('k'); end;")},
+      {"CaseLabelsInText", Looped("case i of '1..2': print('text range'); end;")},
+      {"CaseBreaksLoop", Looped("case i of 3: break; end; print(IntToStr(i));")},
+      {"CaseLabelFails", Looped("case i of 1: print('one'); 6 div (3 - i): print('x'); end;")},
+      {"CaseWithoutOf", Looped("case i print('x'); end;")},
+      {"CaseWithoutColonAfterARun", Looped("case i of 1..4: print('ran'); 5 print('x'); end;")},
+      {"CaseWithoutEnd", Looped("case i of 1..4: print('ran'); else print('e');")},
+      {"CaseLastArmWithoutSemicolon", Looped("case i of 1..4: print('ran') end;")},
+      {"CaseLiteralAndVariableLabels",
+       Looped("n := 5 - i; case i of n: print('var'); 2: print('two'); 1..2: print('range'); "
+              "99999999999999999999: print('huge'); end;")},
+      {"CaseKeywordBecomesVariable", Looped("hook(i + 3); case i of 1..4: print('case'); end;")},
+      {"NestedCase", Looped("case i mod 2 of 0: case i of 2: print('two'); 4: print('four'); "
+                            "end; 1: print('odd'); end;")},
       {"StatementLimit", Looped("n := n + 1; if n > 2 then print(IntToStr(n));"), 9},
+      {"StatementLimitInLoops",
+       Looped("n := 0; while n < 3 do begin n := n + 1; case n of 2: print('two'); end end;"), 20},
       {"StatementLimitInBranch", Looped("if i > 0 then begin n := n + 1; print('in') end;"), 7},
   };
   return cases;
