@@ -29,6 +29,7 @@ constexpr OptionInfo kRulesOptions[] = {
 
 int List(CommandLine& command_line, Tovi& tovi) {
   if (command_line.words().size() != 2) throw UsageError(kUsage);
+  command_line.RefuseOptionsOutside({}, "rules list");
   tovi.OpenSettingsForTool(false);
   std::size_t number = 0;
   for (const ForcedDeletionRule& rule : RulesFromList(tovi.settings().deletion_rules())) {
@@ -75,6 +76,7 @@ int Add(CommandLine& command_line, Tovi& tovi) {
 int Remove(CommandLine& command_line, Tovi& tovi) {
   const auto& words = command_line.words();
   if (words.size() < 3) throw UsageError(kUsage);
+  command_line.RefuseOptionsOutside({}, "rules remove");
   OpenSettingsForChange(tovi, "changing rules");
   std::vector<ForcedDeletionRule> rules = RulesFromList(tovi.settings().deletion_rules());
   std::vector<int> selected;

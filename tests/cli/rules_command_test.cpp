@@ -39,6 +39,12 @@ TEST_F(RulesCommandTest, TheEditorsChecksRefuseARuleAndNothingChanges) {
        "error: give one of --address, --subject and --sender\n"},
       {{"rules", "remove", "2"}, 1, "error: there is no rule 2 (the list has 1)\n"},
       {{"rules", "remove", "one"}, 2, "error: N must be a rule's number\n"},
+      {{"rules", "remove", "1", "--memo", "x"},
+       2,
+       "error: --memo is not an option of tovi rules remove\n"},
+      {{"rules", "list", "--subject", "x"},
+       2,
+       "error: --subject is not an option of tovi rules list\n"},
   };
   for (const auto& c : cases) {
     auto result = Tovi(c.args);
