@@ -227,6 +227,58 @@ TEST(BuiltInFilterReferenceTest, EveryStepOnRandomShiftJisText) {
   }
 }
 
+// Texts of a few hundred bytes with long runs of characters the late steps leave alone (ASCII,
+// kana, kanji, kanji whose trail byte looks like ASCII) between ones they act on, so that every
+// kind of character falls at every offset of a block of 16, 32 or 64 bytes, as a walk that takes
+// blocks at a time would meet them: a double-byte character cut by a block edge, runs of spaces
+// and box characters crossing edges, a lead byte as the text's last byte.
+TEST(BuiltInFilterReferenceTest, LateStepsAcrossBlockEdges) {
+  std::vector<std::string> pieces = {
+      "a",        "h",        "H",        "ttp",      "http://x/", " ",        "  ",
+      "\n",       "x",        "-",        "\x81",     "\x82",      "\x84",     "\x87",
+      "\xE0",     "\xFC",     "\x80",     "\xA0",     "\xDF",      "\xFD",     "\x82\x20",
+      "\x81\x20", "\x88\x20", "\x82\x9A", "\x82\x9B", "\x82\x4E",  "\x82\x4F", "\x84\x9E",
+      "\x84\xBF", "\x87\x8F", "\x87\x9D"};
+  for (const char* utf8 : {"■",  "─",  "┃",  "∀",  "♪",  "①",  "。", "、", "　", "Ａ", "ｚ",
+                           "１", "（", "￥", "ア", "ソ", "ー", "漢", "あ", "ん", "ｱ",  "☆"}) {
+    pieces.push_back(Sjis(utf8));
+  }
+  // Long runs of what passes untouched (with spaces kept), a run of one piece at a time.
+  const std::vector<std::string> plain = {"abcdefgh",     Sjis("ひらがな"), Sjis("カタカナソ"),
+                                          Sjis("漢字表"), "0123456789",     Sjis("ｱｲｳｴｵ")};
+  std::uint32_t seed = 23;
+  auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(next() % 40, 'q');  // moves everything after it across the block edges
+    const int count = static_cast<int>(next() % 30);
+    for (int i = 0; i < count; ++i) {
+      if (next() % 3 == 0) {
+        const std::string& run = plain[next() % plain.size()];
+        for (int r = static_cast<int>(next() % 12); r > 0; --r) text += run;
+      } else {
+        const std::string& piece = pieces[next() % pieces.size()];
+        const int repeat = next() % 4 == 0 ? 1 + static_cast<int>(next() % 40) : 1;
+        for (int r = 0; r < repeat; ++r) text += piece;
+      }
+    }
+    if (next() % 4 == 0) text += pieces[10 + next() % 6];  // a lead byte last
+    const std::uint32_t bits = next();
+    auto on = [bits](int bit) { return ((bits >> bit) & 1) != 0; };
+    BuiltInFilterOptions options;
+    options.delete_box_drawing = on(0);
+    options.delete_special = on(1);
+    options.delete_urls = on(2);
+    options.delete_spaces = on(3);
+    options.delete_full_stops = on(4);
+    options.convert_punctuation = !on(4) && on(5);
+    options.half_width = on(6);
+    options.keep_short_full_width = on(7);
+    options.keep_half_width_spaces = on(8);
+    ASSERT_EQ(BuiltInFilter(text, options), Reference(text, options, on(8)))
+        << "round " << round << " text " << testing::PrintToString(text);
+  }
+}
+
 // Several listed entries that overlap, share prefixes and spell one another once an earlier one
 // closes the text up ("-##-" without "##" is "--"), over texts of the same few characters, with
 // lead bytes and ASCII-looking trail bytes among them so that boundaries matter.
