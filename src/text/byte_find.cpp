@@ -23,6 +23,16 @@ bool RestMatches(const char* at, std::string_view needle) {
 }
 
 #if defined(__SSE2__)
+// 0xFF in byte t where the pair `first`, `second` starts at at + t, for the 16 starts from `at`
+// (reads 17 bytes).
+__m128i PairStarts(const char* at, __m128i first, __m128i second) {
+  const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 1));
+  return _mm_and_si128(_mm_cmpeq_epi8(here, first), _mm_cmpeq_epi8(next, second));
+}
+
+unsigned Mask(__m128i bytes) { return static_cast<unsigned>(_mm_movemask_epi8(bytes)); }
+
 // Bit t set when text[at + t] == text[at + t + 2], for the 16 positions from `at`.
 unsigned PeriodTwoMask(const char* at) {
   const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
@@ -43,12 +53,25 @@ std::size_t FindBytes(std::string_view haystack, std::string_view needle, std::s
 #if defined(__SSE2__)
   const __m128i first = _mm_set1_epi8(needle[0]);
   const __m128i second = _mm_set1_epi8(needle[1]);
+  // Most of a text holds no start: 64 starts are looked at together, with one branch (a round
+  // reads 65 bytes), and only a round with some is taken apart.
+  for (; at + 64 < haystack.size(); at += 64) {
+    const __m128i a = PairStarts(data + at, first, second);
+    const __m128i b = PairStarts(data + at + 16, first, second);
+    const __m128i c = PairStarts(data + at + 32, first, second);
+    const __m128i d = PairStarts(data + at + 48, first, second);
+    if (Mask(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) continue;
+    std::uint64_t starts = Mask(a) | std::uint64_t{Mask(b)} << 16 | std::uint64_t{Mask(c)} << 32 |
+                           std::uint64_t{Mask(d)} << 48;
+    for (; starts != 0; starts &= starts - 1) {
+      const std::size_t start = at + static_cast<unsigned>(__builtin_ctzll(starts));
+      if (start > last) return kNone;
+      if (RestMatches(data + start, needle)) return start;
+    }
+  }
   // Each round reads 17 bytes: the 16 starts and the byte after the last of them.
   for (; at + 16 < haystack.size(); at += 16) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 1));
-    unsigned starts = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_and_si128(_mm_cmpeq_epi8(here, first), _mm_cmpeq_epi8(next, second))));
+    unsigned starts = Mask(PairStarts(data + at, first, second));
     for (; starts != 0; starts &= starts - 1) {
       const std::size_t start = at + static_cast<unsigned>(__builtin_ctz(starts));
       if (start > last) return kNone;

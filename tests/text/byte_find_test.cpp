@@ -17,6 +17,7 @@ TEST(FindBytesTest, Table) {
   };
   constexpr std::size_t kNone = std::string_view::npos;
   const std::string sixteen(16, '.');
+  const std::string sixty_four(64, '.');
   const Case cases[] = {
       {"", "a", 0, kNone},
       {"a", "ab", 0, kNone},
@@ -30,6 +31,10 @@ TEST(FindBytesTest, Table) {
       {sixteen + sixteen + "abc", "abd", 0, kNone},
       {sixteen + "abab" + sixteen + "abc", "abc", 0, 36},
       {"\x81\x81\x81\xA1", "\x81\xA1", 0, 2},
+      {sixty_four + "ab", "ab", 0, 64},  // straddles the end of the first round of 64
+      {sixty_four.substr(1) + "ab", "ab", 0, 63},
+      {sixty_four + sixty_four + "abc", "abd", 0, kNone},
+      {sixty_four + "ab" + sixty_four + "abc", "abc", 0, 130},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FindBytes(c.haystack, c.needle, c.from), c.expected)
@@ -38,16 +43,23 @@ TEST(FindBytesTest, Table) {
   // The bytes after the end of a view are not looked at, even when the pair is inside it.
   const std::string longer = sixteen.substr(1) + "abc";
   EXPECT_EQ(FindBytes(std::string_view(longer).substr(0, 17), "abc", 0), kNone);
+  const std::string longest = sixty_four.substr(1) + "abc";
+  EXPECT_EQ(FindBytes(std::string_view(longest).substr(0, 65), "abc", 0), kNone);
 }
 
-// Against std::string_view::find over texts of a few bytes, every start position and length.
+// Against std::string_view::find over texts of a few bytes, every start position and length,
+// either side of the 65 bytes a round of 64 starts reads; in half the texts the needle's bytes
+// are rare, so that whole rounds hold no start.
 TEST(FindBytesTest, AgreesWithFindOnRandomTexts) {
   std::uint32_t seed = 3;
   auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
   const std::string alphabet = "ab\x81\xA1";
   for (int round = 0; round < 3000; ++round) {
-    std::string haystack(next() % 70, ' ');
-    for (char& c : haystack) c = alphabet[next() % alphabet.size()];
+    std::string haystack(next() % 200, ' ');
+    const bool sparse = round % 2 == 1;
+    for (char& c : haystack) {
+      c = sparse && next() % 16 != 0 ? '.' : alphabet[next() % alphabet.size()];
+    }
     std::string needle(1 + next() % 4, ' ');
     for (char& c : needle) c = alphabet[next() % alphabet.size()];
     const std::string_view view(haystack);
