@@ -13,8 +13,15 @@
 #include "text/sjis_literal.h"
 #include "text/string_set_automaton.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tovi {
 namespace {
+
+// The bytes a pass looks at side by side.
+constexpr std::size_t kBlockBytes = 16;
 
 // Runs of more equal characters than this are removed.
 constexpr int kAllowedRepeats = 6;
@@ -69,39 +76,56 @@ char* CopyKept(std::string_view part, bool returns, bool tabs, char* end) {
   }
 }
 
-// The first copy of the text: carriage returns always go, tabs when asked. With quoted lines
-// asked, the lines as SplitLines finds them, a quoted one emptied, each followed by a line feed
-// (the CR LF they are joined with, less its carriage return).
+// The lines as SplitLines finds them copied to `end`, a quoted one emptied, each followed by a
+// line feed (the CR LF they are joined with, less its carriage return), without tabs when asked;
+// returns the new end. Inside a line, 16 bytes at a time are copied (or passed over in a quoted
+// one) up to the next line break or tab; the result never runs ahead of the text it is made of,
+// so a whole block stored at `end` stays inside a buffer of the text's size.
+char* CopyLines(std::string_view text, bool tabs, char* end) {
+  bool line_start = true;
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size();) {
+#if defined(__SSE2__)
+    if (!line_start && i + kBlockBytes <= text.size()) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+      __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r')),
+                                    _mm_cmpeq_epi8(block, _mm_set1_epi8('\n')));
+      if (tabs) breaks = _mm_or_si128(breaks, _mm_cmpeq_epi8(block, _mm_set1_epi8('\t')));
+      const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(breaks));
+      const std::size_t length = stops == 0 ? kBlockBytes : __builtin_ctz(stops);
+      if (!quoted) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(end), block);
+        end += length;
+      }
+      i += length;
+      if (stops == 0) continue;
+    }
+#endif
+    const char byte = text[i++];
+    if (line_start) {
+      line_start = false;
+      quoted = byte == '>';
+    }
+    if (byte == '\r' || byte == '\n') {
+      *end++ = '\n';
+      if (byte == '\r' && i < text.size() && text[i] == '\n') ++i;
+      line_start = true;
+    } else if (!quoted && !(tabs && byte == '\t')) {
+      *end++ = byte;
+    }
+  }
+  if (!line_start) *end++ = '\n';  // the last line had no line break
+  return end;
+}
+
+// The first copy of the text: carriage returns always go, tabs when asked; with quoted lines
+// asked, the lines as CopyLines makes them.
 std::string CopyWithoutReturns(std::string_view text, bool quoted_lines, bool tabs) {
   // Written into a buffer sized for the worst case: a line break of one byte or none (the last
   // line's) becomes one line feed, so the text grows by one byte at most.
   std::string out(text.size() + 1, '\0');
-  char* end = out.data();
-  if (!quoted_lines) {
-    end = CopyKept(text, /*returns=*/true, tabs, end);
-  } else {
-    // The next of each break byte and of the tabs, looked for again only once passed, so that a
-    // text without carriage returns or tabs is not searched to its end on every line.
-    std::size_t next_return = text.find('\r');
-    std::size_t next_feed = text.find('\n');
-    std::size_t next_tab = tabs ? text.find('\t') : std::string_view::npos;
-    std::size_t start = 0;
-    while (start < text.size()) {
-      if (next_return < start) next_return = text.find('\r', start);
-      if (next_feed < start) next_feed = text.find('\n', start);
-      if (next_tab < start) next_tab = text.find('\t', start);
-      std::size_t stop = std::min({next_return, next_feed, text.size()});
-      // A line ends at its first carriage return, so it has none to look for, and only a line
-      // the next tab falls in has tabs.
-      if (text[start] != '>') {
-        end = CopyKept(text.substr(start, stop - start), /*returns=*/false,
-                       /*tabs=*/next_tab < stop, end);
-      }
-      *end++ = '\n';
-      if (stop + 1 < text.size() && text[stop] == '\r' && text[stop + 1] == '\n') ++stop;
-      start = stop + 1;
-    }
-  }
+  char* end = quoted_lines ? CopyLines(text, tabs, out.data())
+                           : CopyKept(text, /*returns=*/true, tabs, out.data());
   out.resize(end - out.data());
   return out;
 }
@@ -203,17 +227,36 @@ void ReplaceLineFeeds(std::string& text, const std::string& mark) {
     return;
   }
   const std::size_t feeds = CountByte(text, '\n');
-  std::string out(text.size() + feeds * (mark.size() - 1), '\0');
+  // Room for a block beyond the result: each block of 16 bytes is stored whole before the line
+  // feed in it is looked for, and the result cut back at the end.
+  std::string out(text.size() + feeds * (mark.size() - 1) + kBlockBytes, '\0');
   char* end = out.data();
-  for (std::size_t from = 0;;) {
-    const std::size_t feed = std::min(text.find('\n', from), text.size());
-    std::memcpy(end, text.data() + from, feed - from);
-    end += feed - from;
-    if (feed == text.size()) break;
-    std::memcpy(end, mark.data(), mark.size());
-    end += mark.size();
-    from = feed + 1;
+  std::size_t from = 0;
+#if defined(__SSE2__)
+  const __m128i feed = _mm_set1_epi8('\n');
+  while (from + kBlockBytes <= text.size()) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(end), block);
+    const unsigned feeds_here =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, feed)));
+    if (feeds_here == 0) {
+      end += kBlockBytes;
+      from += kBlockBytes;
+      continue;
+    }
+    const unsigned before = static_cast<unsigned>(__builtin_ctz(feeds_here));
+    end = std::copy(mark.begin(), mark.end(), end + before);
+    from += before + 1;
   }
+#endif
+  for (; from < text.size(); ++from) {
+    if (text[from] == '\n') {
+      end = std::copy(mark.begin(), mark.end(), end);
+    } else {
+      *end++ = text[from];
+    }
+  }
+  out.resize(end - out.data());
   text = std::move(out);
 }
 

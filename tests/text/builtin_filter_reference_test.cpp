@@ -231,14 +231,15 @@ TEST(BuiltInFilterReferenceTest, EveryStepOnRandomShiftJisText) {
 // kana, kanji, kanji whose trail byte looks like ASCII) between ones they act on, so that every
 // kind of character falls at every offset of a block of 16, 32 or 64 bytes, as a walk that takes
 // blocks at a time would meet them: a double-byte character cut by a block edge, runs of spaces
-// and box characters crossing edges, a lead byte as the text's last byte.
+// and box characters crossing edges, a lead byte as the text's last byte; and the line breaks,
+// tabs and quoted lines the first copy and the line-break step look for a block at a time.
 TEST(BuiltInFilterReferenceTest, LateStepsAcrossBlockEdges) {
   std::vector<std::string> pieces = {
       "a",        "h",        "H",        "ttp",      "http://x/", " ",        "  ",
       "\n",       "x",        "-",        "\x81",     "\x82",      "\x84",     "\x87",
       "\xE0",     "\xFC",     "\x80",     "\xA0",     "\xDF",      "\xFD",     "\x82\x20",
       "\x81\x20", "\x88\x20", "\x82\x9A", "\x82\x9B", "\x82\x4E",  "\x82\x4F", "\x84\x9E",
-      "\x84\xBF", "\x87\x8F", "\x87\x9D"};
+      "\x84\xBF", "\x87\x8F", "\x87\x9D", "\r",       "\r\n",      "\t",       ">"};
   for (const char* utf8 : {"■",  "─",  "┃",  "∀",  "♪",  "①",  "。", "、", "　", "Ａ", "ｚ",
                            "１", "（", "￥", "ア", "ソ", "ー", "漢", "あ", "ん", "ｱ",  "☆"}) {
     pieces.push_back(Sjis(utf8));
@@ -274,6 +275,10 @@ TEST(BuiltInFilterReferenceTest, LateStepsAcrossBlockEdges) {
     options.half_width = on(6);
     options.keep_short_full_width = on(7);
     options.keep_half_width_spaces = on(8);
+    options.delete_quoted_lines = on(9);
+    options.delete_tabs = on(10);
+    options.convert_line_breaks = on(11);
+    options.line_break_choice = Sjis(on(12) ? "■に置換え" : "|に置換え");
     ASSERT_EQ(BuiltInFilter(text, options), Reference(text, options, on(8)))
         << "round " << round << " text " << testing::PrintToString(text);
   }
