@@ -18,8 +18,10 @@ bool PeriodTwoAt(std::string_view text, std::size_t at, int count) {
   return true;
 }
 
+// Past the first two bytes; most needles are a pair, which is then matched already without a
+// call.
 bool RestMatches(const char* at, std::string_view needle) {
-  return std::memcmp(at + 2, needle.data() + 2, needle.size() - 2) == 0;
+  return needle.size() == 2 || std::memcmp(at + 2, needle.data() + 2, needle.size() - 2) == 0;
 }
 
 #if defined(__SSE2__)
