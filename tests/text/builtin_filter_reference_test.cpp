@@ -135,6 +135,28 @@ std::string Reference(std::string text, const BuiltInFilterOptions& o, bool keep
   return text;
 }
 
+// Every switch of the filter from one bit of `bits` each (the list and the line-break choice
+// are left to the caller).
+BuiltInFilterOptions OptionsFromBits(std::uint32_t bits) {
+  auto on = [bits](int bit) { return ((bits >> bit) & 1) != 0; };
+  BuiltInFilterOptions options;
+  options.delete_quoted_lines = on(0);
+  options.delete_tabs = on(1);
+  options.delete_repeats = on(2);
+  options.merge_repeats = on(3);
+  options.delete_box_drawing = on(4);
+  options.delete_special = on(5);
+  options.delete_urls = on(6);
+  options.delete_spaces = on(7);
+  options.delete_full_stops = on(8);
+  options.convert_punctuation = on(9);
+  options.half_width = on(10);
+  options.keep_short_full_width = on(11);
+  options.convert_line_breaks = on(12);
+  options.keep_half_width_spaces = on(13);
+  return options;
+}
+
 TEST(BuiltInFilterReferenceTest, FusedPassesGiveTheStepByStepResult) {
   std::vector<std::string> pieces = {"a",  "h",  "t", "p", "HTTP", "http://x", " ",    "\t",
                                      "\r", "\n", ">", "-", "=",    "\x82",     "\x5C", "\x81"};
@@ -152,26 +174,10 @@ TEST(BuiltInFilterReferenceTest, FusedPassesGiveTheStepByStepResult) {
       const int repeat = next() % 4 == 0 ? 1 + next() % 9 : 1;
       for (int r = 0; r < repeat; ++r) text += piece;
     }
-    const std::uint32_t bits = next();
-    auto on = [bits](int bit) { return ((bits >> bit) & 1) != 0; };
-    BuiltInFilterOptions options;
-    options.delete_quoted_lines = on(0);
-    options.delete_tabs = on(1);
-    options.delete_repeats = on(2);
-    options.merge_repeats = on(3);
+    BuiltInFilterOptions options = OptionsFromBits(next());
     options.repeated_strings = {"--", Sjis("■■"), Sjis("■□"), "=\x81"};
-    options.delete_box_drawing = on(4);
-    options.delete_special = on(5);
-    options.delete_urls = on(6);
-    options.delete_spaces = on(7);
-    options.delete_full_stops = on(8);
-    options.convert_punctuation = on(9);
-    options.half_width = on(10);
-    options.keep_short_full_width = on(11);
-    options.convert_line_breaks = on(12);
     options.line_break_choice = Sjis("◆に置換え");
-    options.keep_half_width_spaces = on(13);
-    const std::string expected = Reference(text, options, on(13));
+    const std::string expected = Reference(text, options, options.keep_half_width_spaces);
     ASSERT_EQ(BuiltInFilter(text, options), expected) << "round " << round;
   }
 }
@@ -264,22 +270,11 @@ TEST(BuiltInFilterReferenceTest, LateStepsAcrossBlockEdges) {
     }
     if (next() % 4 == 0) text += pieces[10 + next() % 6];  // a lead byte last
     const std::uint32_t bits = next();
-    auto on = [bits](int bit) { return ((bits >> bit) & 1) != 0; };
-    BuiltInFilterOptions options;
-    options.delete_box_drawing = on(0);
-    options.delete_special = on(1);
-    options.delete_urls = on(2);
-    options.delete_spaces = on(3);
-    options.delete_full_stops = on(4);
-    options.convert_punctuation = !on(4) && on(5);
-    options.half_width = on(6);
-    options.keep_short_full_width = on(7);
-    options.keep_half_width_spaces = on(8);
-    options.delete_quoted_lines = on(9);
-    options.delete_tabs = on(10);
-    options.convert_line_breaks = on(11);
-    options.line_break_choice = Sjis(on(12) ? "■に置換え" : "|に置換え");
-    ASSERT_EQ(BuiltInFilter(text, options), Reference(text, options, on(8)))
+    BuiltInFilterOptions options = OptionsFromBits(bits);
+    options.delete_repeats = false;
+    options.line_break_choice = Sjis(((bits >> 14) & 1) != 0 ? "■に置換え" : "|に置換え");
+    ASSERT_EQ(BuiltInFilter(text, options),
+              Reference(text, options, options.keep_half_width_spaces))
         << "round " << round << " text " << testing::PrintToString(text);
   }
 }
