@@ -98,9 +98,13 @@ std::size_t FindPeriodTwoStretch(std::string_view text, std::size_t from, int co
     unsigned mask = PeriodTwoMask(text.data() + at);
     for (; at + 34 <= text.size(); at += 16) {
       const unsigned next = PeriodTwoMask(text.data() + at + 16);
-      std::uint32_t both = mask | (next << 16);
+      const std::uint32_t both = mask | (next << 16);
+      // Bit j of `stretch` tells whether `have` bits from j on are set in `both`; the length
+      // doubles each round, and a last round joins two stretches that overlap to make `count`.
       std::uint32_t stretch = both;
-      for (int t = 1; t < count; ++t) stretch &= both >> t;
+      int have = 1;
+      for (; have * 2 <= count; have *= 2) stretch &= stretch >> have;
+      if (have < count) stretch &= stretch >> (count - have);
       if ((stretch & 0xFFFF) != 0) return at + static_cast<unsigned>(__builtin_ctz(stretch));
       mask = next;
     }

@@ -72,7 +72,7 @@ TEST(FindBytesTest, AgreesWithFindOnRandomTexts) {
 }
 
 // Against the definition, position by position, over texts of two bytes (so that stretches are
-// common) and lengths either side of the 34 bytes a round of sixteen reads.
+// common), lengths either side of the 34 bytes a round of sixteen reads, and every count.
 TEST(FindPeriodTwoStretchTest, AgreesWithTheDefinition) {
   std::uint32_t seed = 9;
   auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
@@ -86,7 +86,7 @@ TEST(FindPeriodTwoStretchTest, AgreesWithTheDefinition) {
     std::string text(next() % 90, 'a');
     // Mostly one byte, so that long stretches occur, with a few others breaking them.
     for (char& c : text) c = next() % 8 == 0 ? 'b' : 'a';
-    const int count = 1 + static_cast<int>(next() % 8);
+    const int count = 1 + static_cast<int>(next() % 16);
     for (std::size_t from = 0; from <= text.size(); ++from) {
       std::size_t expected = std::string_view::npos;
       for (std::size_t at = from; at < text.size(); ++at) {
