@@ -40,7 +40,7 @@ tovi::BuiltInFilterOptions EveryStep() {
   options.delete_repeats = true;
   options.merge_repeats = true;
   for (const char* entry : {"--", "##", "((", "))", "**", "//", "^^", "||", "~~", "++", "==",
-                            "■■", "■■", "■□", "□□", "◆◆", "◇◆", "◇◇", "……", "☆☆", "★★"}) {
+                            "■■", "※※", "■□", "□□", "◆◆", "◇◆", "◇◇", "……", "☆☆", "★★"}) {
     options.repeated_strings.push_back(tovi::Sjis(entry));
   }
   options.delete_box_drawing = true;
