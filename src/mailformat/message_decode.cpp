@@ -1,6 +1,8 @@
 #include "mailformat/message_decode.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "mailformat/gmime_handles.h"
 #include "mailformat/header_block.h"
@@ -8,6 +10,7 @@
 #include "mailformat/mail_address.h"
 #include "mailformat/mime_charset.h"
 #include "mailformat/rfc2047_decode.h"
+#include "mailformat/simple_message.h"
 #include "text/sjis.h"
 
 namespace tovi {
@@ -81,26 +84,44 @@ void AppendBody(GMimeObject* object, const FormatOptions& format, std::string& o
   }
 }
 
-}  // namespace
-
-FetchedMail DecodeReceivedMail(std::string_view raw) {
-  InitGMime();
+// Subject, sender and header block, and in `body_offset` where the body starts.
+FetchedMail HeaderFields(std::string_view raw, std::size_t& body_offset) {
   FetchedMail mail;
-  std::size_t body_offset = 0;
   mail.header = RawHeaderBlock(raw, body_offset);
   mail.subject = SjisSafeCut(DecodeHeaderWords(HeaderField(mail.header, "Subject")), kFieldLimit);
   mail.sender = SjisSafeCut(SenderText(HeaderField(mail.header, "From")), kFieldLimit);
+  return mail;
+}
 
+std::string GMimeBody(std::string_view raw, std::size_t body_offset) {
+  InitGMime();
   GRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.data(), raw.size()));
   GRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
   GRef<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
   GMimeObject* top = message ? g_mime_message_get_mime_part(message.get()) : nullptr;
-  if (!top) {
-    mail.body = NormaliseLineBreaks(UndeclaredToSjis(raw.substr(body_offset)));
-    return mail;
-  }
+  if (!top) return NormaliseLineBreaks(UndeclaredToSjis(raw.substr(body_offset)));
   FormatOptions format;
-  AppendBody(top, format, mail.body);
+  std::string body;
+  AppendBody(top, format, body);
+  return body;
+}
+
+}  // namespace
+
+// GMime's parser, its library load and its objects for every part cost more than the rest of
+// a small mail's relay; most mail is one text part, which is read without them.
+FetchedMail DecodeReceivedMail(std::string_view raw) {
+  std::size_t body_offset = 0;
+  FetchedMail mail = HeaderFields(raw, body_offset);
+  std::optional<std::string> body = SimpleMessageBody(mail.header, raw.substr(body_offset));
+  mail.body = body ? std::move(*body) : GMimeBody(raw, body_offset);
+  return mail;
+}
+
+FetchedMail DecodeReceivedMailWithGMime(std::string_view raw) {
+  std::size_t body_offset = 0;
+  FetchedMail mail = HeaderFields(raw, body_offset);
+  mail.body = GMimeBody(raw, body_offset);
   return mail;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// A received message decoded (with GMime's parser) into what the relay reads.
+// A received message decoded into what the relay reads.
 
 #include <string_view>
 
@@ -11,5 +11,9 @@ namespace tovi {
 // part transfer-decoded and converted from its charset into Shift_JIS; boundaries, part headers
 // and the other parts stay as they came. Subject and sender are cut at 8192 bytes.
 FetchedMail DecodeReceivedMail(std::string_view raw);
+
+// The same with every body read by GMime's parser, as every one was before simple messages got
+// a reading of their own (simple_message.h); the tests hold the two side by side.
+FetchedMail DecodeReceivedMailWithGMime(std::string_view raw);
 
 }  // namespace tovi
