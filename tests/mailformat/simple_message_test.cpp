@@ -98,6 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         EdgeCase{"EscapedQuote", Typed("text/plain; name=\"a\\\"b\"; charset=utf-8", "x\r\n"),
                  false},
+        EdgeCase{"CommentAfterCharset", Typed("text/plain; charset=utf-8(c)", "x\r\n"), false},
+        EdgeCase{"CommentAfterType", Typed("text/plain(c); charset=utf-8", "x\r\n"), false},
+        EdgeCase{"CharsetInsideEscapedQuotes",
+                 Typed("text/plain; a=\"\\\"; charset=euc-jp; b=\"\\\"", SjisToEuc(kSjis)), false},
         EdgeCase{"TwoCharsets", Typed("text/plain; charset=utf-8; charset=euc-jp", "x\r\n"), false},
         EdgeCase{"TrailingSemicolon", Typed("text/plain; charset=utf-8;", "x\r\n"), false},
         EdgeCase{"BlankBeforeEquals", Typed("text/plain; charset =utf-8", "x\r\n"), false},
@@ -146,6 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"Base64Whitespace", Encoded("base64", " 5pys 5paH\r\n"), false},
         EdgeCase{"Base64Garbage", Encoded("base64", "5p*ys5paH\r\n"), false},
         EdgeCase{"Base64DataAfterPadding", Encoded("base64", "QQ==QUJD\r\n"), false},
+        EdgeCase{"Base64OneCharBeforePadding", Encoded("base64", "QUJDQ=\r\n"), false},
         EdgeCase{"Base64AllPadding", Encoded("base64", "====\r\n"), false},
         EdgeCase{"Base64BrokenGroup", Encoded("base64", "5py\r\ns5paH\r\n"), false},
         EdgeCase{"LfLines", "From: a@b\nSubject: s\n\none\ntwo\n", true},
@@ -205,7 +210,7 @@ class MessageGenerator {
       type += Pick({"charset=ISO-2022-JP", "charset=\"iso-2022-jp\"", "charset=shift_jis",
                     "charset=euc-jp", "charset=utf-8", "charset=us-ascii", "charset=x-bogus",
                     "CHARSET=UTF-8", "charset=\"\"", "format=flowed", "name=\"a b\"",
-                    "charset*=utf-8''x", "charset=utf-8 (c)", "boundary=b"});
+                    "charset*=utf-8''x", "charset=utf-8 (c)", "charset=utf-8(c)", "boundary=b"});
     }
     return type;
   }
