@@ -1,5 +1,7 @@
 #include "mailformat/mail_address.h"
 
+#include <optional>
+
 #include "mailformat/gmime_handles.h"
 #include "mailformat/mime_charset.h"
 #include "mailformat/rfc2047_decode.h"
@@ -12,6 +14,9 @@ namespace {
 
 // "From: " and "To: " and a little room.
 constexpr std::size_t kAddressLineUsed = 8;
+
+// What an atom may hold besides ASCII letters and digits.
+constexpr std::string_view kAtomSpecials = "!#$%&'*+-/=?^_`{|}~";
 
 bool NeedsQuotes(std::string_view name) {
   return name.find_first_of("()<>[]:;@\\,.\"") != std::string_view::npos;
@@ -26,7 +31,6 @@ bool IsAsciiAlnum(unsigned char c) {
 // "@"), as most received mail has it: read as it stands, it is what the address parser gives,
 // without the parser's objects for every mail.
 bool IsPlainAddress(std::string_view value) {
-  constexpr std::string_view kAtomSpecials = "!#$%&'*+-/=?^_`{|}~";
   const std::size_t at = value.find('@');
   if (at == std::string_view::npos) return false;
   const auto is_dot_atom = [&](std::string_view part, bool domain) {
@@ -44,6 +48,38 @@ bool IsPlainAddress(std::string_view value) {
   return is_dot_atom(value.substr(0, at), false) && is_dot_atom(value.substr(at + 1), true);
 }
 
+// A display name of ASCII atoms and spaces, or one quoted string of printable ASCII
+// without escapes, either holding no encoded word: the address parser gives it as written.
+bool IsPlainDisplayName(std::string_view name) {
+  const bool quoted = name.size() >= 2 && name.front() == '"' && name.back() == '"';
+  if (quoted) name = name.substr(1, name.size() - 2);
+  if (name.empty() || name.front() == ' ' || name.back() == ' ' ||
+      name.find("=?") != std::string_view::npos) {
+    return false;
+  }
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool allowed =
+        quoted ? byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\'
+               : IsAsciiAlnum(byte) || c == ' ' || kAtomSpecials.find(c) != std::string_view::npos;
+    if (!allowed) return false;
+  }
+  return true;
+}
+
+// "name <address>" with a plain name and a plain address: "name <address>" as the parser gives
+// it, quotes dropped; nothing for any other form.
+std::optional<std::string> PlainNamedSender(std::string_view value) {
+  const std::size_t open = value.find(" <");
+  if (open == std::string_view::npos || value.back() != '>') return std::nullopt;
+  const std::string_view name = value.substr(0, open);
+  const std::string_view address = value.substr(open + 2, value.size() - open - 3);
+  if (!IsPlainDisplayName(name) || !IsPlainAddress(address)) return std::nullopt;
+  const bool quoted = name.front() == '"';
+  return std::string(quoted ? name.substr(1, name.size() - 2) : name) + " <" +
+         std::string(address) + ">";
+}
+
 }  // namespace
 
 std::string EnvelopeAddress(std::string_view from) {
@@ -58,6 +94,7 @@ std::string EnvelopeAddress(std::string_view from) {
 
 std::string SenderText(std::string_view from_value) {
   if (IsPlainAddress(from_value)) return std::string(from_value);
+  if (std::optional<std::string> sender = PlainNamedSender(from_value)) return *sender;
   InitGMime();
   GRef<InternetAddressList> list(
       internet_address_list_parse(nullptr, std::string(from_value).c_str()));

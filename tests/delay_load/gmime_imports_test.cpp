@@ -28,10 +28,34 @@ TEST(GMimeImportsStartTest, GMimeAndWhatItIsMadeOfOpenAtTheFirstCall) {
       {
         const bool open_before =
             IsOpen(TOVI_SONAME_GMIME) || IsOpen(TOVI_SONAME_GOBJECT) || IsOpen(TOVI_SONAME_GLIB);
-        const std::string sender = SenderText("Taro <taro@example.jp>");
+        // A plain name is read without the parser; an encoded word is not.
+        const std::string sender = SenderText("=?utf-8?q?Taro?= <taro@example.jp>");
         const bool open_after =
             IsOpen(TOVI_SONAME_GMIME) && IsOpen(TOVI_SONAME_GOBJECT) && IsOpen(TOVI_SONAME_GLIB);
         _exit(!open_before && open_after && sender == "Taro <taro@example.jp>" ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(GMimeImportsStartTest, ASimpleMailFromANamedSenderLeavesGMimeUnopened) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const FetchedMail plain = DecodeReceivedMail(
+            "From: \"Yamada, Taro\" <taro@example.jp>\r\nSubject: =?ISO-2022-JP?B?"
+            "GyRCJUYlOSVIGyhC?=\r\nMIME-Version: 1.0\r\n"
+            "Content-Type: text/plain; charset=ISO-2022-JP\r\n\r\n"
+            "\x1b$B$3$s$K$A$O\x1b(B 1\r\n");
+        const FetchedMail encoded = DecodeReceivedMail(
+            "From: Taro <taro@example.jp>\r\nContent-Type: text/plain; charset=utf-8\r\n"
+            "Content-Transfer-Encoding: base64\r\n\r\n5pys5paH\r\n");
+        const bool open =
+            IsOpen(TOVI_SONAME_GMIME) || IsOpen(TOVI_SONAME_GOBJECT) || IsOpen(TOVI_SONAME_GLIB);
+        const bool read =
+            plain.sender == "Yamada, Taro <taro@example.jp>" &&
+            SjisToUtf8(plain.subject) == "テスト" && SjisToUtf8(plain.body) == "こんにちは 1\r\n" &&
+            encoded.sender == "Taro <taro@example.jp>" && SjisToUtf8(encoded.body) == "本文\r\n";
+        _exit(!open && read ? 0 : 3);
       },
       ::testing::ExitedWithCode(0), "");
 }

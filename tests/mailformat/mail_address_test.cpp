@@ -92,6 +92,66 @@ TEST(SenderTextTest, ReadsWhatGMimeReadsInAddressLikeValues) {
   }
 }
 
+TEST(SenderTextTest, ReadsWhatGMimeReadsInNamedAddresses) {
+  std::vector<std::string> values = {"Taro <taro@example.jp>",
+                                     "Taro Yamada <taro@example.jp>",
+                                     "\"Yamada, Taro\" <t@e.jp>",
+                                     "\"Taro\" <t@e.jp>",
+                                     "\"\" <t@e.jp>",
+                                     "\" \" <t@e.jp>",
+                                     "\"a  b\" <t@e.jp>",
+                                     "a  b <t@e.jp>",
+                                     "a\tb <t@e.jp>",
+                                     "T. Yamada <t@e.jp>",
+                                     "a=?b <t@e.jp>",
+                                     "=?utf-8?q?a?= <t@e.jp>",
+                                     "\"=?utf-8?q?a?=\" <t@e.jp>",
+                                     "a?b=c <t@e.jp>",
+                                     "\"a\\\"b\" <t@e.jp>",
+                                     "\"a <b\" <t@e.jp>",
+                                     "a <t@e.jp> ",
+                                     "a <t@e.jp>, b <u@e.jp>",
+                                     "a <t@e.jp> (c)",
+                                     "a<t@e.jp>",
+                                     "a  <t@e.jp>",
+                                     "a <t.@e.jp>",
+                                     "a <@e.jp>",
+                                     "a <t@e.jp",
+                                     "\"a\" b <t@e.jp>",
+                                     "a \"b\" <t@e.jp>",
+                                     "!#$%&'*+-/^_`{|}~ <t@e.jp>",
+                                     "a\t <t@e.jp>",
+                                     "\ta <t@e.jp>",
+                                     ". <t@e.jp>",
+                                     "a. <t@e.jp>",
+                                     ".a <t@e.jp>",
+                                     "a..b <t@e.jp>",
+                                     "a . b <t@e.jp>",
+                                     "a b  <t@e.jp>",
+                                     "\"a \" <t@e.jp>",
+                                     "\"a\tb\" <t@e.jp>",
+                                     "\"a\t\" <t@e.jp>",
+                                     "\"(a) [b] <c> d;e:f@g\" <t@e.jp>"};
+  std::mt19937 random(2822);
+  const std::string name_alphabet = "aZ0 .,\"'()<>@;:!#=?\\_-\t";
+  const std::string address_alphabet = "az09.@-+_";
+  for (int i = 0; i < 3000; ++i) {
+    std::string name;
+    for (std::size_t k = 1 + random() % 10; k > 0; --k) {
+      name += name_alphabet[random() % name_alphabet.size()];
+    }
+    if (random() % 2 == 0) name = "\"" + name + "\"";
+    std::string address;
+    for (std::size_t k = 3 + random() % 8; k > 0; --k) {
+      address += address_alphabet[random() % address_alphabet.size()];
+    }
+    values.push_back(name + " <" + address + ">");
+  }
+  for (const std::string& value : values) {
+    EXPECT_EQ(SenderText(value), GMimeSenderText(value)) << "[" << value << "]";
+  }
+}
+
 class AddressTextTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(AddressTextTest, WritesTheNameSoThatEveryMailerReadsIt) {
