@@ -2,11 +2,13 @@
 
 #include <optional>
 
+#include "mailformat/base64_form.h"
 #include "mailformat/gmime_handles.h"
 #include "mailformat/mime_charset.h"
 #include "mailformat/rfc2047_decode.h"
 #include "mailformat/rfc2047_encode.h"
 #include "text/code_page.h"
+#include "text/hex_digit.h"
 #include "text/sjis.h"
 
 namespace tovi {
@@ -48,36 +50,109 @@ bool IsPlainAddress(std::string_view value) {
   return is_dot_atom(value.substr(0, at), false) && is_dot_atom(value.substr(at + 1), true);
 }
 
-// A display name of ASCII atoms and spaces, or one quoted string of printable ASCII
-// without escapes, either holding no encoded word: the address parser gives it as written.
-bool IsPlainDisplayName(std::string_view name) {
+// A display name of ASCII atoms and spaces, or one quoted string of printable ASCII without
+// escapes, either holding no encoded word: as the address parser gives it, quotes dropped.
+std::optional<std::string> PlainDisplayName(std::string_view name) {
   const bool quoted = name.size() >= 2 && name.front() == '"' && name.back() == '"';
   if (quoted) name = name.substr(1, name.size() - 2);
   if (name.empty() || name.front() == ' ' || name.back() == ' ' ||
       name.find("=?") != std::string_view::npos) {
-    return false;
+    return std::nullopt;
   }
   for (const char c : name) {
     const auto byte = static_cast<unsigned char>(c);
     const bool allowed =
         quoted ? byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\'
                : IsAsciiAlnum(byte) || c == ' ' || kAtomSpecials.find(c) != std::string_view::npos;
-    if (!allowed) return false;
+    if (!allowed) return std::nullopt;
+  }
+  return std::string(name);
+}
+
+// The charsets whose words the address parser converts with iconv under the same name.
+bool IsEncodedNameCharset(std::string_view charset) {
+  return SjisEqualsNoCase(charset, "iso-2022-jp") || SjisEqualsNoCase(charset, "utf-8");
+}
+
+// An encoded word's text in the form every reader reads alike: canonical Base64, or "Q" text in
+// which every "=" starts a hexadecimal escape.
+bool IsPlainWordText(const EncodedWord& word) {
+  if (word.text.empty()) return false;
+  if (word.encoding == 'B' || word.encoding == 'b') {
+    return word.text.find_first_of("\r\n") == std::string_view::npos &&
+           IsCanonicalBase64(word.text);
+  }
+  for (std::size_t i = 0; i < word.text.size(); ++i) {
+    // What a word in a phrase may hold (RFC 2047 5 (3)); any other byte, a quote above all, the
+    // parser reads as part of the phrase around the word.
+    const auto byte = static_cast<unsigned char>(word.text[i]);
+    if (!IsAsciiAlnum(byte) &&
+        std::string_view("!*+-/=_").find(word.text[i]) == std::string_view::npos) {
+      return false;
+    }
+    if (word.text[i] == '=' && (i + 2 >= word.text.size() || HexValue(word.text[i + 1]) < 0 ||
+                                HexValue(word.text[i + 2]) < 0)) {
+      return false;
+    }
   }
   return true;
 }
 
-// "name <address>" with a plain name and a plain address: "name <address>" as the parser gives
-// it, quotes dropped; nothing for any other form.
+// The parser trims the decoded name.
+bool HasEdgeBlank(std::string_view utf8) {
+  const auto is_blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; };
+  return utf8.empty() || is_blank(utf8.front()) || is_blank(utf8.back());
+}
+
+// A display name of encoded words alone, blanks between them, each valid in its charset on its
+// own and all of them together in the last one's: their text through iconv into UTF-8, as the
+// parser reads it, and on into Shift_JIS. Nothing for any other name. The parser converts some
+// neighbouring words together and others one by one; here both must read alike.
+std::optional<std::string> EncodedDisplayName(std::string_view name) {
+  std::string charset;
+  std::string bytes;
+  std::string word_by_word;
+  bool padded = false;
+  for (std::size_t pos = 0; pos < name.size();) {
+    if (pos > 0) {
+      // The parser decodes the Base64 of neighbouring words as one text, which ends at the
+      // first padding "=".
+      const std::size_t word_end = pos;
+      while (pos < name.size() && (name[pos] == ' ' || name[pos] == '\t')) ++pos;
+      if (padded || pos == word_end) return std::nullopt;
+    }
+    const std::optional<EncodedWord> word = ReadEncodedWord(name.substr(pos));
+    std::string utf8;
+    if (!word || !IsPlainWordText(*word) || !IsEncodedNameCharset(word->charset) ||
+        !ConvertStrictly("UTF-8", word->charset.c_str(), word->bytes, utf8)) {
+      return std::nullopt;
+    }
+    charset = word->charset;
+    padded = word->text.back() == '=';
+    word_by_word += utf8;
+    bytes += word->bytes;
+    pos += word->length;
+  }
+  std::string utf8;
+  if (charset.empty() || !ConvertStrictly("UTF-8", charset.c_str(), bytes, utf8) ||
+      utf8 != word_by_word || HasEdgeBlank(utf8)) {
+    return std::nullopt;
+  }
+  return Utf8ToSjis(utf8);
+}
+
+// "name <address>" with a plain or plainly encoded name and a plain address: the name and
+// address as the parser gives them; nothing for any other form.
 std::optional<std::string> PlainNamedSender(std::string_view value) {
   const std::size_t open = value.find(" <");
   if (open == std::string_view::npos || value.back() != '>') return std::nullopt;
   const std::string_view name = value.substr(0, open);
   const std::string_view address = value.substr(open + 2, value.size() - open - 3);
-  if (!IsPlainDisplayName(name) || !IsPlainAddress(address)) return std::nullopt;
-  const bool quoted = name.front() == '"';
-  return std::string(quoted ? name.substr(1, name.size() - 2) : name) + " <" +
-         std::string(address) + ">";
+  if (!IsPlainAddress(address)) return std::nullopt;
+  std::optional<std::string> sjis_name = PlainDisplayName(name);
+  if (!sjis_name) sjis_name = EncodedDisplayName(name);
+  if (!sjis_name) return std::nullopt;
+  return *sjis_name + " <" + std::string(address) + ">";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "mailformat/rfc2047_decode.h"
 
+#include <optional>
+
 #include "mailformat/mime_charset.h"
 #include "text/base64.h"
 #include "text/hex_digit.h"
@@ -24,32 +26,44 @@ std::string QDecode(std::string_view text) {
   return out;
 }
 
-// One encoded word "=?charset?B|Q?text?=" at `pos`; its decoded Shift_JIS and its length.
+// One encoded word at `pos`; its decoded Shift_JIS and its length.
 bool DecodeWordAt(std::string_view raw, std::size_t pos, std::string& sjis, std::size_t& length) {
-  if (raw.compare(pos, 2, "=?") != 0) return false;
-  std::size_t q1 = raw.find('?', pos + 2);
-  if (q1 == std::string_view::npos || q1 + 2 >= raw.size() || raw[q1 + 2] != '?') return false;
-  const char encoding = raw[q1 + 1];
-  std::size_t end = raw.find("?=", q1 + 3);
-  if (end == std::string_view::npos) return false;
-  std::string charset(raw.substr(pos + 2, q1 - pos - 2));
-  // RFC 2231 adds a language after "*".
-  if (std::size_t star = charset.find('*'); star != std::string::npos) charset.resize(star);
-  std::string_view text = raw.substr(q1 + 3, end - q1 - 3);
-  std::string bytes;
-  if (encoding == 'B' || encoding == 'b') {
-    bytes = Base64Decode(text);
-  } else if (encoding == 'Q' || encoding == 'q') {
-    bytes = QDecode(text);
-  } else {
-    return false;
-  }
-  sjis = MimeTextToSjis(charset, bytes);
-  length = end + 2 - pos;
+  std::optional<EncodedWord> word = ReadEncodedWord(raw.substr(pos));
+  if (!word) return false;
+  sjis = MimeTextToSjis(word->charset, word->bytes);
+  length = word->length;
   return true;
 }
 
 }  // namespace
+
+std::optional<EncodedWord> ReadEncodedWord(std::string_view raw) {
+  if (raw.compare(0, 2, "=?") != 0) return std::nullopt;
+  const std::size_t q1 = raw.find('?', 2);
+  if (q1 == std::string_view::npos || q1 + 2 >= raw.size() || raw[q1 + 2] != '?') {
+    return std::nullopt;
+  }
+  const char encoding = raw[q1 + 1];
+  const std::size_t end = raw.find("?=", q1 + 3);
+  if (end == std::string_view::npos) return std::nullopt;
+  EncodedWord word;
+  word.charset = std::string(raw.substr(2, q1 - 2));
+  // RFC 2231 adds a language after "*".
+  if (std::size_t star = word.charset.find('*'); star != std::string::npos) {
+    word.charset.resize(star);
+  }
+  word.encoding = encoding;
+  word.text = raw.substr(q1 + 3, end - q1 - 3);
+  if (encoding == 'B' || encoding == 'b') {
+    word.bytes = Base64Decode(word.text);
+  } else if (encoding == 'Q' || encoding == 'q') {
+    word.bytes = QDecode(word.text);
+  } else {
+    return std::nullopt;
+  }
+  word.length = end + 2;
+  return word;
+}
 
 // Written here rather than with g_mime_utils_header_decode_text, which goes through UTF-8 with
 // iconv's tables: it loses the NEC rows of ISO-2022-JP words (①, ㈱) and the code page 932

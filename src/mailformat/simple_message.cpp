@@ -1,5 +1,6 @@
 #include "mailformat/simple_message.h"
 
+#include "mailformat/base64_form.h"
 #include "mailformat/header_block.h"
 #include "mailformat/line_breaks.h"
 #include "mailformat/mime_charset.h"
@@ -150,35 +151,6 @@ bool ReadTransferEncoding(std::string_view value, TransferEncoding& encoding) {
     return false;
   }
   return true;
-}
-
-// Groups of four letters of the alphabet, line breaks only between groups, "=" only as the
-// padding of the last group ("xx==" or "xxx="): the form every encoder writes, which any two
-// decoders read alike. GMime skips other bytes and stops at the first "=", Base64Decode does
-// neither.
-bool IsCanonicalBase64(std::string_view text) {
-  constexpr std::string_view kAlphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::size_t in_group = 0;
-  bool padded = false;
-  for (std::size_t pos = 0; pos < text.size(); ++pos) {
-    const char c = text[pos];
-    if (c == '\r' || c == '\n') {
-      if (in_group != 0) return false;
-    } else if (padded) {
-      return false;
-    } else if (c == '=') {
-      if (in_group < 2) return false;
-      if (in_group == 2 && (++pos == text.size() || text[pos] != '=')) return false;
-      padded = true;
-      in_group = 0;
-    } else if (kAlphabet.find(c) != std::string_view::npos) {
-      in_group = (in_group + 1) % 4;
-    } else {
-      return false;
-    }
-  }
-  return in_group == 0;
 }
 
 }  // namespace

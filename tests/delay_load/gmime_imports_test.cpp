@@ -28,8 +28,8 @@ TEST(GMimeImportsStartTest, GMimeAndWhatItIsMadeOfOpenAtTheFirstCall) {
       {
         const bool open_before =
             IsOpen(TOVI_SONAME_GMIME) || IsOpen(TOVI_SONAME_GOBJECT) || IsOpen(TOVI_SONAME_GLIB);
-        // A plain name is read without the parser; an encoded word is not.
-        const std::string sender = SenderText("=?utf-8?q?Taro?= <taro@example.jp>");
+        // A plain or plainly encoded name is read without the parser; a comment is not.
+        const std::string sender = SenderText("taro@example.jp (Taro)");
         const bool open_after =
             IsOpen(TOVI_SONAME_GMIME) && IsOpen(TOVI_SONAME_GOBJECT) && IsOpen(TOVI_SONAME_GLIB);
         _exit(!open_before && open_after && sender == "Taro <taro@example.jp>" ? 0 : 3);
@@ -47,14 +47,16 @@ TEST(GMimeImportsStartTest, ASimpleMailFromANamedSenderLeavesGMimeUnopened) {
             "Content-Type: text/plain; charset=ISO-2022-JP\r\n\r\n"
             "\x1b$B$3$s$K$A$O\x1b(B 1\r\n");
         const FetchedMail encoded = DecodeReceivedMail(
-            "From: Taro <taro@example.jp>\r\nContent-Type: text/plain; charset=utf-8\r\n"
+            "From: =?ISO-2022-JP?B?GyRCOzNFRBsoQg==?= <taro@example.jp>\r\n"
+            "Content-Type: text/plain; charset=utf-8\r\n"
             "Content-Transfer-Encoding: base64\r\n\r\n5pys5paH\r\n");
         const bool open =
             IsOpen(TOVI_SONAME_GMIME) || IsOpen(TOVI_SONAME_GOBJECT) || IsOpen(TOVI_SONAME_GLIB);
-        const bool read =
-            plain.sender == "Yamada, Taro <taro@example.jp>" &&
-            SjisToUtf8(plain.subject) == "テスト" && SjisToUtf8(plain.body) == "こんにちは 1\r\n" &&
-            encoded.sender == "Taro <taro@example.jp>" && SjisToUtf8(encoded.body) == "本文\r\n";
+        const bool read = plain.sender == "Yamada, Taro <taro@example.jp>" &&
+                          SjisToUtf8(plain.subject) == "テスト" &&
+                          SjisToUtf8(plain.body) == "こんにちは 1\r\n" &&
+                          SjisToUtf8(encoded.sender) == "山田 <taro@example.jp>" &&
+                          SjisToUtf8(encoded.body) == "本文\r\n";
         _exit(!open && read ? 0 : 3);
       },
       ::testing::ExitedWithCode(0), "");

@@ -141,13 +141,100 @@ TEST(SenderTextTest, ReadsWhatGMimeReadsInNamedAddresses) {
       name += name_alphabet[random() % name_alphabet.size()];
     }
     if (random() % 2 == 0) name = "\"" + name + "\"";
-    std::string address;
-    for (std::size_t k = 3 + random() % 8; k > 0; --k) {
-      address += address_alphabet[random() % address_alphabet.size()];
+    std::string address = "taro@example.jp";
+    if (random() % 3 == 0) {
+      address.clear();
+      for (std::size_t k = 3 + random() % 8; k > 0; --k) {
+        address += address_alphabet[random() % address_alphabet.size()];
+      }
     }
     values.push_back(name + " <" + address + ">");
   }
   for (const std::string& value : values) {
+    EXPECT_EQ(SenderText(value), GMimeSenderText(value)) << "[" << value << "]";
+  }
+}
+
+// Random display names of encoded words: text of JIS X 0208, NEC and ASCII characters (and
+// the ones iconv's tables map apart, such as the wave dash), in ISO-2022-JP or UTF-8, B or Q,
+// cut into words anywhere, now and then spoilt.
+class EncodedNameGenerator {
+ public:
+  explicit EncodedNameGenerator(unsigned seed) : random_(seed) {}
+
+  std::string Next() {
+    const bool jis = Chance(2) == 0;
+    std::string bytes = Text();
+    if (jis) bytes = SjisToJis(Utf8ToSjis(bytes));
+    std::string charset =
+        jis ? Pick({"ISO-2022-JP", "ISO-2022-JP", "iso-2022-jp", "ISO-2022-JP-2", "csISO2022JP"})
+            : Pick({"UTF-8", "UTF-8", "utf-8", "utf8", "UTF-8*ja"});
+    if (Chance(8) == 0) {
+      charset = Pick({"Shift_JIS", "EUC-JP", "x-bogus"});
+      bytes = charset == "EUC-JP" ? SjisToEuc(Utf8ToSjis(bytes)) : Utf8ToSjis(bytes);
+    }
+    std::string name;
+    for (std::size_t start = 0; start < bytes.size() || start == 0;) {
+      const std::size_t left = bytes.size() - std::min(start, bytes.size());
+      const std::size_t cut = left == 0 || Chance(2) == 0 ? left : 1 + Chance(left);
+      if (!name.empty()) name += Pick({" ", " ", " ", "  ", "\t", " \t", "", "x"});
+      name += Word(Chance(12) == 0 ? Pick({"UTF-8", "ISO-2022-JP"}) : charset,
+                   bytes.substr(start, cut));
+      start += cut;
+      if (cut == 0) break;
+    }
+    return Spoilt(name) + " <taro@example.jp>";
+  }
+
+ private:
+  std::size_t Chance(std::size_t n) { return random_() % n; }
+  std::string Pick(std::initializer_list<const char*> choices) {
+    return *(choices.begin() + Chance(choices.size()));
+  }
+  std::string Text() {
+    // Mostly what names hold, now and then what the parser treats apart.
+    static const std::vector<std::string> kPieces = {
+        "山", "田", "太郎", "ア", "a", "B", "高", "髙", "～", "−", "‖", "￢", "¢", " ", "①", "㈱"};
+    static const std::vector<std::string> kOdd = {"_",    "=",  "?",    "\"",  ",",
+                                                  "\x7f", "\t", "\r\n", "\x1b"};
+    std::string text;
+    for (std::size_t k = 1 + Chance(6); k > 0; --k) {
+      text += Chance(10) == 0 ? kOdd[Chance(kOdd.size())] : kPieces[Chance(kPieces.size())];
+    }
+    return text;
+  }
+  std::string Word(const std::string& charset, const std::string& bytes) {
+    if (Chance(2) == 0)
+      return "=?" + charset + "?" + Pick({"B", "b"}) + "?" + Base64Encode(bytes) + "?=";
+    std::string text;
+    for (const char c : bytes) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (c == ' ' && Chance(2) == 0) {
+        text += '_';
+      } else if (byte > 0x20 && byte < 0x7F && c != '=' && c != '?' && c != '_' && Chance(3)) {
+        text += c;
+      } else {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        text += '=';
+        text += kHex[byte >> 4];
+        text += kHex[byte & 15];
+      }
+    }
+    return "=?" + charset + "?" + Pick({"Q", "q"}) + "?" + text + "?=";
+  }
+  std::string Spoilt(std::string name) {
+    if (Chance(6) != 0) return name;
+    const std::size_t at = Chance(name.size() + 1);
+    return name.insert(at, Pick({"=", "?", " ", "*", "\"", "=4", "A", "\r\n "}));
+  }
+
+  std::mt19937 random_;
+};
+
+TEST(SenderTextTest, ReadsWhatGMimeReadsInEncodedNames) {
+  EncodedNameGenerator generator(2047);
+  for (int i = 0; i < 6000 && !HasFailure(); ++i) {
+    const std::string value = generator.Next();
     EXPECT_EQ(SenderText(value), GMimeSenderText(value)) << "[" << value << "]";
   }
 }
