@@ -1,5 +1,7 @@
 #include "mailformat/header_block.h"
 
+#include <algorithm>
+
 #include "text/sjis.h"
 
 namespace tovi {
@@ -22,21 +24,34 @@ std::string RawHeaderBlock(std::string_view raw, std::size_t& body_offset) {
   return header;
 }
 
+namespace {
+
+// The line at `pos` (ended by CR LF, LF or a lone CR, as SplitLines cuts them); `pos` moves to
+// the next line.
+std::string_view NextLine(std::string_view text, std::size_t& pos) {
+  const std::size_t start = pos;
+  const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+  pos = end;
+  if (pos < text.size() && text[pos] == '\r') ++pos;
+  if (pos < text.size() && text[pos] == '\n') ++pos;
+  return text.substr(start, end - start);
+}
+
+}  // namespace
+
 // Unfolded here rather than with g_mime_utils_header_unfold, which keeps control bytes at the
 // ends of a value and joins the lines at a lone CR, where the relay has always ended the line.
+// Read in place: it runs several times for every mail.
 std::string HeaderField(std::string_view header, std::string_view name) {
-  std::vector<std::string> lines = SplitLines(header);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
+  for (std::size_t pos = 0; pos < header.size();) {
+    const std::string_view line = NextLine(header, pos);
     if (line.size() <= name.size() || line[name.size()] != ':' ||
-        !SjisEqualsNoCase(std::string_view(line).substr(0, name.size()), name)) {
+        !SjisEqualsNoCase(line.substr(0, name.size()), name)) {
       continue;
     }
-    std::string value = line.substr(name.size() + 1);
-    for (std::size_t j = i + 1;
-         j < lines.size() && !lines[j].empty() && (lines[j][0] == ' ' || lines[j][0] == '\t');
-         ++j) {
-      value += lines[j];
+    std::string value(line.substr(name.size() + 1));
+    while (pos < header.size() && (header[pos] == ' ' || header[pos] == '\t')) {
+      value += NextLine(header, pos);
     }
     return std::string(TrimBlanks(value));
   }

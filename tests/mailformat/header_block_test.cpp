@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
+#include "text/sjis.h"
+
 namespace tovi {
 namespace {
 
@@ -49,6 +55,38 @@ INSTANTIATE_TEST_SUITE_P(Fields, HeaderFieldTest,
                                            FieldCase{"X-Empty", ""},
                                            FieldCase{"To", "b@example.jp"}, FieldCase{"Cc", ""},
                                            FieldCase{"Subj", ""}));
+
+// The field as reading the block line by line gives it, which HeaderField once did.
+std::string FieldByLines(std::string_view header, std::string_view name) {
+  const std::vector<std::string> lines = SplitLines(header);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.size() <= name.size() || line[name.size()] != ':' ||
+        !SjisEqualsNoCase(std::string_view(line).substr(0, name.size()), name)) {
+      continue;
+    }
+    std::string value = line.substr(name.size() + 1);
+    for (std::size_t j = i + 1;
+         j < lines.size() && !lines[j].empty() && (lines[j][0] == ' ' || lines[j][0] == '\t');
+         ++j) {
+      value += lines[j];
+    }
+    return std::string(TrimBlanks(value));
+  }
+  return {};
+}
+
+TEST(HeaderFieldTest, ReadsAsTheLineByLineReadingOverRandomBlocks) {
+  std::mt19937 random(5322);
+  const std::string alphabet = "aAb:: \t\t\r\n\r\n\x82\xa0";
+  for (int i = 0; i < 20000 && !HasFailure(); ++i) {
+    std::string header;
+    for (std::size_t k = random() % 24; k > 0; --k) header += alphabet[random() % alphabet.size()];
+    for (const char* name : {"a", "A", "ab", "\x82"}) {
+      EXPECT_EQ(HeaderField(header, name), FieldByLines(header, name)) << "[" << header << "]";
+    }
+  }
+}
 
 TEST(HeaderLinesTest, SplitsNamesAndValuesAndSkipsLinesWithoutAName) {
   using Lines = std::vector<std::pair<std::string, std::string>>;
