@@ -1,5 +1,6 @@
 # cmake -DPROGRAM=FILE -DSONAMES=LIST -DWORK=DIR -P check_unopened.cmake
-# Runs commands of PROGRAM that never reach the network or a mail, in a program folder under
+# Runs commands of PROGRAM that never reach the network or a mail, and a relay from a folder of
+# one simple mail (one text part, the sender's name in encoded words), in a program folder under
 # WORK, with the loader telling which files it opens (LD_DEBUG=files): none of them may open
 # a library of SONAMES. `--version`, which asks libcurl and GMime for their versions, must.
 
@@ -39,6 +40,23 @@ foreach(command IN ITEMS "config;get;最大分割数" "script;run;${WORK}/loop.k
     list(APPEND failures "tovi ${words} opened ${libraries}")
   endif()
 endforeach()
+# The relay, with the sample settings, last: the other commands run on a fresh folder.
+file(COPY "${CMAKE_CURRENT_LIST_DIR}/../../examples/tovi.ini" DESTINATION "${WORK}/home")
+string(ASCII 27 esc)
+file(WRITE "${WORK}/mailbox/a.eml"
+  "From: =?ISO-2022-JP?B?GyRCOzNFRBsoQg==?= <taro@example.jp>\r\nTo: tovi@example.jp\r\n"
+  "Subject: =?ISO-2022-JP?B?GyRCJUYlOSVIGyhC?=\r\nMIME-Version: 1.0\r\n"
+  "Content-Type: text/plain; charset=ISO-2022-JP\r\n\r\n${esc}$B$3$s$K$A$O${esc}(B\r\n")
+set(relay run --once --mailbox "${WORK}/mailbox" --outbox "${WORK}/outbox")
+opened(found ${relay})
+if(found)
+  list(JOIN found ", " libraries)
+  list(APPEND failures "tovi run --once of a simple mail opened ${libraries}")
+endif()
+if(NOT EXISTS "${WORK}/outbox/000001.eml")
+  list(APPEND failures "tovi run --once relayed nothing: the check saw no relay")
+endif()
+
 opened(found --version)
 if(NOT found)
   list(APPEND failures "tovi --version opened none of them: the check cannot see them opened")
