@@ -53,6 +53,7 @@ int FieldCount(std::string_view header, std::string_view name) {
   int count = 0;
   for (std::size_t pos = 0; pos < header.size();) {
     const std::size_t end = header.find("\r\n", pos);
+    if (end == std::string_view::npos) break;
     const std::string_view line = header.substr(pos, end - pos);
     pos = end + 2;
     if (line.size() > name.size() && line[name.size()] == ':' &&
