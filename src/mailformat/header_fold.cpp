@@ -4,14 +4,12 @@ namespace tovi {
 
 void AppendHeader(std::string& out, std::string_view name, std::string_view value) {
   out.append(name).append(": ");
-  for (char c : value) {
-    if (c == '\n') {
-      out += "\r\n";
-    } else {
-      out += c;
-    }
+  for (std::size_t pos = 0;;) {
+    const std::size_t fold = value.find('\n', pos);
+    out.append(value.substr(pos, fold - pos)).append("\r\n");
+    if (fold == std::string_view::npos) return;
+    pos = fold + 1;
   }
-  out += "\r\n";
 }
 
 }  // namespace tovi

@@ -2,15 +2,24 @@
 
 #include <time.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace tovi {
 namespace {
 
 constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// `value` in at least `width` digits, as printf's "%0*ld" writes a number that is not negative.
+void AppendDigits(std::string& out, long value, int width) {
+  char digits[24];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  for (int i = count; i < width; ++i) out += '0';
+  while (count > 0) out += digits[--count];
+}
 
 }  // namespace
 
@@ -24,10 +33,23 @@ std::string MailDate(std::chrono::system_clock::time_point when) {
   if (!localtime_r(&seconds, &local)) return {};
   const long offset_minutes = local.tm_gmtoff / 60;
   const long offset = offset_minutes / 60 * 100 + offset_minutes % 60;
-  char text[64];
-  std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d %+05ld", kDays[local.tm_wday],
-                local.tm_mday, kMonths[local.tm_mon], local.tm_year + 1900, local.tm_hour,
-                local.tm_min, local.tm_sec, offset);
+  // Written by hand: printf's format parsing took more than the rest of the field.
+  std::string text;
+  text.reserve(32);
+  text.append(kDays[local.tm_wday]).append(", ");
+  AppendDigits(text, local.tm_mday, 2);
+  text.append(" ").append(kMonths[local.tm_mon]).append(" ");
+  // A time point's range holds years of four digits only.
+  AppendDigits(text, local.tm_year + 1900L, 4);
+  text += ' ';
+  AppendDigits(text, local.tm_hour, 2);
+  text += ':';
+  AppendDigits(text, local.tm_min, 2);
+  text += ':';
+  AppendDigits(text, local.tm_sec, 2);
+  text += ' ';
+  text += offset < 0 ? '-' : '+';
+  AppendDigits(text, offset < 0 ? -offset : offset, 4);
   return text;
 }
 

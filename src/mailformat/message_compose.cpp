@@ -17,25 +17,29 @@ namespace {
 // "Subject: " and a little room.
 constexpr std::size_t kSubjectLineUsed = 9;
 
-// The body's charset label, with the body in it in `encoded`.
-std::string CharsetFor(std::string_view utf8, std::string& encoded) {
-  if (!HasHighBytes(utf8)) {
-    encoded.assign(utf8);
-    return "us-ascii";
-  }
-  if (ConvertStrictly("ISO-2022-JP", "UTF-8", utf8, encoded)) return "iso-2022-jp";
-  encoded.assign(utf8);
-  return "utf-8";
+// The body's charset label; the UTF-8 body is converted in place when it goes as ISO-2022-JP.
+std::string_view EncodeBody(std::string& text) {
+  if (!HasHighBytes(text)) return "us-ascii";
+  std::string jis;
+  if (!ConvertStrictly("ISO-2022-JP", "UTF-8", text, jis)) return "utf-8";
+  text = std::move(jis);
+  return "iso-2022-jp";
 }
 
 // Base64 in lines of 76 characters, each ended by CR LF.
-std::string Base64Lines(std::string_view bytes) {
+void AppendBase64Lines(std::string& out, std::string_view bytes) {
   const std::string encoded = Base64Encode(bytes);
-  std::string out;
   for (std::size_t pos = 0; pos < encoded.size(); pos += kMaxEncodedLine) {
     out.append(encoded, pos, kMaxEncodedLine).append("\r\n");
   }
-  return out;
+}
+
+// Room for the header lines beside the body, so that the mail is built without growing.
+std::size_t WireSize(const WireMail& mail, std::size_t body_size, bool base64) {
+  const std::size_t headers = 512 + 2 * (mail.from.size() + mail.to.size() + mail.subject.size() +
+                                         mail.header_lines.size());
+  const std::size_t body = base64 ? body_size / 57 * 78 + 80 : body_size;
+  return headers + body;
 }
 
 // A header value on one line. Subjects and names come from received mail, whose encoded words
@@ -54,7 +58,14 @@ std::string OneLine(std::string_view sjis) {
 }  // namespace
 
 std::string ComposeWireMail(const WireMail& mail, std::chrono::system_clock::time_point date) {
+  // Every line, the last one too, ends with CR LF. The line breaks are made after the
+  // conversion, which takes a cut-off character and the CR after it as one character.
+  std::string body = NormaliseLineBreaks(SjisToUtf8(mail.body));
+  const std::string_view charset = EncodeBody(body);
+  const bool base64 = charset == "utf-8";
+
   std::string out;
+  out.reserve(WireSize(mail, body.size(), base64));
   AppendHeader(out, "Date", MailDate(date));
   AppendHeader(out, "From", AddressText(OneLine(mail.from)));
   AppendHeader(out, "To", AddressText(OneLine(mail.to)));
@@ -67,16 +78,14 @@ std::string ComposeWireMail(const WireMail& mail, std::chrono::system_clock::tim
   AppendHeader(out, "Message-Id",
                MessageId(date, at == std::string::npos ? "localhost" : envelope.substr(at + 1)));
   AppendHeader(out, "MIME-Version", "1.0");
-
-  // Every line, the last one too, ends with CR LF. The line breaks are made after the
-  // conversion, which takes a cut-off character and the CR after it as one character.
-  std::string body;
-  const std::string charset = CharsetFor(NormaliseLineBreaks(SjisToUtf8(mail.body)), body);
-  const bool base64 = charset == "utf-8";
-  AppendHeader(out, "Content-Type", "text/plain; charset=" + charset);
+  AppendHeader(out, "Content-Type", std::string("text/plain; charset=").append(charset));
   AppendHeader(out, "Content-Transfer-Encoding", base64 ? "base64" : "7bit");
   out += "\r\n";
-  out += base64 ? Base64Lines(body) : body;
+  if (base64) {
+    AppendBase64Lines(out, body);
+  } else {
+    out += body;
+  }
   return out;
 }
 

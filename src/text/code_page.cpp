@@ -1,5 +1,6 @@
 #include "text/code_page.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -57,9 +58,17 @@ std::size_t SjisSequenceLength(std::string_view text) {
 
 constexpr std::string_view kUtf8Geta = "\xE3\x80\x93";
 
+// Code page 932 and UTF-8 share ASCII byte for byte, and most header values and many bodies are
+// nothing else: those need no trip through iconv.
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 }  // namespace
 
 std::string Utf8ToSjis(std::string_view utf8) {
+  if (IsAscii(utf8)) return std::string(utf8);
   std::string out;
   out.reserve(utf8.size());
   RunIconv(ThreadIconv(kCodePage932, "UTF-8"), utf8, out,
@@ -71,6 +80,7 @@ std::string Utf8ToSjis(std::string_view utf8) {
 }
 
 std::string SjisToUtf8(std::string_view sjis) {
+  if (IsAscii(sjis)) return std::string(sjis);
   std::string out;
   out.reserve(sjis.size() * 3 / 2);
   RunIconv(ThreadIconv("UTF-8", kCodePage932), sjis, out,

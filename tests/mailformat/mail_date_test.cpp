@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <random>
@@ -92,6 +93,46 @@ TEST_F(ZoneTest, WritesWhatGMimeWroteForRandomTimesInManyZones) {
     for (int i = 0; i < 2000; ++i) {
       const long long seconds = instants(random);
       ASSERT_EQ(MailDate(At(seconds)), GMimeDate(seconds)) << zone << " " << seconds;
+    }
+  }
+}
+
+// The field's old layout through printf, for the years before and after those GMime is held to.
+std::string PrintfDate(long long seconds) {
+  static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const time_t time = seconds;
+  tm local{};
+  if (!localtime_r(&time, &local)) return {};
+  const long offset_minutes = local.tm_gmtoff / 60;
+  const long offset = offset_minutes / 60 * 100 + offset_minutes % 60;
+  char text[64];
+  std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d %+05ld", kDays[local.tm_wday],
+                local.tm_mday, kMonths[local.tm_mon], local.tm_year + 1900, local.tm_hour,
+                local.tm_min, local.tm_sec, offset);
+  return text;
+}
+
+TEST_F(ZoneTest, WritesWhatPrintfWroteOverTheWholeRangeOfATimePoint) {
+  using std::chrono::system_clock;
+  const long long first = std::chrono::duration_cast<std::chrono::seconds>(
+                              system_clock::time_point::min().time_since_epoch())
+                              .count() +
+                          1;
+  const long long last = std::chrono::duration_cast<std::chrono::seconds>(
+                             system_clock::time_point::max().time_since_epoch())
+                             .count();
+  std::mt19937_64 random(19);
+  std::uniform_int_distribution<long long> instants(first, last);
+  for (const char* zone : {"UTC", "Asia/Tokyo", "America/St_Johns", "Pacific/Chatham"}) {
+    UseZone(zone);
+    for (long long seconds : {first, last, 0LL, -1LL}) {
+      ASSERT_EQ(MailDate(At(seconds)), PrintfDate(seconds)) << zone << " " << seconds;
+    }
+    for (int i = 0; i < 2000; ++i) {
+      const long long seconds = instants(random);
+      ASSERT_EQ(MailDate(At(seconds)), PrintfDate(seconds)) << zone << " " << seconds;
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/iconv_reference.h"
 #include "text/sjis_literal.h"
 
 namespace tovi {
@@ -17,8 +18,23 @@ TEST(CodePageTest, RoundTripsJapaneseAndCodePage932Extensions) {
 
 TEST(CodePageTest, CharactersWithoutShiftJisFormBecomeGeta) {
   EXPECT_EQ(Utf8ToSjis("a😀b"), "a" + std::string(kSjisGeta) + "b");
-  EXPECT_EQ(Utf8ToSjis("a\xFF" "b"), "a" + std::string(kSjisGeta) + "b");
+  EXPECT_EQ(Utf8ToSjis("a\xFF"
+                       "b"),
+            "a" + std::string(kSjisGeta) + "b");
   EXPECT_EQ(SjisToUtf8("a\x81"), "a〓");  // a lead byte cut off by the end
+}
+
+// ASCII skips iconv: every byte below 0x80, controls and NUL among them, must still come out
+// as iconv gives it, alone and beside a character that does go through iconv.
+TEST(CodePageTest, AsciiConvertsAsIconvConvertsIt) {
+  std::string ascii;
+  for (int byte = 0; byte < 0x80; ++byte) ascii += static_cast<char>(byte);
+  for (const std::string& text : {ascii, std::string(), ascii + "\x82\xA0", "\x82\xA0" + ascii}) {
+    EXPECT_EQ(SjisToUtf8(text), testing::IconvReference("CP932", "UTF-8", text));
+  }
+  for (const std::string& text : {ascii, ascii + "あ", "あ" + ascii}) {
+    EXPECT_EQ(Utf8ToSjis(text), testing::IconvReference("UTF-8", "CP932", text));
+  }
 }
 
 TEST(CodePageTest, SjisLiteralIsConvertedOnceAndStable) {
