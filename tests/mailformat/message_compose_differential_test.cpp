@@ -259,6 +259,7 @@ std::string RandomText(std::mt19937& random, int max_pieces) {
                                                 "\x7f",
                                                 "\x1b",
                                                 "\x82",
+                                                "\x80",
                                                 "\xff",
                                                 Sj("あ"),
                                                 Sj("漢"),

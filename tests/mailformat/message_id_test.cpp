@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 
 namespace tovi {
 namespace {
@@ -24,6 +25,20 @@ TEST(MessageIdTest, NeverRepeatsWithinOneMicrosecond) {
   std::set<std::string> ids;
   for (int i = 0; i < 1000; ++i) ids.insert(MessageId(when, "example.jp"));
   EXPECT_EQ(ids.size(), 1000u);
+  // Random bits that start with zeros are padded: among a thousand, some do.
+  for (const std::string& id : ids) EXPECT_EQ(id.size(), ids.begin()->size()) << id;
+}
+
+TEST(MessageIdTest, WritesTheTimeInHexadecimalWithoutPadding) {
+  using std::chrono::microseconds;
+  using std::chrono::system_clock;
+  const std::pair<long long, const char*> cases[] = {
+      {0, "<0."}, {0xF, "<f."}, {0x10, "<10."}, {-1, "<ffffffffffffffff."}};
+  for (const auto& [micros, start] : cases) {
+    const std::string id = MessageId(system_clock::time_point(microseconds(micros)), "d");
+    EXPECT_TRUE(id.starts_with(start)) << id;
+    EXPECT_EQ(id.size(), std::string(start).size() + 16 + 3) << id;
+  }
 }
 
 }  // namespace

@@ -37,6 +37,21 @@ TEST(CodePageTest, AsciiConvertsAsIconvConvertsIt) {
   }
 }
 
+// And the first byte above ASCII is iconv's, as every other: alone, beside ASCII or not.
+TEST(CodePageTest, SingleHighBytesConvertAsIconvConvertsThem) {
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    for (const std::string& text : {std::string(1, static_cast<char>(byte)),
+                                    "ab" + std::string(1, static_cast<char>(byte)) + "cd"}) {
+      const std::optional<std::string> iconv_form = testing::IconvReference("CP932", "UTF-8", text);
+      if (iconv_form) {
+        EXPECT_EQ(SjisToUtf8(text), *iconv_form) << byte;
+      }
+      EXPECT_NE(SjisToUtf8(text), text) << byte;
+      EXPECT_NE(Utf8ToSjis(text), text) << byte;  // never valid UTF-8 on its own
+    }
+  }
+}
+
 TEST(CodePageTest, SjisLiteralIsConvertedOnceAndStable) {
   const std::string& first = Sjis("開始");
   EXPECT_EQ(first, "\x8A\x4A\x8E\x6E");
