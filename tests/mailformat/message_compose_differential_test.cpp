@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "mailformat/message_compose.h"
 #include "mailformat/message_id.h"
 #include "mailformat/mime_charset.h"
+#include "mailformat/rfc2047_encode.h"
 #include "text/base64.h"
 #include "text/code_page.h"
 #include "text/sjis.h"
@@ -25,75 +25,10 @@ namespace tovi {
 namespace old_reading {
 namespace {
 
-// The old composer, word for word, with the old encoder and address writer it called.
+// The old composer, word for word, with the old header writer; the encoded words and addresses
+// it writes with are the program's own, unchanged.
 
 constexpr std::size_t kSubjectLineUsed = 9;
-constexpr std::size_t kAddressLineUsed = 8;
-constexpr std::size_t kMaxNameRoom = 40;
-
-std::size_t Utf8CharLength(std::string_view text, std::size_t pos) {
-  const unsigned char lead = static_cast<unsigned char>(text[pos]);
-  std::size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  return std::min(length, text.size() - pos);
-}
-
-std::string EncodeWords(std::string_view utf8, std::size_t first_line_used) {
-  if (!HasHighBytes(utf8)) return std::string(utf8);
-  std::string probe;
-  const bool jis = ConvertStrictly("ISO-2022-JP", "UTF-8", utf8, probe);
-  const std::string prefix = jis ? "=?ISO-2022-JP?B?" : "=?UTF-8?B?";
-  std::vector<std::string> words;
-  auto room = [&] {
-    const std::size_t line = words.empty()
-                                 ? kMaxEncodedLine - std::min(first_line_used, kMaxNameRoom)
-                                 : kMaxEncodedLine - 1;
-    return line - prefix.size() - 2;
-  };
-  const std::string whole = Base64Encode(jis ? probe : std::string(utf8));
-  if (whole.size() <= room()) return prefix + whole + "?=";
-  std::string chunk;
-  std::string encoded_chunk;
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    const std::size_t length = Utf8CharLength(utf8, pos);
-    std::string candidate = chunk + std::string(utf8.substr(pos, length));
-    std::string encoded = candidate;
-    if (jis) ConvertStrictly("ISO-2022-JP", "UTF-8", candidate, encoded);
-    if (!chunk.empty() && Base64Encode(encoded).size() > room()) {
-      words.push_back(prefix + Base64Encode(encoded_chunk) + "?=");
-      chunk.clear();
-      continue;
-    }
-    chunk = std::move(candidate);
-    encoded_chunk = std::move(encoded);
-    pos += length;
-  }
-  if (!chunk.empty()) words.push_back(prefix + Base64Encode(encoded_chunk) + "?=");
-  std::string out;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    if (i) out += kFold;
-    out += words[i];
-  }
-  return out;
-}
-
-bool NeedsQuotes(std::string_view name) {
-  return name.find_first_of("()<>[]:;@\\,.\"") != std::string_view::npos;
-}
-
-std::string AddressText(std::string_view sjis) {
-  const std::string address = SjisToUtf8(EnvelopeAddress(sjis));
-  const std::size_t open = sjis.find('<');
-  std::string name = open == std::string_view::npos
-                         ? std::string()
-                         : std::string(TrimBlanks(SjisToUtf8(sjis.substr(0, open))));
-  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
-    name = name.substr(1, name.size() - 2);
-  }
-  if (name.empty()) return address;
-  if (HasHighBytes(name)) return EncodeWords(name, kAddressLineUsed) + " <" + address + ">";
-  if (NeedsQuotes(name)) return "\"" + name + "\" <" + address + ">";
-  return name + " <" + address + ">";
-}
 
 void AppendHeader(std::string& out, std::string_view name, std::string_view value) {
   out.append(name).append(": ");
