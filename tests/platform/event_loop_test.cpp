@@ -207,19 +207,25 @@ TEST(SystemEventLoopTest, ALaneRunsItsCallsInTheirOrderOnOneThreadWhileTheLoopPu
   std::vector<int> order;
   std::set<std::thread::id> threads;
   std::vector<EventLoop::BackgroundCall> calls;
+  std::atomic<bool> ticked{false};
+  loop.StartTimer(milliseconds(1), false, [&] { ticked = true; });
   {
     EventLoop::Lane lane(loop);
     for (int i = 0; i < 50; ++i) {
       calls.push_back(lane.Start([&, i] {
+        // The first call lasts until the state thread has run the timer, however the threads
+        // are scheduled: the loop must go on while the lane works.
+        const auto give_up = std::chrono::steady_clock::now() + milliseconds(5000);
+        while (i == 0 && !ticked && std::chrono::steady_clock::now() < give_up) {
+          std::this_thread::sleep_for(milliseconds(1));
+        }
         if (i % 10 == 0) std::this_thread::sleep_for(milliseconds(2));  // later calls queue up
         std::lock_guard lock(mutex);
         order.push_back(i);
         threads.insert(std::this_thread::get_id());
       }));
     }
-    bool ticked = false;
-    loop.StartTimer(milliseconds(1), false, [&] { ticked = true; });
-    ASSERT_TRUE(loop.Await(calls.back(), milliseconds(5000)));
+    ASSERT_TRUE(loop.Await(calls.back(), milliseconds(10000)));
     EXPECT_TRUE(ticked);  // the state thread went on while the lane worked
   }                       // closing the lane lets its thread end
   for (const auto& call : calls) EXPECT_TRUE(call->finished());
