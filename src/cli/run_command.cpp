@@ -3,6 +3,7 @@
 #include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 
 #include "assembly/relay_assembly.h"
 #include "cli/commands.h"
@@ -10,6 +11,7 @@
 #include "cli/run_log.h"
 #include "host/debug_output.h"
 #include "mail/mail_servers.h"
+#include "platform/curl_preparation.h"
 #include "platform/folder_transport.h"
 #include "platform/mail_transport.h"
 #include "platform/transfer_limits.h"
@@ -108,6 +110,9 @@ void ThrowForOutcome(StartOutcome start, const TickReport& report) {
 }
 
 int Run(CommandLine& command_line, LogSink& log) {
+  // The servers are reached through libcurl: it loads while the settings are read.
+  std::optional<CurlPreparation> curl;
+  if (!command_line.option("mailbox") && !command_line.option("outbox")) curl.emplace();
   HeadlessRuntime runtime(command_line, &log);
   if (command_line.flag("yes")) runtime.ui().set_affirmative(true);
   PlatformParts platform = ChoosePlatform(command_line);

@@ -33,6 +33,12 @@ void* DelayedLibrary::Symbol(const char* name) {
   return address;
 }
 
+bool DelayedLibrary::Preload(const char* name) {
+  // A handle of its own, never closed: the library stays loaded for the first call to find.
+  void* handle = dlopen(soname_, RTLD_NOW | RTLD_GLOBAL);
+  return handle && dlsym(handle, name);
+}
+
 void FailToLoad(const char* message) {
   std::fflush(nullptr);
   const std::string line = std::string("error: ") + message + "\n";

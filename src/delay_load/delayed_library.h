@@ -17,6 +17,9 @@ class DelayedLibrary {
   // a message naming it and exit status 1: the callers are a C library's functions, which
   // have no way to report that they do not exist.
   void* Symbol(const char* name);
+  // Opens the library now, ahead of its first call, and tells whether it has `name`. Says
+  // nothing when it cannot: the first call then reports the failure as it would have.
+  bool Preload(const char* name);
 
   const char* soname() const { return soname_; }
 

@@ -70,6 +70,34 @@ TEST(DelayedLibraryTest, AFunctionTheLibraryLacksEndsTheProgramWithBothNames) {
               "version than this tovi was built for\\?\\)\n$");
 }
 
+TEST(DelayedLibraryTest, APreloadOpensTheLibraryAndTellsWhetherItHasTheFunction) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        DelayedLibrary zlib(kZlib);
+        const bool has = zlib.Preload("zlibVersion");
+        const bool open_after = IsOpen(kZlib);
+        const bool lacks = !DelayedLibrary(kZlib).Preload("tovi_no_such_function");
+        const auto version = Resolve<ZlibVersion>(zlib, "zlibVersion");
+        _exit(has && open_after && lacks && std::strncmp(version(), "1.", 2) == 0 ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(DelayedLibraryTest, AFailedPreloadSaysNothingAndTheFirstCallStillReportsIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  DelayedLibrary missing("libtovi-not-installed.so.7");
+  EXPECT_EXIT(
+      {
+        const bool loaded = missing.Preload("anything");
+        std::fputs(loaded ? "loaded\n" : "", stderr);
+        missing.Symbol("anything");
+      },
+      ::testing::ExitedWithCode(1),
+      "^error: this command needs the library libtovi-not-installed\\.so\\.7, which "
+      "could not be loaded: .*libtovi-not-installed\\.so\\.7.*\n$");
+}
+
 TEST(DelayedLibraryTest, WhatStdoutHeldIsWrittenBeforeTheProgramEnds) {
   // Forked, so that the program that ends writes into this one's pipe.
   GTEST_FLAG_SET(death_test_style, "fast");
