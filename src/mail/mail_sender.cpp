@@ -112,6 +112,19 @@ SendOutcome MailSender::Send(const OutgoingMail& mail) {
   return sent ? SendOutcome::kSent : SendOutcome::kFailed;
 }
 
+void MailSender::ConnectAhead() {
+  if (settings_.GetBool("メールを送信しない") || state_.cancel_requested ||
+      settings_.GetBool("SendBeforeRead")) {
+    return;
+  }
+  auto server = SendServer(settings_);
+  if (!server) return;
+  // Not awaited: the send that follows runs after it on the same lane.
+  smtp_lane_.Start([transport = transport_, server = *server, login = SendLogin(settings_)] {
+    transport->ConnectAhead(server, login);
+  });
+}
+
 void MailSender::SendDelay(Milliseconds ms, bool more_follow) {
   monitor_.AddRow("Delay", std::to_string(ms.count()) + Sjis("ms 待ち"));
   bool fired = false;

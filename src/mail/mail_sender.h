@@ -70,6 +70,10 @@ class MailSender {
   bool SendMail(const OutgoingMail& mail) { return Send(mail) != SendOutcome::kFailed; }
   // The same, telling the four outcomes apart (the pipeline keeps a mail that was not sent).
   SendOutcome Send(const OutgoingMail& mail);
+  // Starts opening the SMTP connection the next send will use, while the mail is still being
+  // received and made ready. Left to the send itself where that would send nothing or where
+  // POP-before-SMTP has to come first.
+  void ConnectAhead();
   // Why the last send that failed was not accepted.
   const SendError& last_error() const { return last_error_; }
   // Waits `ms` while pumping the loop; a second stop ends the wait at once, and so does a first

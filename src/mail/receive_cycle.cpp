@@ -240,6 +240,7 @@ void Relay::RunTick() {
   monitor.AddRow("Timer", "--- Start ---");
   report_ = {};
   tick_settings_mark_ = SendSettingsMark(frame_.settings);
+  connected_ahead_ = false;
 
   const int count = Connect();
   if (count == 0) {
@@ -316,6 +317,8 @@ Relay::Next Relay::ProcessMessage(int number, const std::string& start_character
   monitor.AddText(Number(number) + Sjis("通目のメールを処理しています"));
   current.switches.ResetForMail();
 
+  // The first mail of a tick to relay: the SMTP connection opens while it is retrieved.
+  if (!std::exchange(connected_ahead_, true)) pipeline_.sender().ConnectAhead();
   std::string text = Retrieve(connection_, number, current, monitor);
   if (text == kRetrieveError) {
     report_.receive = MailFailure::kTemporary;

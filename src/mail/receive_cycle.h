@@ -139,7 +139,8 @@ class Relay : public ReceiveCycle {
     EventLoop::Clock::time_point at;
   };
   std::optional<HandedSession> handed_;
-  bool command_ran_ = false;  // the message being processed was a phone command
+  bool command_ran_ = false;      // the message being processed was a phone command
+  bool connected_ahead_ = false;  // this tick's SMTP connection has been started
   DeliveryRecord* record_ = nullptr;
   TickReport report_;
   std::string tick_settings_mark_;           // SendSettingsMark at the start of the tick

@@ -169,6 +169,10 @@ class MailTransport {
   // True when the server accepted the mail; otherwise `error` says why.
   virtual bool Send(const MailServer& server, const Credentials& login, const WireMail& mail,
                     SendError& error) = 0;
+  // Opens the connection the next Send to this server and login will use, so that the mail can
+  // be made ready meanwhile. A connection that fails so fails that Send with the same error, as
+  // if it had been opened then; one already open is left to that Send to check.
+  virtual void ConnectAhead(const MailServer& /*server*/, const Credentials& /*login*/) {}
 };
 
 // The transport over real servers (libcurl).

@@ -4,6 +4,8 @@
 #include <curl/curl.h>
 
 #include <mutex>
+#include <optional>
+#include <utility>
 
 #include "mailformat/mail_address.h"
 #include "mailformat/message_compose.h"
@@ -41,6 +43,7 @@ class CurlMailTransport : public MailTransport {
 
   bool Send(const MailServer& server, const Credentials& login, const WireMail& mail,
             SendError& error) override;
+  void ConnectAhead(const MailServer& server, const Credentials& login) override;
 
   std::unique_ptr<MailboxWatch> WatchMailbox(const MailServer& server, const Credentials& login,
                                              WatchEvents events, WatchTiming timing) override {
@@ -83,7 +86,30 @@ class CurlMailTransport : public MailTransport {
   std::unique_ptr<MailHandle> smtp_;
   std::unique_ptr<SmtpDialogue> smtp_dialogue_;
   std::string smtp_key_;
+  // Why the last connection opened ahead failed, for the next Send to the same key to report.
+  std::optional<SendError> ahead_failure_;
+  std::string ahead_failure_key_;
 };
+
+// What tells one SMTP connection from another: consecutive pieces to the same server and login
+// go over one connection.
+std::string SmtpKey(const MailServer& server, const Credentials& login) {
+  return ServerUrl(server, "smtp", "smtps") + "\n" + server.ca_file + "\n" +
+         std::to_string(static_cast<int>(server.security)) + "\n" + login.user + "\n" +
+         login.password + "\n" + login.token_command;
+}
+
+void CurlMailTransport::ConnectAhead(const MailServer& server, const Credentials& login) {
+  if (!IsPlainHost(server.host)) return;  // Send refuses it with its own words
+  const std::string key = SmtpKey(server, login);
+  std::lock_guard lock(smtp_mutex_);
+  ahead_failure_.reset();
+  if (smtp_ && key == smtp_key_) return;
+  SendError error;
+  if (OpenSmtp(server, login, key, error)) return;
+  ahead_failure_ = std::move(error);
+  ahead_failure_key_ = key;
+}
 
 bool CurlMailTransport::Send(const MailServer& server, const Credentials& login,
                              const WireMail& mail, SendError& error) {
@@ -103,10 +129,13 @@ bool CurlMailTransport::Send(const MailServer& server, const Credentials& login,
   }
   const std::string message = ComposeWireMail(mail, std::chrono::system_clock::now());
   std::lock_guard lock(smtp_mutex_);
-  // One connection per server and login, so that consecutive pieces go over one connection.
-  const std::string key = ServerUrl(server, "smtp", "smtps") + "\n" + server.ca_file + "\n" +
-                          std::to_string(static_cast<int>(server.security)) + "\n" + login.user +
-                          "\n" + login.password + "\n" + login.token_command;
+  const std::string key = SmtpKey(server, login);
+  if (std::optional<SendError> failed = std::exchange(ahead_failure_, std::nullopt)) {
+    if (ahead_failure_key_ == key) {
+      error = std::move(*failed);
+      return false;
+    }
+  }
   for (;;) {
     // A kept connection that the server has closed since (it times out idle connections
     // between ticks) is replaced; so is one found closed at the first command, before the

@@ -242,6 +242,40 @@ TEST_F(RelayServersTest, AServerThatDoesNotOfferPipeliningGetsEachCommandAfterTh
   RelayThroughOwnSink(peers::SinkServer::kOwn, "apart");
 }
 
+// The SMTP connection opens while the first new mail is retrieved, and only for a tick that has
+// mail to send: not for an empty mailbox, nor for mail already relayed, nor when nothing is sent.
+TEST_F(RelayServersTest, OnlyATickWithMailToSendConnectsToTheSmtpServer) {
+  SmtpSink sink(dir / "sink", {.server = peers::SinkServer::kOwn});
+  OpenOn(Pop3Port(), sink.port());
+  tovi->settings().SetBool("メールの削除", false);
+  tovi->StartRelay();
+  EXPECT_EQ(sink.Connections(), 0u);
+
+  mailbox->Add(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", "本文\n"));
+  tovi->settings().SetBool("メールを送信しない", true);
+  Tick();
+  EXPECT_EQ(sink.Connections(), 0u);
+  EXPECT_EQ(tovi->state().mail_count_recv, 1);
+
+  tovi->settings().SetBool("メールを送信しない", false);
+  mailbox->Add(JapaneseMail("ISO-2022-JP", "b@example.jp", "二通目", "次の本文\n"));
+  Tick();
+  EXPECT_EQ(sink.Connections(), 1u);
+  ASSERT_EQ(sink.Count(), 2u);  // the second mail: the detail piece and its text
+
+  // A new program over the same folder: both mails are in its delivery record, and it has no
+  // connection kept from before.
+  assembly.reset();
+  tovi.reset();
+  OpenOn(Pop3Port(), sink.port());
+  tovi->settings().SetBool("メールの削除", false);
+  tovi->StartRelay();
+  EXPECT_EQ(tovi->state().mail_count_recv, 0);
+  EXPECT_EQ(sink.Connections(), 1u);
+  EXPECT_EQ(sink.Count(), 2u);
+  ExpectStillPolling();
+}
+
 TEST_F(RelayServersTest, ConnectionCutDuringRetrievalEndsTheTickAndKeepsTheMail) {
   SmtpSink& sink = SharedSink();
   mailbox->Add(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", std::string(4000, 'x') + "\n"));

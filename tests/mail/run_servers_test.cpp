@@ -120,8 +120,9 @@ TEST_P(RunExitCodeTest, TheExitCodeSaysWhatWentWrong) {
   mailbox->Add(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", "本文\n"));
   auto changes = GetParam().changes;
   changes.emplace("連続送信時のディレイ", "0");  // one piece: no pause is under test
-  if (changes.count("POP-PORT") && changes["POP-PORT"] == "closed") {
-    changes["POP-PORT"] = std::to_string(UnusedPort());
+  for (const char* port : {"POP-PORT", "SMTP-PORT"}) {
+    if (changes.count(port) && changes[port] == "closed")
+      changes[port] = std::to_string(UnusedPort());
   }
   Configure(Pop3Port(), sink.port(), changes);
   ProcessResult result = Tovi({"run", "--once"});
@@ -138,6 +139,13 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"unreachable", {{"POP-PORT", "closed"}}, 3, "error: the receive server"},
         ExitCase{"login", {{"password", "wrong"}}, 3, "error: the receive server"},
         ExitCase{"tls", {{"POP-Security", "tls"}}, 4, "error: a TLS or certificate"},
+        // The SMTP connection opens while the mail is retrieved; its failures still come out
+        // with the mail's send.
+        ExitCase{"smtp_unreachable",
+                 {{"SMTP-PORT", "closed"}},
+                 5,
+                 "メールを送信できませんでした: Failed to connect to 127.0.0.1"},
+        ExitCase{"smtp_tls", {{"SMTP-Security", "tls"}}, 4, "error: a TLS or certificate"},
         ExitCase{"refused",
                  {{"携帯電話のメールアドレス", "refused@mobile.example.jp"}},
                  5,
