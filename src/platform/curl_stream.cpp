@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/transfer_limits.h"
 
@@ -52,11 +53,24 @@ bool CurlStream::SendAll(std::string_view data, Clock::time_point deadline) {
     }
     if (code != CURLE_OK) return false;
     data.remove_prefix(sent);
+    sent_ = true;
   }
   return true;
 }
 
+bool CurlStream::IsPlain() {
+  if (layer_ == Layer::kUnknown) {
+    curl_tlssessioninfo* tls = nullptr;
+    const bool plain = curl_easy_getinfo(curl_, CURLINFO_TLS_SSL_PTR, &tls) == CURLE_OK && tls &&
+                       tls->internals == nullptr;
+    layer_ = plain ? Layer::kPlain : Layer::kTls;
+  }
+  return layer_ == Layer::kPlain;
+}
+
 bool CurlStream::Fill(Clock::time_point deadline) {
+  // Straight after a send the answer is still on its way: a read would only find nothing yet.
+  if (std::exchange(sent_, false) && IsPlain() && !WaitFor(POLLIN, deadline)) return false;
   for (;;) {
     char buffer[16384];
     size_t received = 0;
@@ -99,7 +113,10 @@ bool CurlStream::ReadExact(std::size_t count, std::string& out, Clock::time_poin
 }
 
 bool CurlStream::WaitForData(Clock::time_point deadline) {
-  return !pending_.empty() || WaitFor(POLLIN, deadline);
+  if (!pending_.empty()) return true;
+  if (!WaitFor(POLLIN, deadline)) return false;
+  sent_ = false;  // the answer is there to read
+  return true;
 }
 
 }  // namespace tovi

@@ -52,10 +52,16 @@ class CurlStream {
   bool WaitFor(short events, Clock::time_point deadline);
   // Reads what the connection has into `pending_`; false when it failed or closed.
   bool Fill(Clock::time_point deadline);
+  // Whether the connection is plain TCP, where whatever has not been read is still in the
+  // socket (TLS may hold decrypted bytes back from it).
+  bool IsPlain();
 
   CURL* curl_;
   int wake_fd_ = -1;
   bool woken_ = false;
+  // Something was sent since the last read: its answer cannot have come before it.
+  bool sent_ = false;
+  enum class Layer { kUnknown, kPlain, kTls } layer_ = Layer::kUnknown;
   std::string pending_;  // received, not yet taken
 };
 
