@@ -12,14 +12,17 @@ SerialWorker::~SerialWorker() {
 }
 
 void SerialWorker::Run(std::function<void()> work, std::function<void()> finished) {
-  MutexLock lock(mutex_);
-  jobs_.push_back({std::move(work), std::move(finished)});
-  if (!std::exchange(started_, true)) {
-    busy_ = true;
-    thread_ = std::thread([self = shared_from_this()] { self->Serve(); });
-  } else {
-    wake_.NotifyOne();
+  {
+    MutexLock lock(mutex_);
+    jobs_.push_back({std::move(work), std::move(finished)});
+    if (!std::exchange(started_, true)) {
+      busy_ = true;
+      thread_ = std::thread([self = shared_from_this()] { self->Serve(); });
+      return;
+    }
   }
+  // Rung once the lock is let go, so that the woken thread does not wait for it.
+  wake_.Ring();
 }
 
 void SerialWorker::Close() {
@@ -31,7 +34,7 @@ void SerialWorker::Close() {
     idle = !busy_ && jobs_.empty();
     ending = std::move(thread_);
   }
-  wake_.NotifyOne();
+  wake_.Ring();
   if (!ending.joinable()) return;
   if (idle && ending.get_id() != std::this_thread::get_id()) {
     ending.join();
@@ -57,13 +60,20 @@ void SerialWorker::Serve() {
 }
 
 bool SerialWorker::Take(Job& job) {
-  MutexLock lock(mutex_);
-  while (jobs_.empty() && !closed_) wake_.Wait(mutex_);
-  if (jobs_.empty()) return false;
-  job = std::move(jobs_.front());
-  jobs_.pop_front();
-  busy_ = true;
-  return true;
+  for (;;) {
+    const Doorbell::Ticket ticket = wake_.TakeTicket();
+    {
+      MutexLock lock(mutex_);
+      if (!jobs_.empty()) {
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+        busy_ = true;
+        return true;
+      }
+      if (closed_) return false;
+    }
+    wake_.Wait(ticket);
+  }
 }
 
 }  // namespace tovi

@@ -1,7 +1,7 @@
 #pragma once
 // One thread of its own that runs pieces of work strictly in the order they were handed over:
 // the calls on one network session, or one background call after another in the worker pool.
-// The thread sleeps on a condition variable while it has nothing to do. It starts with the first
+// The thread sleeps on a doorbell while it has nothing to do. It starts with the first
 // piece and ends once closed and idle; it holds the worker while it runs, so a piece that
 // outlives the worker's owner is safe.
 //
@@ -15,6 +15,7 @@
 #include <memory>
 #include <thread>
 
+#include "platform/doorbell.h"
 #include "platform/mutex.h"
 
 namespace tovi {
@@ -42,7 +43,7 @@ class SerialWorker : public std::enable_shared_from_this<SerialWorker> {
   bool Take(Job& job) EXCLUDES(mutex_);
 
   Mutex mutex_;
-  CondVar wake_;  // a piece was queued, or the worker closed
+  Doorbell wake_;  // a piece was queued, or the worker closed
   std::deque<Job> jobs_ GUARDED_BY(mutex_);
   std::thread thread_ GUARDED_BY(mutex_);  // until closed
   bool started_ GUARDED_BY(mutex_) = false;

@@ -54,11 +54,11 @@ bool PostQueue::Queue(std::function<void()> work, const std::atomic<bool>* wakes
 }
 
 void PostQueue::Push(std::function<void()> work) {
-  if (Queue(std::move(work), nullptr)) wake_.NotifyAll();
+  if (Queue(std::move(work), nullptr)) wake_.Ring();
 }
 
 void PostQueue::PushCompletion(std::function<void()> work, const std::atomic<bool>& wakes) {
-  if (Queue(std::move(work), &wakes)) wake_.NotifyAll();
+  if (Queue(std::move(work), &wakes)) wake_.Ring();
 }
 
 void PostQueue::SetWakeUp(std::function<void()> wake_up) {
@@ -87,9 +87,10 @@ bool PostQueue::RunAll() {
 }
 
 void PostQueue::WaitUntil(std::chrono::steady_clock::time_point deadline) {
-  MutexLock lock(mutex_);
-  while (work_.empty() && std::chrono::steady_clock::now() < deadline) {
-    wake_.WaitUntil(mutex_, deadline);
+  for (;;) {
+    // The ticket first: work queued after the look below rings after it.
+    const Doorbell::Ticket ticket = wake_.TakeTicket();
+    if (queued_.load() != 0 || !wake_.WaitUntil(ticket, deadline)) return;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/doorbell.h"
 #include "platform/event_loop.h"
 #include "platform/mutex.h"
 
@@ -62,7 +63,7 @@ class PostQueue {
   bool Queue(std::function<void()> work, const std::atomic<bool>* wakes) EXCLUDES(mutex_);
 
   Mutex mutex_;
-  CondVar wake_;  // work was queued
+  Doorbell wake_;  // work was queued
   std::deque<std::function<void()>> work_ GUARDED_BY(mutex_);
   // How much work is queued, readable without the lock: a look at an empty queue, which the
   // script interpreter takes between blocks, then costs one load.
