@@ -42,7 +42,13 @@ void StderrMonitorView::OnText(std::string_view line, NaviColour colour) {
 }
 
 void StderrMonitorView::OnRow(std::size_t, const MonitorRow& row) {
-  log_.Write(LogLevel::kInfo, Stamp() + "[row] " + row.action + ": " + row.content);
+  std::string line = Stamp();
+  line.reserve(line.size() + row.action.size() + row.content.size() + 8);
+  line += "[row] ";
+  line += row.action;
+  line += ": ";
+  line += row.content;
+  log_.Write(LogLevel::kInfo, line);
 }
 
 void StderrMonitorView::OnRowChanged(std::size_t index, const MonitorRow& row) {

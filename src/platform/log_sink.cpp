@@ -12,10 +12,13 @@ constexpr std::size_t kMaxHeldBytes = 64 * 1024;
 }  // namespace
 
 void StderrLogSink::Write(LogLevel, std::string_view sjis_line) {
-  std::string line = raw_sjis_ ? std::string(sjis_line) : SjisToUtf8(sjis_line);
-  line += '\n';
   std::lock_guard lock(mutex_);
-  held_ += line;
+  if (raw_sjis_) {
+    held_ += sjis_line;
+  } else {
+    AppendSjisAsUtf8(sjis_line, held_);
+  }
+  held_ += '\n';
   if (batches_ == 0 || held_.size() > kMaxHeldBytes) WriteHeld();
 }
 

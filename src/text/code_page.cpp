@@ -83,12 +83,16 @@ std::string SjisToUtf8(std::string_view sjis) {
   if (IsAscii(sjis)) return std::string(sjis);
   std::string out;
   out.reserve(sjis.size() * 3 / 2);
+  AppendSjisAsUtf8(sjis, out);
+  return out;
+}
+
+void AppendSjisAsUtf8(std::string_view sjis, std::string& out) {
   RunIconv(ThreadIconv("UTF-8", kCodePage932), sjis, out,
            [](std::string_view rest, std::string& o) {
              o.append(kUtf8Geta);
              return SjisSequenceLength(rest);
            });
-  return out;
 }
 
 bool ConvertToSjis(std::string_view charset, std::string_view text, std::string& out) {

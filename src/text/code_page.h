@@ -13,6 +13,8 @@ inline constexpr std::string_view kSjisGeta = "\x81\xAC";
 
 std::string Utf8ToSjis(std::string_view utf8);
 std::string SjisToUtf8(std::string_view sjis);
+// The same, appended to `out`.
+void AppendSjisAsUtf8(std::string_view sjis, std::string& out);
 
 // Converts from any charset glibc iconv knows into Shift_JIS; unknown charsets and bytes that
 // are not valid in `charset` give "〓" per bad byte. Returns false when the charset is unknown

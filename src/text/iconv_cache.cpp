@@ -1,44 +1,48 @@
 #include "text/iconv_cache.h"
 
-#include <map>
 #include <string>
-#include <string_view>
-#include <utility>
+#include <vector>
 
 namespace tovi {
 namespace {
 
-using CharsetPair = std::pair<std::string_view, std::string_view>;
-
-// Looked up by the names as they come: a thread asks several times for every mail, and building
-// a key of two strings for every lookup cost more than the search.
-struct CharsetPairLess {
-  using is_transparent = void;
-  template <typename Left, typename Right>
-  bool operator()(const Left& left, const Right& right) const {
-    return CharsetPair(left.first, left.second) < CharsetPair(right.first, right.second);
-  }
-};
-
 class IconvCache {
  public:
   ~IconvCache() {
-    for (auto& [key, cd] : open_) {
-      if (cd != kNone) iconv_close(cd);
+    for (const Entry& entry : open_) {
+      if (entry.cd != reinterpret_cast<iconv_t>(-1)) iconv_close(entry.cd);
     }
   }
   iconv_t Get(const char* to, const char* from) {
-    const CharsetPair names(to, from);
-    auto it = open_.find(names);
-    if (it == open_.end()) it = open_.emplace(names, iconv_open(to, from)).first;
-    if (it->second != kNone) iconv(it->second, nullptr, nullptr, nullptr, nullptr);
-    return it->second;
+    Entry& entry = Find(to, from);
+    if (entry.cd == reinterpret_cast<iconv_t>(-1)) return entry.cd;
+    iconv(entry.cd, nullptr, nullptr, nullptr, nullptr);
+    return entry.cd;
   }
 
  private:
-  static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
+  struct Entry {
+    std::string to;
+    std::string from;
+    iconv_t cd;
+  };
 
-  std::map<std::pair<std::string, std::string>, iconv_t, CharsetPairLess> open_;
+  // A thread uses a handful of conversions, and mostly the one it used last: a short list,
+  // looked at from the last one used, finds them without building a key.
+  Entry& Find(const char* to, const char* from) {
+    if (last_ < open_.size() && Is(open_[last_], to, from)) return open_[last_];
+    for (last_ = 0; last_ < open_.size(); ++last_) {
+      if (Is(open_[last_], to, from)) return open_[last_];
+    }
+    open_.push_back({to, from, iconv_open(to, from)});
+    return open_[last_];
+  }
+  static bool Is(const Entry& entry, const char* to, const char* from) {
+    return entry.to == to && entry.from == from;
+  }
+
+  std::vector<Entry> open_;
+  std::size_t last_ = 0;
 };
 
 }  // namespace
