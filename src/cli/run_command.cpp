@@ -110,9 +110,14 @@ void ThrowForOutcome(StartOutcome start, const TickReport& report) {
 }
 
 int Run(CommandLine& command_line, LogSink& log) {
-  // The servers are reached through libcurl: it loads while the settings are read.
+  // The servers are reached through libcurl: it loads while the settings are read. Loading
+  // holds the dynamic loader's lock throughout, so the converters the first monitor lines need
+  // are loaded before it.
   std::optional<CurlPreparation> curl;
-  if (!command_line.option("mailbox") && !command_line.option("outbox")) curl.emplace();
+  if (!command_line.option("mailbox") && !command_line.option("outbox")) {
+    PrepareSjisConversion();
+    curl.emplace();
+  }
   HeadlessRuntime runtime(command_line, &log);
   if (command_line.flag("yes")) runtime.ui().set_affirmative(true);
   PlatformParts platform = ChoosePlatform(command_line);

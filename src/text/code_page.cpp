@@ -87,6 +87,11 @@ std::string SjisToUtf8(std::string_view sjis) {
   return out;
 }
 
+void PrepareSjisConversion() {
+  ThreadIconv("UTF-8", kCodePage932);
+  ThreadIconv(kCodePage932, "UTF-8");
+}
+
 void AppendSjisAsUtf8(std::string_view sjis, std::string& out) {
   RunIconv(ThreadIconv("UTF-8", kCodePage932), sjis, out,
            [](std::string_view rest, std::string& o) {

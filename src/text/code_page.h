@@ -15,6 +15,9 @@ std::string Utf8ToSjis(std::string_view utf8);
 std::string SjisToUtf8(std::string_view sjis);
 // The same, appended to `out`.
 void AppendSjisAsUtf8(std::string_view sjis, std::string& out);
+// Opens the calling thread's converters between Shift_JIS and UTF-8 now rather than at their
+// first use, which loads their modules.
+void PrepareSjisConversion();
 
 // Converts from any charset glibc iconv knows into Shift_JIS; unknown charsets and bytes that
 // are not valid in `charset` give "〓" per bad byte. Returns false when the charset is unknown
