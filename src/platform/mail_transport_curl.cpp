@@ -76,6 +76,8 @@ class CurlMailTransport : public MailTransport {
 
   bool OpenSmtp(const MailServer& server, const Credentials& login, const std::string& key,
                 SendError& error);
+  // The failure of the connection opened ahead for `key`, handed out once.
+  std::optional<SendError> TakeAheadFailure(const std::string& key);
   void CloseSmtp() {
     smtp_dialogue_.reset();
     smtp_.reset();
@@ -99,6 +101,13 @@ std::string SmtpKey(const MailServer& server, const Credentials& login) {
          login.password + "\n" + login.token_command;
 }
 
+std::optional<SendError> CurlMailTransport::TakeAheadFailure(const std::string& key) {
+  std::lock_guard lock(smtp_mutex_);
+  std::optional<SendError> failure = std::exchange(ahead_failure_, std::nullopt);
+  if (ahead_failure_key_ != key) return std::nullopt;
+  return failure;
+}
+
 void CurlMailTransport::ConnectAhead(const MailServer& server, const Credentials& login) {
   if (!IsPlainHost(server.host)) return;  // Send refuses it with its own words
   const std::string key = SmtpKey(server, login);
@@ -114,6 +123,9 @@ void CurlMailTransport::ConnectAhead(const MailServer& server, const Credentials
 bool CurlMailTransport::Send(const MailServer& server, const Credentials& login,
                              const WireMail& mail, SendError& error) {
   error = SendError{};
+  const std::string key = SmtpKey(server, login);
+  // Taken whatever this send finds, so that it never outlives the mail it was opened for.
+  std::optional<SendError> ahead_failure = TakeAheadFailure(key);
   if (!IsPlainHost(server.host)) {
     error = {.kind = MailFailure::kTemporary, .text = "not a host name: " + server.host};
     return false;
@@ -129,12 +141,9 @@ bool CurlMailTransport::Send(const MailServer& server, const Credentials& login,
   }
   const std::string message = ComposeWireMail(mail, std::chrono::system_clock::now());
   std::lock_guard lock(smtp_mutex_);
-  const std::string key = SmtpKey(server, login);
-  if (std::optional<SendError> failed = std::exchange(ahead_failure_, std::nullopt)) {
-    if (ahead_failure_key_ == key) {
-      error = std::move(*failed);
-      return false;
-    }
+  if (ahead_failure) {
+    error = std::move(*ahead_failure);
+    return false;
   }
   for (;;) {
     // A kept connection that the server has closed since (it times out idle connections
