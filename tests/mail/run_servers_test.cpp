@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <set>
 #include <thread>
@@ -152,6 +153,32 @@ INSTANTIATE_TEST_SUITE_P(
                  "error: a mail could not be sent"},
         ExitCase{"settings", {{"SMTPサーバー", ""}}, 6, "error: the settings are not valid"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// libcurl is loaded ahead of the first connection, saying nothing when it cannot be: the run ends
+// at that connection with the loader's own words, as when it loaded there.
+TEST_F(RunServersTest, ALibcurlThatCannotBeLoadedEndsTheRunAtItsFirstConnection) {
+  SmtpSink sink(dir / "smtp");
+  mailbox->Add(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", "本文\n"));
+  Configure(Pop3Port(), sink.port());
+  std::filesystem::create_directories(dir / "lib");
+  std::ofstream(dir / "lib" / "libcurl.so.4").put('\0');  // not a library
+  ProcessResult result =
+      ToviUnder({"env", "LD_LIBRARY_PATH=" + (dir / "lib").string()}, {"run", "--once"});
+  EXPECT_EQ(result.exit_code, 1) << result.err;
+  const std::vector<std::string> lines = OutputLines(result.err);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().rfind("error: this command needs the library libcurl.so.4, which could "
+                               "not be loaded: " +
+                                   (dir / "lib" / "libcurl.so.4").string(),
+                               0),
+            0u)
+      << result.err;
+  // Said once, and only after the run had got as far as its start.
+  EXPECT_EQ(result.err.find("error: this command needs"), result.err.rfind("error: this command"));
+  EXPECT_LT(result.err.find("[sys] 初期化中"), result.err.find("error: this command needs"));
+  EXPECT_EQ(mailbox->Messages().size(), 1u);
+  EXPECT_EQ(sink.Count(), 0u);
+}
 
 TEST_F(RunServersTest, SendTestExitCodesSayWhatWentWrong) {
   SmtpSink sink(dir / "smtp");
