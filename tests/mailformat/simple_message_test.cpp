@@ -234,7 +234,8 @@ class MessageGenerator {
       return text + (Chance(2) ? eol : "");
     }
     if (Chance(2)) return Bytes(kJis + kSjis + SjisToEuc(kSjis) + "\r\n\r\n\n", length);
-    return Bytes(std::string("ab \t\r\n\x1b$B(\0\x80\xff", 15), length);
+    static constexpr char kControls[] = "ab \t\r\n\x1b$B(\0\x80\xff";
+    return Bytes(std::string(kControls, sizeof kControls - 1), length);
   }
 
   std::mt19937 random_;
