@@ -144,6 +144,9 @@ int Run(CommandLine& command_line, LogSink& log) {
   signal_watch.SetInterval(kSignalPoll);
   signal_watch.SetEnabled(true);
 
+  // Waited for before the first connection: a library that cannot be loaded ends the program
+  // there at once, which would leave the finished thread unjoined.
+  curl.reset();
   if (command_line.flag("retry")) assembly.relay().RetryRefused();
   const bool once = command_line.flag("once");
   // The auto-start setting starts the relay itself at its first tick; a second start would
