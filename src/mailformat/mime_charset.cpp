@@ -51,11 +51,6 @@ bool IsValidUtf8(std::string_view text) {
 
 void PinCharsetModules() { static const PinnedCharsets pinned; }
 
-bool HasHighBytes(std::string_view text) {
-  return std::any_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-
 bool ConvertStrictly(const char* to, const char* from, std::string_view text, std::string& out) {
   iconv_t cd = CachedIconv(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;

@@ -22,9 +22,6 @@ std::string UndeclaredToSjis(std::string_view bytes);
 // text is not valid in `from`). `out` holds what was converted up to there.
 bool ConvertStrictly(const char* to, const char* from, std::string_view text, std::string& out);
 
-// True when some byte is 0x80 or above, that is, the text is not plain ASCII.
-bool HasHighBytes(std::string_view text);
-
 // Keeps the charset modules the mail format needs loaded for the life of the program.
 void PinCharsetModules();
 

@@ -6,6 +6,7 @@
 #include "mailformat/header_fold.h"
 #include "mailformat/mime_charset.h"
 #include "text/base64.h"
+#include "text/code_page.h"
 
 namespace tovi {
 namespace {

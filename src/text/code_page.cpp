@@ -58,17 +58,16 @@ std::size_t SjisSequenceLength(std::string_view text) {
 
 constexpr std::string_view kUtf8Geta = "\xE3\x80\x93";
 
-// Code page 932 and UTF-8 share ASCII byte for byte, and most header values and many bodies are
-// nothing else: those need no trip through iconv.
-bool IsAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 }  // namespace
 
+bool HasHighBytes(std::string_view text) {
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
 std::string Utf8ToSjis(std::string_view utf8) {
-  if (IsAscii(utf8)) return std::string(utf8);
+  // Most header values and many bodies are plain ASCII: those need no trip through iconv.
+  if (!HasHighBytes(utf8)) return std::string(utf8);
   std::string out;
   out.reserve(utf8.size());
   RunIconv(ThreadIconv(kCodePage932, "UTF-8"), utf8, out,
@@ -80,7 +79,7 @@ std::string Utf8ToSjis(std::string_view utf8) {
 }
 
 std::string SjisToUtf8(std::string_view sjis) {
-  if (IsAscii(sjis)) return std::string(sjis);
+  if (!HasHighBytes(sjis)) return std::string(sjis);
   std::string out;
   out.reserve(sjis.size() * 3 / 2);
   AppendSjisAsUtf8(sjis, out);
@@ -93,6 +92,10 @@ void PrepareSjisConversion() {
 }
 
 void AppendSjisAsUtf8(std::string_view sjis, std::string& out) {
+  if (!HasHighBytes(sjis)) {
+    out += sjis;
+    return;
+  }
   RunIconv(ThreadIconv("UTF-8", kCodePage932), sjis, out,
            [](std::string_view rest, std::string& o) {
              o.append(kUtf8Geta);

@@ -11,6 +11,10 @@ namespace tovi {
 // The Shift_JIS bytes of "〓".
 inline constexpr std::string_view kSjisGeta = "\x81\xAC";
 
+// True when some byte is 0x80 or above, that is, the text is not plain ASCII (which code page
+// 932 and UTF-8 share byte for byte).
+bool HasHighBytes(std::string_view text);
+
 std::string Utf8ToSjis(std::string_view utf8);
 std::string SjisToUtf8(std::string_view sjis);
 // The same, appended to `out`.
