@@ -232,6 +232,15 @@ std::string SettingsStore::ReadPassword(const KeyItem& item, const std::string& 
   return base64_form ? Base64Decode(stored) : stored;
 }
 
+std::string SettingsStore::StoredPassword(const std::string& plain,
+                                          const std::optional<std::string>& stored) {
+  if (plain.empty()) return "";
+  if (stored && secrets_.IsProtected(*stored) && secrets_.Unprotect(*stored) == plain) {
+    return *stored;
+  }
+  return secrets_.Protect(plain);
+}
+
 void SettingsStore::ReadItem(const KeyItem& item, const IniDocument& ini) {
   const std::string section = Sjis(item.section);
   const std::string ident = Sjis(item.ident);
@@ -396,7 +405,7 @@ void SettingsStore::WriteItem(const KeyItem& item, IniDocument& ini) {
       return;
     case ValueType::kProtectedText: {
       const std::string& plain = std::get<std::string>(value);
-      ini.Set(section, ident, plain.empty() ? "" : secrets_.Protect(plain));
+      ini.Set(section, ident, StoredPassword(plain, ini.Get(section, ident)));
       return;
     }
     case ValueType::kBool:

@@ -87,6 +87,10 @@ class SettingsStore {
   // Copies a settings file that holds none to "tovi.ini.bad" before a save replaces it.
   void KeepUnreadableCopy(const ProgramFolder& folder);
   std::string ReadPassword(const KeyItem& item, const std::string& stored);
+  // What to store for the password `plain`: the value already stored when it opens to the same
+  // password (a fresh seal differs at every save, and would rewrite an unchanged file), else a
+  // new seal.
+  std::string StoredPassword(const std::string& plain, const std::optional<std::string>& stored);
   void LoadFormFiles(const ProgramFolder& folder);
   bool SaveFormFiles(const ProgramFolder& folder);
   void ApplyLoadSpecialCases();

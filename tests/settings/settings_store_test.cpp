@@ -1,6 +1,7 @@
 #include "settings/settings_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "settings/ini_document.h"
 #include "support/folder_fixture.h"
@@ -8,6 +9,13 @@
 
 namespace tovi {
 namespace {
+
+// The file's inode number: a file replaced by a written copy gets a new one.
+ino_t FileNumber(const std::filesystem::path& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return status.st_ino;
+}
 
 class SettingsStoreTest : public ::testing::Test, public testing::FolderFixture {
  protected:
@@ -113,6 +121,46 @@ TEST_F(SettingsStoreTest, OlderPasswordFormsAreAcceptedAndRewrittenProtected) {
     EXPECT_TRUE(secrets.IsProtected(ini.Get(Sjis("Form1\\基本設定"), ident).value_or(""))) << ident;
   }
   EXPECT_EQ(Reload().GetText("制御用パスワード"), "control-plain");
+}
+
+// A save that changes nothing leaves the file alone (not even replaced by a copy), although a
+// new seal of the same password would read differently.
+TEST_F(SettingsStoreTest, AnUnchangedPasswordKeepsItsSealAndTheFileStaysAsItWas) {
+  ASSERT_TRUE(store.LoadSettings(folder));
+  store.SetText("POPパスワード", "pop-secret");
+  store.SetText("制御用パスワード", "control-secret");
+  ASSERT_TRUE(store.SaveSettings(folder));
+  // The first reload settles the values the load corrects (a range's factory value).
+  ASSERT_TRUE(Reload().SaveSettings(folder));
+  const std::string saved = testing::ReadFile(folder.settings_file());
+  const ino_t saved_file = FileNumber(folder.settings_file());
+
+  SettingsStore& again = Reload();
+  ASSERT_TRUE(again.SaveSettings(folder));
+  EXPECT_EQ(testing::ReadFile(folder.settings_file()), saved);
+  EXPECT_EQ(FileNumber(folder.settings_file()), saved_file);
+
+  // A changed password is sealed anew; the unchanged one keeps its seal.
+  const std::string section = Sjis("Form1\\基本設定");
+  const std::optional<std::string> control_seal = IniDocument(saved).Get(section, "119");
+  again.SetText("POPパスワード", "pop-changed");
+  ASSERT_TRUE(again.SaveSettings(folder));
+  IniDocument ini(testing::ReadFile(folder.settings_file()));
+  EXPECT_NE(ini.Get(section, "6"), IniDocument(saved).Get(section, "6"));
+  EXPECT_TRUE(secrets.IsProtected(ini.Get(section, "6").value_or("")));
+  EXPECT_EQ(ini.Get(section, "119"), control_seal);
+  EXPECT_EQ(Reload().GetText("POPパスワード"), "pop-changed");
+  EXPECT_EQ(reloaded->GetText("制御用パスワード"), "control-secret");
+}
+
+// A seal this user cannot open loads as no password; the password set again is sealed anew.
+TEST_F(SettingsStoreTest, APasswordSetOverAnotherUsersSealIsSealedWithOurs) {
+  SodiumSecretStore other(dir / "other.key");
+  WriteSettings("[Form1\\基本設定]\n6=" + other.Protect("pop-secret") + "\n");
+  ASSERT_TRUE(store.LoadSettings(folder));
+  store.SetText("POPパスワード", "pop-secret");
+  ASSERT_TRUE(store.SaveSettings(folder));
+  EXPECT_EQ(Reload().GetText("POPパスワード"), "pop-secret");
 }
 
 TEST_F(SettingsStoreTest, PasswordSealedByAnotherUserLoadsEmptyWithANotice) {
