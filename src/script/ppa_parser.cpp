@@ -125,7 +125,8 @@ Operator OperatorOf(const std::string& text) {
 }
 
 Keyword KeywordOf(const std::string& upper) {
-  static const std::pair<const char*, Keyword> kWords[] = {
+  // Views, so that a word of another length is passed over without reading its letters.
+  static constexpr std::pair<std::string_view, Keyword> kWords[] = {
       {"BEGIN", kwBegin},   {"END", kwEnd},
       {"REPEAT", kwRepeat}, {"UNTIL", kwUntil},
       {"CASE", kwCase},     {"IF", kwIf},
