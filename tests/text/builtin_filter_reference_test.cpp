@@ -314,6 +314,59 @@ TEST(BuiltInFilterReferenceTest, ListedEntriesApplyInListOrderOverEachOthersRemo
   }
 }
 
+// Texts of a few hundred to a few thousand bytes, long enough to be searched in stretches side by
+// side, where the listed entries occur every few characters: entries that overlap one another or
+// themselves, that are prefixes of others, that appear twice in the list, that start with a byte
+// which is often a trail byte, and that come to occur (or stop occurring) only as earlier entries
+// close the text up.
+TEST(BuiltInFilterReferenceTest, ListedEntriesOverLongTexts) {
+  const std::vector<std::string> pieces = {
+      "-", "#",  "=",       "a",       "\x81",     "\x83",     "[",        "\x5C",
+      " ", "\n", Sjis("■"), Sjis("□"), Sjis("ソ"), Sjis("ー"), Sjis("表"), "\xE0"};
+  const std::vector<std::string> filler = {"abcdefgh", Sjis("ひらがな"), Sjis("漢字表示"),
+                                           "0123456789"};
+  std::uint32_t seed = 29;
+  auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  auto random_pieces = [&](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += pieces[next() % pieces.size()];
+    return text;
+  };
+  for (int round = 0; round < 1500; ++round) {
+    BuiltInFilterOptions options;
+    options.delete_repeats = true;
+    options.merge_repeats = next() % 2 == 0;
+    for (int e = 1 + static_cast<int>(next() % 8); e > 0; --e) {
+      const bool again = !options.repeated_strings.empty() && next() % 8 == 0;
+      if (again) {
+        options.repeated_strings.push_back(
+            options.repeated_strings[next() % options.repeated_strings.size()]);
+      } else if (!options.repeated_strings.empty() && next() % 4 == 0) {
+        // An entry that starts or ends with another one.
+        const std::string& other =
+            options.repeated_strings[next() % options.repeated_strings.size()];
+        options.repeated_strings.push_back(next() % 2 == 0 ? other + random_pieces(1)
+                                                           : random_pieces(1) + other);
+      } else {
+        options.repeated_strings.push_back(random_pieces(1 + static_cast<int>(next() % 3)));
+      }
+    }
+    if (next() % 16 == 0) options.repeated_strings.push_back("");
+    std::string text;
+    for (int target = 256 + static_cast<int>(next() % 3000);
+         static_cast<int>(text.size()) < target;) {
+      if (next() % 4 == 0) {
+        text += filler[next() % filler.size()];
+      } else {
+        text += random_pieces(1 + static_cast<int>(next() % 3));
+      }
+    }
+    ASSERT_EQ(BuiltInFilter(text, options), Reference(text, options, false))
+        << "round " << round << " list " << testing::PrintToString(options.repeated_strings)
+        << " text " << testing::PrintToString(text);
+  }
+}
+
 TEST(BuiltInFilterReferenceTest, ListedEntriesTable) {
   struct Case {
     std::string text;
@@ -321,10 +374,33 @@ TEST(BuiltInFilterReferenceTest, ListedEntriesTable) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {"-##-", {"##", "--"}, ""},           {"-##-", {"--", "##"}, "--"},
-      {"a-#=#-b", {"=", "##", "--"}, "ab"}, {"a-#=#-b", {"--", "##", "="}, "a-##-b"},
-      {"xx###yy", {"##", "x#y"}, "xy"},     {Sjis("ソ[[ー"), {"\x5C[", "[["}, Sjis("ソー")},
+      {"-##-", {"##", "--"}, ""},
+      {"-##-", {"--", "##"}, "--"},
+      {"a-#=#-b", {"=", "##", "--"}, "ab"},
+      {"a-#=#-b", {"--", "##", "="}, "a-##-b"},
+      {"xx###yy", {"##", "x#y"}, "xy"},
+      {Sjis("ソ[[ー"), {"\x5C[", "[["}, Sjis("ソー")},
       {"==\x81=", {"\x81=", "=="}, ""},
+      // "--" comes to occur when "#" goes, but "-y" has taken its second byte by then.
+      {"x-#-y", {"#", "-y", "--"}, "x-"},
+      {"x-#-y", {"#", "--", "-y"}, "xy"},
+      // A match that a removal closes up does not start on a trail byte, but does after ASCII.
+      {"x\x83\x5C#[", {"#", "\x5C["}, "x\x83\x5C["},
+      {"xa\x5C#[", {"#", "\x5C["}, "xa"},
+      // The lead bytes before a match are counted across a removal.
+      {"\x81\x81#\x81=", {"#", "\x81="}, "\x81\x81"},
+      {"\x81\x81#\x81\x81=", {"#", "\x81="}, "\x81\x81\x81\x81="},
+      // The count stops at the end of the entry's previous match, so the lead byte left after
+      // it pairs with the next match's first byte.
+      {"a\x81\x81"
+       "a\x81",
+       {"a\x81"},
+       "\x81"
+       "a\x81"},
+      // Entries that are prefixes of one another, each closing the text up for the next.
+      {"--#--##-", {"#", "--", "-"}, ""},
+      {"a-ab", {"-", "ab", "aab"}, "a"},
+      {"a-ab", {"-", "aab", "ab"}, ""},
   };
   for (const Case& c : cases) {
     BuiltInFilterOptions options;
