@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <utility>
 
+#include "text/builtin_filter_listed.h"
 #include "text/byte_find.h"
 #include "text/filter_late_steps.h"
 #include "text/sjis.h"
 #include "text/sjis_literal.h"
-#include "text/string_set_automaton.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -170,35 +169,6 @@ void DeleteRepeatedRuns(std::string& text, bool merge) {
   std::move(rewriter).Finish();
 }
 
-// The repeated-string list: each entry in list order removes every occurrence of itself from what
-// the entries before it left. One walk of the automaton finds the entries that occur at all; an
-// entry that does not can only come to occur where a removal closed the text up, so after each
-// removal only the stretches around its joins are walked again.
-// Building the automaton costs more than walking a short mail with it, and the list changes only
-// when the user edits it: each thread keeps the one it built last.
-const StringSetAutomaton& AutomatonFor(const std::vector<std::string>& list) {
-  thread_local std::vector<std::string> built_for;
-  thread_local std::optional<StringSetAutomaton> automaton;
-  if (!automaton || built_for != list) {
-    automaton.emplace(list);
-    built_for = list;
-  }
-  return *automaton;
-}
-
-void DeleteListedStrings(std::string& text, const std::vector<std::string>& list) {
-  const StringSetAutomaton& automaton = AutomatonFor(list);
-  std::vector<bool> occurs(list.size(), false);
-  automaton.MarkOccurring(text, occurs);
-  std::vector<std::size_t> joins;
-  for (std::size_t k = 0; k < list.size(); ++k) {
-    if (!occurs[k]) continue;
-    joins.clear();
-    SjisEraseAll(text, list[k], &joins);
-    automaton.MarkAcrossJoins(text, joins, occurs);
-  }
-}
-
 // The line-break mark: nullptr when the stored choice is none of the known items (the line feeds
 // stay).
 const std::string* LineBreakMark(std::string_view choice) {
@@ -266,7 +236,7 @@ std::string BuiltInFilter(std::string_view input, const BuiltInFilterOptions& op
   std::string text = CopyWithoutReturns(input, options.delete_quoted_lines, options.delete_tabs);
   if (options.delete_repeats) {
     DeleteRepeatedRuns(text, options.merge_repeats);
-    DeleteListedStrings(text, options.repeated_strings);
+    EraseListedStrings(text, options.repeated_strings);
   }
   if (options.delete_box_drawing || options.delete_special || options.delete_urls ||
       options.delete_spaces || options.delete_full_stops || options.convert_punctuation ||

@@ -66,6 +66,7 @@ constexpr std::size_t kShortestSplit = 256;
 StringSetAutomaton::StringSetAutomaton(const std::vector<std::string>& strings) {
   Automaton automaton = Build(strings);
   for (const std::string& s : strings) {
+    lengths_.push_back(s.size());
     longest_ = std::max(longest_, s.size());
     for (unsigned char byte : s) {
       if (class_[byte] == 0) class_[byte] = static_cast<std::uint16_t>(classes_++);
@@ -97,34 +98,51 @@ StringSetAutomaton::StringSetAutomaton(const std::vector<std::string>& strings) 
       classes_;
 }
 
-void StringSetAutomaton::MarkEnds(Row row, std::vector<bool>& found) const {
-  for (std::size_t k : ends_[row / classes_]) found[k] = true;
-}
-
 StringSetAutomaton::Row StringSetAutomaton::Walk(std::string_view text, std::size_t from,
-                                                 std::size_t to, Row row,
-                                                 std::vector<bool>& found) const {
+                                                 std::size_t to, Row row, Ends& ends) const {
   for (std::size_t i = from; i < to; ++i) {
     row = Step(row, static_cast<unsigned char>(text[i]));
-    if (EndsIn(row)) MarkEnds(row, found);
+    if (EndsIn(row)) ends.push_back({.last = i, .row = row});
   }
   return row;
 }
 
-void StringSetAutomaton::MarkOccurring(std::string_view text, std::vector<bool>& found) const {
+void StringSetAutomaton::AddStarts(const Ends& ends, std::size_t limit,
+                                   std::vector<std::vector<std::size_t>>& starts) const {
+  for (const End& end : ends) {
+    for (std::size_t k : ends_[end.row / classes_]) {
+      const std::size_t start = end.last + 1 - lengths_[k];
+      if (start < limit) starts[k].push_back(start);
+    }
+  }
+}
+
+void StringSetAutomaton::FindAll(std::string_view text,
+                                 std::vector<std::vector<std::size_t>>& starts) const {
+  starts.resize(lengths_.size());
+  for (std::vector<std::size_t>& list : starts) list.clear();
   if (longest_ == 0) return;
   if (text.size() < kShortestSplit) {
-    Walk(text, 0, text.size(), 0, found);
+    Ends ends;
+    Walk(text, 0, text.size(), 0, ends);
+    AddStarts(ends, text.size(), starts);
     return;
   }
-  WalkSideBySide(text, found);
+  std::vector<Ends> ends(kStreams);
+  WalkSideBySide(text, ends);
+  // Stretch by stretch, so that each string's starts come in order; a stretch's walk ran on into
+  // the next one only to finish the strings that started in it.
+  const std::size_t length = text.size() / kStreams;
+  for (std::size_t k = 0; k < kStreams; ++k) {
+    AddStarts(ends[k], k + 1 < kStreams ? (k + 1) * length : text.size(), starts);
+  }
 }
 
 // Stretch k holds the starts [k * length, (k + 1) * length) (the last one the rest); its walk
 // begins at the root at its first start and runs on until every string starting in it has
 // ended, longest_ - 1 bytes into the next stretch. The four walks are written out so that their
-// states stay in registers.
-void StringSetAutomaton::WalkSideBySide(std::string_view text, std::vector<bool>& found) const {
+// states stay in registers; ends[k] receives stretch k's ends in order.
+void StringSetAutomaton::WalkSideBySide(std::string_view text, std::vector<Ends>& ends) const {
   static_assert(kStreams == 4);
   const std::size_t length = text.size() / kStreams;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -137,39 +155,18 @@ void StringSetAutomaton::WalkSideBySide(std::string_view text, std::vector<bool>
     r2 = next[r2 + class_[bytes[2 * length + i]]];
     r3 = next[r3 + class_[bytes[3 * length + i]]];
     if ((r0 >= first_ending) | (r1 >= first_ending) | (r2 >= first_ending) | (r3 >= first_ending)) {
-      for (Row row : {r0, r1, r2, r3}) {
-        if (EndsIn(row)) MarkEnds(row, found);
-      }
+      if (r0 >= first_ending) ends[0].push_back({.last = i, .row = r0});
+      if (r1 >= first_ending) ends[1].push_back({.last = length + i, .row = r1});
+      if (r2 >= first_ending) ends[2].push_back({.last = 2 * length + i, .row = r2});
+      if (r3 >= first_ending) ends[3].push_back({.last = 3 * length + i, .row = r3});
     }
   }
   const std::array<Row, kStreams> rows = {r0, r1, r2, r3};
   for (std::size_t k = 0; k + 1 < kStreams; ++k) {
     const std::size_t end = (k + 1) * length;
-    Walk(text, end, std::min(text.size(), end + longest_ - 1), rows[k], found);
+    Walk(text, end, std::min(text.size(), end + longest_ - 1), rows[k], ends[k]);
   }
-  Walk(text, kStreams * length, text.size(), rows[kStreams - 1], found);
-}
-
-void StringSetAutomaton::MarkAcrossJoins(std::string_view text,
-                                         const std::vector<std::size_t>& joins,
-                                         std::vector<bool>& found) const {
-  if (longest_ < 2) return;  // a single byte cannot straddle anything
-  // An occurrence straddling join p starts after p - longest_ and ends before p + longest_;
-  // windows that overlap are walked as one.
-  std::size_t walked = 0;
-  Row row = 0;
-  for (std::size_t join : joins) {
-    const std::size_t from = join >= longest_ - 1 ? join - (longest_ - 1) : 0;
-    const std::size_t to = std::min(text.size(), join + longest_ - 1);
-    if (from > walked) {
-      walked = from;
-      row = 0;
-    }
-    if (to > walked) {
-      row = Walk(text, walked, to, row, found);
-      walked = to;
-    }
-  }
+  Walk(text, kStreams * length, text.size(), rows[kStreams - 1], ends[kStreams - 1]);
 }
 
 }  // namespace tovi

@@ -1,8 +1,7 @@
 #pragma once
-// Finds which of a set of byte strings occur in a text, in one pass over it however many strings
-// there are (an Aho-Corasick automaton over bytes). It answers "does it occur at all", not where,
-// and it ignores character boundaries: a caller that needs Shift_JIS rules uses it to skip the
-// strings that cannot match, and then searches the others with those rules.
+// Finds where a set of byte strings occur in a text, in one pass over it however many strings
+// there are (an Aho-Corasick automaton over bytes). It ignores character boundaries: a caller
+// that needs Shift_JIS rules judges each place it reports by them.
 
 #include <array>
 #include <cstddef>
@@ -18,13 +17,21 @@ class StringSetAutomaton {
   // Empty strings never occur.
   explicit StringSetAutomaton(const std::vector<std::string>& strings);
 
-  // Sets found[k] for every string k that occurs in `text` (found has one slot per string).
-  void MarkOccurring(std::string_view text, std::vector<bool>& found) const;
+  // starts[k] receives the start of every place where string k occurs in `text`, overlapping
+  // ones included, in order (starts is resized to one list per string).
+  void FindAll(std::string_view text, std::vector<std::vector<std::size_t>>& starts) const;
 
-  // As MarkOccurring, but only for occurrences that straddle one of `joins` (sorted positions
-  // of `text`): those the text closing up at a join may have made.
-  void MarkAcrossJoins(std::string_view text, const std::vector<std::size_t>& joins,
-                       std::vector<bool>& found) const;
+  // Calls found(start, k) for every place where string k occurs in `text`, by where it ends; for
+  // short texts, walked in one stretch.
+  template <typename Found>
+  void ForEachIn(std::string_view text, Found found) const {
+    Row row = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      row = Step(row, static_cast<unsigned char>(text[i]));
+      if (!EndsIn(row)) continue;
+      for (std::size_t k : ends_[row / classes_]) found(i + 1 - lengths_[k], k);
+    }
+  }
 
  private:
   // Bytes that no string holds are one class, the others one class each, so that the table
@@ -35,16 +42,24 @@ class StringSetAutomaton {
   using Row = std::uint32_t;
   Row Step(Row row, unsigned char byte) const { return next_[row + class_[byte]]; }
   bool EndsIn(Row row) const { return row >= first_ending_row_; }
-  void MarkEnds(Row row, std::vector<bool>& found) const;
-  // Walks text[from, to) from `row`, marking what ends there; returns the row reached.
-  Row Walk(std::string_view text, std::size_t from, std::size_t to, Row row,
-           std::vector<bool>& found) const;
-  void WalkSideBySide(std::string_view text, std::vector<bool>& found) const;
+  // Where a walk stood when some string ended: the last byte's position and the row reached.
+  struct End {
+    std::size_t last = 0;
+    Row row = 0;
+  };
+  using Ends = std::vector<End>;
+  // Walks text[from, to) from `row`, noting where strings end; returns the row reached.
+  Row Walk(std::string_view text, std::size_t from, std::size_t to, Row row, Ends& ends) const;
+  void WalkSideBySide(std::string_view text, std::vector<Ends>& ends) const;
+  // Adds the strings that end at each of `ends` and start before `limit` to `starts`.
+  void AddStarts(const Ends& ends, std::size_t limit,
+                 std::vector<std::vector<std::size_t>>& starts) const;
 
   std::array<std::uint16_t, 256> class_{};      // 0 for the bytes no string holds
   Row classes_ = 1;                             // the number of classes
   std::vector<Row> next_;                       // the transition table, a row per state
   std::vector<std::vector<std::size_t>> ends_;  // the strings that end in each state
+  std::vector<std::size_t> lengths_;            // of each string
   Row first_ending_row_ = 0;
   std::size_t longest_ = 0;
 };

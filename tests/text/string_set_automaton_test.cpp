@@ -2,17 +2,37 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tovi {
 namespace {
 
-// Against std::string_view::find, over texts short and long enough to be walked in stretches,
-// with strings of a few bytes of a small alphabet so that they occur at every place, across the
-// stretches' borders included.
-TEST(StringSetAutomatonTest, MarksTheStringsThatOccur) {
+// Every place each string occurs at, overlapping ones included, found by std::string::find from
+// every position.
+std::vector<std::size_t> PlacesOf(const std::string& text, const std::string& s) {
+  std::vector<std::size_t> places;
+  if (s.empty()) return places;
+  for (std::size_t at = text.find(s); at != std::string::npos; at = text.find(s, at + 1)) {
+    places.push_back(at);
+  }
+  return places;
+}
+
+std::vector<std::vector<std::size_t>> FindAll(const std::vector<std::string>& strings,
+                                              const std::string& text) {
+  std::vector<std::vector<std::size_t>> starts;
+  StringSetAutomaton(strings).FindAll(text, starts);
+  return starts;
+}
+
+// Against std::string::find, over texts short and long enough to be walked in stretches, with
+// strings of a few bytes of a small alphabet (some of them prefixes or suffixes of others, some
+// twice in the list) so that they occur at every place, across the stretches' borders included.
+TEST(StringSetAutomatonTest, FindsEveryPlaceEachStringOccursAt) {
   std::uint32_t seed = 5;
   auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
   const std::string alphabet = "ab\x81\xA1";
@@ -23,23 +43,45 @@ TEST(StringSetAutomatonTest, MarksTheStringsThatOccur) {
   };
   for (int round = 0; round < 2000; ++round) {
     std::vector<std::string> strings;
-    for (std::size_t k = next() % 6; k > 0; --k) strings.push_back(random_string(next() % 9));
+    for (std::size_t k = next() % 6; k > 0; --k) {
+      if (!strings.empty() && next() % 4 == 0) {
+        const std::string& other = strings[next() % strings.size()];
+        strings.push_back(next() % 2 == 0 ? other : other + random_string(1 + next() % 2));
+      } else {
+        strings.push_back(random_string(next() % 9));
+      }
+    }
     // Long strings are rare in random text: put some where a border may cut them.
     std::string text = random_string(next() % 1200);
-    if (!strings.empty() && !text.empty()) {
-      const std::string& planted = strings[next() % strings.size()];
-      text.replace(next() % text.size(), planted.size(), planted);
+    for (int planted = 0; planted < 3 && !strings.empty() && !text.empty(); ++planted) {
+      const std::string& s = strings[next() % strings.size()];
+      text.replace(next() % text.size(), s.size(), s);
     }
-    const StringSetAutomaton automaton(strings);
-    std::vector<bool> found(strings.size(), false);
-    automaton.MarkOccurring(text, found);
+    const std::vector<std::vector<std::size_t>> starts = FindAll(strings, text);
+    ASSERT_EQ(starts.size(), strings.size());
     for (std::size_t k = 0; k < strings.size(); ++k) {
-      const bool occurs = !strings[k].empty() && text.find(strings[k]) != std::string::npos;
-      ASSERT_EQ(found[k], occurs) << "round " << round << " string "
-                                  << testing::PrintToString(strings[k]) << " text size "
-                                  << text.size();
+      ASSERT_EQ(starts[k], PlacesOf(text, strings[k]))
+          << "round " << round << " string " << testing::PrintToString(strings[k]) << " text size "
+          << text.size();
     }
   }
+}
+
+// ForEachIn reports the same places, by where they end.
+TEST(StringSetAutomatonTest, ForEachInReportsEachPlaceByItsEnd) {
+  const std::vector<std::string> strings = {"aa", "a", "", "ba", "aa"};
+  const StringSetAutomaton automaton(strings);
+  std::vector<std::pair<std::size_t, std::size_t>> found;
+  automaton.ForEachIn("baab",
+                      [&](std::size_t start, std::size_t k) { found.emplace_back(start, k); });
+  std::sort(found.begin(), found.end(), [&](const auto& x, const auto& y) {
+    return x.first + strings[x.second].size() < y.first + strings[y.second].size() ||
+           (x.first + strings[x.second].size() == y.first + strings[y.second].size() &&
+            x.second < y.second);
+  });
+  const std::vector<std::pair<std::size_t, std::size_t>> expected = {
+      {1, 1}, {0, 3}, {1, 0}, {2, 1}, {1, 4}};
+  EXPECT_EQ(found, expected);
 }
 
 // Strings that hold every byte value leave no byte outside them: 257 classes would not fit a byte.
@@ -48,12 +90,10 @@ TEST(StringSetAutomatonTest, StringsHoldingEveryByte) {
   for (int byte = 0; byte < 256; ++byte) all += static_cast<char>(byte);
   const std::vector<std::string> strings = {all, std::string("\xFF\x00", 2), "zz"};
   const std::string text = std::string(300, 'a') + all.substr(250) + std::string(2, '\0');
-  std::vector<bool> found(strings.size(), false);
-  StringSetAutomaton(strings).MarkOccurring(text, found);
-  EXPECT_EQ(found, (std::vector<bool>{false, true, false}));
-  std::vector<bool> all_found(strings.size(), false);
-  StringSetAutomaton(strings).MarkOccurring(all + std::string(1, '\0') + "zz", all_found);
-  EXPECT_EQ(all_found, (std::vector<bool>{true, true, true}));
+  std::vector<std::vector<std::size_t>> starts = FindAll(strings, text);
+  EXPECT_EQ(starts, (std::vector<std::vector<std::size_t>>{{}, {text.size() - 3}, {}}));
+  starts = FindAll(strings, all + std::string(1, '\0') + "zz");
+  EXPECT_EQ(starts, (std::vector<std::vector<std::size_t>>{{0}, {255}, {257}}));
 }
 
 }  // namespace
