@@ -148,8 +148,8 @@ void TakePlaces(std::string_view text, std::size_t length, const std::vector<std
             [](const Place& a, const Place& b) { return a.first < b.first; });
   std::size_t previous_last = kNone;
   auto take = [&](const Place& place) {
-    if (previous_last != kNone && place.first <= previous_last) return;
-    // Valid while all of its bytes are kept: only the ones between them are removed.
+    // Valid while all of its bytes are kept (only the ones between them are removed), which also
+    // rules out a place overlapping the entry's previous removal.
     const std::size_t between = place.last - place.first + 1 - length;
     if (between == 0 ? !removed.NoneIn(place.first, place.last)
                      : removed.CountIn(place.first, place.last) != between) {
