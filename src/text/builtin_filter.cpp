@@ -118,11 +118,15 @@ char* CopyLines(std::string_view text, bool tabs, char* end) {
 }
 
 // The first copy of the text: carriage returns always go, tabs when asked; with quoted lines
-// asked, the lines as CopyLines makes them.
-std::string CopyWithoutReturns(std::string_view text, bool quoted_lines, bool tabs) {
+// asked, the lines as CopyLines makes them. Room is kept for `growth` more bytes per byte of the
+// copy, which the line-break step may fill in place.
+std::string CopyWithoutReturns(std::string_view text, bool quoted_lines, bool tabs,
+                               std::size_t growth) {
   // Written into a buffer sized for the worst case: a line break of one byte or none (the last
   // line's) becomes one line feed, so the text grows by one byte at most.
-  std::string out(text.size() + 1, '\0');
+  std::string out;
+  out.reserve((text.size() + 1) * (1 + growth));
+  out.resize(text.size() + 1);
   char* end = quoted_lines ? CopyLines(text, tabs, out.data())
                            : CopyKept(text, /*returns=*/true, tabs, out.data());
   out.resize(end - out.data());
@@ -185,7 +189,11 @@ const std::string* LineBreakMark(std::string_view choice) {
   return nullptr;
 }
 
-// The last step: the result is built here when a mark is longer than the line feed it replaces.
+// The last step. A mark longer than the line feed it replaces makes the text longer: it is moved
+// up in place from its end, into the room the first copy kept, 16 bytes at a time between line
+// feeds. The written end never falls below the read end (each line feed still ahead adds the
+// mark's extra bytes), so a block stored whole just below the written end overwrites only bytes
+// already read.
 void ReplaceLineFeeds(std::string& text, const std::string& mark) {
   // A line feed is never part of a double-byte character, so bytes can be looked at alone.
   if (mark.size() <= 1) {
@@ -197,43 +205,53 @@ void ReplaceLineFeeds(std::string& text, const std::string& mark) {
     return;
   }
   const std::size_t feeds = CountByte(text, '\n');
-  // Room for a block beyond the result: each block of 16 bytes is stored whole before the line
-  // feed in it is looked for, and the result cut back at the end.
-  std::string out(text.size() + feeds * (mark.size() - 1) + kBlockBytes, '\0');
-  char* end = out.data();
-  std::size_t from = 0;
+  std::size_t from = text.size();  // the bytes before `from` are still to move
+  text.resize(text.size() + feeds * (mark.size() - 1));
+  char* const data = text.data();
+  std::size_t to = text.size();  // where they end
+  auto put_mark = [&] {
+    to -= mark.size();
+    std::memcpy(data + to, mark.data(), mark.size());
+  };
 #if defined(__SSE2__)
   const __m128i feed = _mm_set1_epi8('\n');
-  while (from + kBlockBytes <= text.size()) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(end), block);
+  while (to > from && from >= kBlockBytes) {
+    const __m128i block =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from - kBlockBytes));
     const unsigned feeds_here =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, feed)));
     if (feeds_here == 0) {
-      end += kBlockBytes;
-      from += kBlockBytes;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(data + to - kBlockBytes), block);
+      to -= kBlockBytes;
+      from -= kBlockBytes;
       continue;
     }
-    const unsigned before = static_cast<unsigned>(__builtin_ctz(feeds_here));
-    end = std::copy(mark.begin(), mark.end(), end + before);
-    from += before + 1;
+    // The bytes after the block's last line feed; those before it are read again.
+    const std::size_t after = kBlockBytes - 1 - (31 - __builtin_clz(feeds_here));
+    std::memmove(data + to - after, data + from - after, after);
+    to -= after;
+    from -= after + 1;
+    put_mark();
   }
 #endif
-  for (; from < text.size(); ++from) {
-    if (text[from] == '\n') {
-      end = std::copy(mark.begin(), mark.end(), end);
+  while (to > from) {
+    const char byte = data[--from];
+    if (byte == '\n') {
+      put_mark();
     } else {
-      *end++ = text[from];
+      data[--to] = byte;
     }
   }
-  out.resize(end - out.data());
-  text = std::move(out);
 }
 
 }  // namespace
 
 std::string BuiltInFilter(std::string_view input, const BuiltInFilterOptions& options) {
-  std::string text = CopyWithoutReturns(input, options.delete_quoted_lines, options.delete_tabs);
+  const std::string* mark =
+      options.convert_line_breaks ? LineBreakMark(options.line_break_choice) : nullptr;
+  const std::size_t growth = mark != nullptr && mark->size() > 1 ? mark->size() - 1 : 0;
+  std::string text =
+      CopyWithoutReturns(input, options.delete_quoted_lines, options.delete_tabs, growth);
   if (options.delete_repeats) {
     DeleteRepeatedRuns(text, options.merge_repeats);
     EraseListedStrings(text, options.repeated_strings);
@@ -243,11 +261,7 @@ std::string BuiltInFilter(std::string_view input, const BuiltInFilterOptions& op
       options.half_width) {
     RunLateSteps(text, options);
   }
-  if (options.convert_line_breaks) {
-    if (const std::string* mark = LineBreakMark(options.line_break_choice)) {
-      ReplaceLineFeeds(text, *mark);
-    }
-  }
+  if (mark != nullptr) ReplaceLineFeeds(text, *mark);
   return text;
 }
 
