@@ -28,7 +28,10 @@ constexpr std::size_t kNone = std::string::npos;
 // The bytes of the text the entries have removed, one bit each.
 class RemovedBytes {
  public:
-  explicit RemovedBytes(std::size_t size) : words_((size + kBits - 1) / kBits, 0), size_(size) {}
+  // Over `words`, which it clears.
+  RemovedBytes(std::size_t size, std::vector<std::uint64_t>& words) : words_(words), size_(size) {
+    words_.assign((size + kBits - 1) / kBits, 0);
+  }
 
   // Marks [first, last] removed.
   void Set(std::size_t first, std::size_t last) {
@@ -91,7 +94,7 @@ class RemovedBytes {
     return mask;
   }
 
-  std::vector<std::uint64_t> words_;
+  std::vector<std::uint64_t>& words_;
   std::size_t size_;
 };
 
@@ -230,22 +233,37 @@ const ListSearch& ListSearchFor(const std::vector<std::string>& list) {
 }  // namespace
 
 void EraseListedStrings(std::string& text, const std::vector<std::string>& list) {
+  // The room of the last call, kept per thread: asked for afresh for each text, it would cost page
+  // faults of its own. Room a very long text needed is given back.
+  struct Room {
+    std::vector<std::vector<std::size_t>> starts;
+    std::vector<std::uint64_t> removed;
+    std::vector<std::vector<Place>> closed_up;
+    std::vector<Place> taken;
+  };
+  thread_local Room room;
+  constexpr std::size_t kLongestKeptRoom = std::size_t{8} << 20;
   const ListSearch& search = ListSearchFor(list);
-  std::vector<std::vector<std::size_t>> starts;
-  search.automaton.FindAll(text, starts);
-  if (std::all_of(starts.begin(), starts.end(), [](const auto& s) { return s.empty(); })) return;
-  RemovedBytes removed(text.size());
-  std::vector<std::vector<Place>> closed_up(list.size());
-  std::vector<Place> taken;
+  search.automaton.FindAll(text, room.starts);
+  if (std::all_of(room.starts.begin(), room.starts.end(),
+                  [](const auto& s) { return s.empty(); })) {
+    return;
+  }
+  RemovedBytes removed(text.size(), room.removed);
+  room.closed_up.resize(list.size());
+  for (std::vector<Place>& places : room.closed_up) places.clear();
   bool any_taken = false;
   for (std::size_t k = 0; k < list.size(); ++k) {
-    taken.clear();
-    TakePlaces(text, list[k].size(), starts[k], closed_up[k], removed, taken);
-    if (taken.empty()) continue;
+    room.taken.clear();
+    TakePlaces(text, list[k].size(), room.starts[k], room.closed_up[k], removed, room.taken);
+    if (room.taken.empty()) continue;
     any_taken = true;
-    if (search.longest_after[k] >= 2) FindClosedUp(text, search, k, taken, removed, closed_up);
+    if (search.longest_after[k] >= 2) {
+      FindClosedUp(text, search, k, room.taken, removed, room.closed_up);
+    }
   }
   if (any_taken) RemoveMarked(text, removed);
+  if (text.size() > kLongestKeptRoom) room = Room{};
 }
 
 }  // namespace tovi

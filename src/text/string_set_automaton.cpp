@@ -61,6 +61,9 @@ Automaton Build(const std::vector<std::string>& strings) {
 constexpr std::size_t kStreams = 4;
 constexpr std::size_t kShortestSplit = 256;
 
+// The longest text whose walk's room is kept for the next one.
+constexpr std::size_t kLongestKeptRoom = std::size_t{8} << 20;
+
 }  // namespace
 
 StringSetAutomaton::StringSetAutomaton(const std::vector<std::string>& strings) {
@@ -128,7 +131,10 @@ void StringSetAutomaton::FindAll(std::string_view text,
     AddStarts(ends, text.size(), starts);
     return;
   }
-  std::vector<Ends> ends(kStreams);
+  // Kept per thread: asked for afresh for each text, the room would cost page faults of its own.
+  // Room a very long text needed is given back.
+  thread_local std::vector<Ends> ends(kStreams);
+  for (Ends& stretch : ends) stretch.clear();
   WalkSideBySide(text, ends);
   // Stretch by stretch, so that each string's starts come in order; a stretch's walk ran on into
   // the next one only to finish the strings that started in it.
@@ -136,6 +142,7 @@ void StringSetAutomaton::FindAll(std::string_view text,
   for (std::size_t k = 0; k < kStreams; ++k) {
     AddStarts(ends[k], k + 1 < kStreams ? (k + 1) * length : text.size(), starts);
   }
+  if (text.size() > kLongestKeptRoom) ends = std::vector<Ends>(kStreams);
 }
 
 // Stretch k holds the starts [k * length, (k + 1) * length) (the last one the rest); its walk
