@@ -85,20 +85,20 @@ StringSetAutomaton::StringSetAutomaton(const std::vector<std::string>& strings) 
   for (State s = 0; s < count; ++s) order[s] = s;
   std::stable_partition(order.begin(), order.end(),
                         [&](State s) { return automaton.ends[s].empty(); });
+  while ((Row{1} << row_shift_) < classes_) ++row_shift_;
   std::vector<Row> row_of(count);
-  for (State place = 0; place < count; ++place) row_of[order[place]] = place * classes_;
-  next_.resize(count * classes_);
+  for (State place = 0; place < count; ++place) row_of[order[place]] = place << row_shift_;
+  next_.resize(count << row_shift_);
   ends_.resize(count);
   for (State s = 0; s < count; ++s) {
     for (Row c = 0; c < classes_; ++c) {
       next_[row_of[s] + c] = row_of[automaton.next[s * 256 + example[c]]];
     }
-    ends_[row_of[s] / classes_] = std::move(automaton.ends[s]);
+    ends_[StateOf(row_of[s])] = std::move(automaton.ends[s]);
   }
-  first_ending_row_ =
-      static_cast<Row>(std::count_if(ends_.begin(), ends_.end(),
-                                     [](const auto& ends) { return ends.empty(); })) *
-      classes_;
+  first_ending_row_ = static_cast<Row>(std::count_if(ends_.begin(), ends_.end(),
+                                                     [](const auto& ends) { return ends.empty(); }))
+                      << row_shift_;
 }
 
 StringSetAutomaton::Row StringSetAutomaton::Walk(std::string_view text, std::size_t from,
@@ -113,7 +113,7 @@ StringSetAutomaton::Row StringSetAutomaton::Walk(std::string_view text, std::siz
 void StringSetAutomaton::AddStarts(const Ends& ends, std::size_t limit,
                                    std::vector<std::vector<std::size_t>>& starts) const {
   for (const End& end : ends) {
-    for (std::size_t k : ends_[end.row / classes_]) {
+    for (std::size_t k : ends_[StateOf(end.row)]) {
       const std::size_t start = end.last + 1 - lengths_[k];
       if (start < limit) starts[k].push_back(start);
     }

@@ -29,18 +29,20 @@ class StringSetAutomaton {
     for (std::size_t i = 0; i < text.size(); ++i) {
       row = Step(row, static_cast<unsigned char>(text[i]));
       if (!EndsIn(row)) continue;
-      for (std::size_t k : ends_[row / classes_]) found(i + 1 - lengths_[k], k);
+      for (std::size_t k : ends_[StateOf(row)]) found(i + 1 - lengths_[k], k);
     }
   }
 
  private:
   // Bytes that no string holds are one class, the others one class each, so that the table
   // has a column per class rather than per byte and stays in the first-level cache. A state is
-  // held as the offset of its row (its number times the class count), so that a step is one
-  // addition and one load; the states some string ends in come last, so that a step tells
-  // whether one ends by a comparison.
+  // held as the offset of its row (its number times the row width, the class count rounded up
+  // to a power of two so that the number comes back by a shift), so that a step is one addition
+  // and one load; the states some string ends in come last, so that a step tells whether one
+  // ends by a comparison.
   using Row = std::uint32_t;
   Row Step(Row row, unsigned char byte) const { return next_[row + class_[byte]]; }
+  std::size_t StateOf(Row row) const { return row >> row_shift_; }
   bool EndsIn(Row row) const { return row >= first_ending_row_; }
   // Where a walk stood when some string ended: the last byte's position and the row reached.
   struct End {
@@ -57,6 +59,7 @@ class StringSetAutomaton {
 
   std::array<std::uint16_t, 256> class_{};      // 0 for the bytes no string holds
   Row classes_ = 1;                             // the number of classes
+  Row row_shift_ = 0;                           // log2 of the row width
   std::vector<Row> next_;                       // the transition table, a row per state
   std::vector<std::vector<std::size_t>> ends_;  // the strings that end in each state
   std::vector<std::size_t> lengths_;            // of each string
