@@ -230,12 +230,77 @@ const ListSearch& ListSearchFor(const std::vector<std::string>& list) {
   return *search;
 }
 
+// Every entry in list order over the places it occurs at, the bytes the entries before it removed
+// marked in `removed_words`, what their removals closed up added as they go; then the kept bytes
+// moved down.
+void EraseInListOrder(std::string& text, const ListSearch& search,
+                      const std::vector<std::vector<std::size_t>>& starts,
+                      std::vector<std::uint64_t>& removed_words,
+                      std::vector<std::vector<Place>>& closed_up, std::vector<Place>& taken) {
+  const std::vector<std::string>& list = search.list;
+  RemovedBytes removed(text.size(), removed_words);
+  closed_up.resize(list.size());
+  for (std::vector<Place>& places : closed_up) places.clear();
+  bool any_taken = false;
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    taken.clear();
+    TakePlaces(text, list[k].size(), starts[k], closed_up[k], removed, taken);
+    if (taken.empty()) continue;
+    any_taken = true;
+    if (search.longest_after[k] >= 2) FindClosedUp(text, search, k, taken, removed, closed_up);
+  }
+  if (any_taken) RemoveMarked(text, removed);
+}
+
+// When the places lie apart, list order cannot matter, and one pass over them in text order
+// decides them all: a place's verdict reads its own bytes and the lead bytes before it back to the
+// first byte that is not one, so places whose such stretches do not reach the place before (in
+// the order of their ends, which then is also the order of their starts) are judged each on the
+// text as found, and a removal can only bring a later entry about where the bytes on either side
+// of it stand side by side in some entry. Fills `taken` (in order) and returns true when that
+// holds; false, as soon as it does not, for the walk in list order.
+bool TakeApartPlaces(std::string_view text, const ListSearch& search,
+                     const std::vector<StringSetAutomaton::Occurrence>& found,
+                     std::vector<Place>& taken) {
+  std::size_t previous_last = kNone;
+  for (const StringSetAutomaton::Occurrence& place : found) {
+    std::size_t run_start = place.first;
+    while (run_start > 0 && IsSjisLeadByte(static_cast<unsigned char>(text[run_start - 1]))) {
+      --run_start;
+    }
+    // The byte before the run (or the text start) must come after the place before.
+    if (previous_last != kNone && (run_start == 0 || run_start - 1 <= previous_last)) return false;
+    previous_last = place.last;
+    if ((place.first - run_start) % 2 != 0) continue;  // it starts on a trail byte
+    if (place.first > 0 && place.last + 1 < text.size() &&
+        search.pairs.test(ListSearch::PairOf(text[place.first - 1], text[place.last + 1]))) {
+      return false;
+    }
+    taken.push_back({.first = place.first, .last = place.last});
+  }
+  return true;
+}
+
+// Moves the kept bytes down over `taken` (in order, apart).
+void RemoveTaken(std::string& text, const std::vector<Place>& taken) {
+  if (taken.empty()) return;
+  std::size_t written = taken.front().first;
+  for (std::size_t i = 0; i < taken.size(); ++i) {
+    const std::size_t from = taken[i].last + 1;
+    const std::size_t to = i + 1 < taken.size() ? taken[i + 1].first : text.size();
+    std::memmove(text.data() + written, text.data() + from, to - from);
+    written += to - from;
+  }
+  text.resize(written);
+}
+
 }  // namespace
 
 void EraseListedStrings(std::string& text, const std::vector<std::string>& list) {
   // The room of the last call, kept per thread: asked for afresh for each text, it would cost page
   // faults of its own. Room a very long text needed is given back.
   struct Room {
+    std::vector<StringSetAutomaton::Occurrence> found;
     std::vector<std::vector<std::size_t>> starts;
     std::vector<std::uint64_t> removed;
     std::vector<std::vector<Place>> closed_up;
@@ -244,25 +309,19 @@ void EraseListedStrings(std::string& text, const std::vector<std::string>& list)
   thread_local Room room;
   constexpr std::size_t kLongestKeptRoom = std::size_t{8} << 20;
   const ListSearch& search = ListSearchFor(list);
-  search.automaton.FindAll(text, room.starts);
-  if (std::all_of(room.starts.begin(), room.starts.end(),
-                  [](const auto& s) { return s.empty(); })) {
-    return;
-  }
-  RemovedBytes removed(text.size(), room.removed);
-  room.closed_up.resize(list.size());
-  for (std::vector<Place>& places : room.closed_up) places.clear();
-  bool any_taken = false;
-  for (std::size_t k = 0; k < list.size(); ++k) {
-    room.taken.clear();
-    TakePlaces(text, list[k].size(), room.starts[k], room.closed_up[k], removed, room.taken);
-    if (room.taken.empty()) continue;
-    any_taken = true;
-    if (search.longest_after[k] >= 2) {
-      FindClosedUp(text, search, k, room.taken, removed, room.closed_up);
+  search.automaton.FindAll(text, room.found);
+  if (room.found.empty()) return;
+  room.taken.clear();
+  if (TakeApartPlaces(text, search, room.found, room.taken)) {
+    RemoveTaken(text, room.taken);
+  } else {
+    room.starts.resize(list.size());
+    for (std::vector<std::size_t>& starts : room.starts) starts.clear();
+    for (const StringSetAutomaton::Occurrence& place : room.found) {
+      room.starts[place.string].push_back(place.first);
     }
+    EraseInListOrder(text, search, room.starts, room.removed, room.closed_up, room.taken);
   }
-  if (any_taken) RemoveMarked(text, removed);
   if (text.size() > kLongestKeptRoom) room = Room{};
 }
 

@@ -110,25 +110,23 @@ StringSetAutomaton::Row StringSetAutomaton::Walk(std::string_view text, std::siz
   return row;
 }
 
-void StringSetAutomaton::AddStarts(const Ends& ends, std::size_t limit,
-                                   std::vector<std::vector<std::size_t>>& starts) const {
+void StringSetAutomaton::AddFound(const Ends& ends, std::size_t limit,
+                                  std::vector<Occurrence>& found) const {
   for (const End& end : ends) {
     for (std::size_t k : ends_[StateOf(end.row)]) {
-      const std::size_t start = end.last + 1 - lengths_[k];
-      if (start < limit) starts[k].push_back(start);
+      const std::size_t first = end.last + 1 - lengths_[k];
+      if (first < limit) found.push_back({.first = first, .last = end.last, .string = k});
     }
   }
 }
 
-void StringSetAutomaton::FindAll(std::string_view text,
-                                 std::vector<std::vector<std::size_t>>& starts) const {
-  starts.resize(lengths_.size());
-  for (std::vector<std::size_t>& list : starts) list.clear();
+void StringSetAutomaton::FindAll(std::string_view text, std::vector<Occurrence>& found) const {
+  found.clear();
   if (longest_ == 0) return;
   if (text.size() < kShortestSplit) {
     Ends ends;
     Walk(text, 0, text.size(), 0, ends);
-    AddStarts(ends, text.size(), starts);
+    AddFound(ends, text.size(), found);
     return;
   }
   // Kept per thread: asked for afresh for each text, the room would cost page faults of its own.
@@ -136,13 +134,17 @@ void StringSetAutomaton::FindAll(std::string_view text,
   thread_local std::vector<Ends> ends(kStreams);
   for (Ends& stretch : ends) stretch.clear();
   WalkSideBySide(text, ends);
-  // Stretch by stretch, so that each string's starts come in order; a stretch's walk ran on into
-  // the next one only to finish the strings that started in it.
+  // Stretch by stretch; a stretch's walk ran on into the next one only to finish the strings that
+  // started in it. Those can end after strings of the next stretch, the only places out of order.
   const std::size_t length = text.size() / kStreams;
   for (std::size_t k = 0; k < kStreams; ++k) {
-    AddStarts(ends[k], k + 1 < kStreams ? (k + 1) * length : text.size(), starts);
+    AddFound(ends[k], k + 1 < kStreams ? (k + 1) * length : text.size(), found);
   }
   if (text.size() > kLongestKeptRoom) ends = std::vector<Ends>(kStreams);
+  auto by_last = [](const Occurrence& a, const Occurrence& b) { return a.last < b.last; };
+  if (!std::is_sorted(found.begin(), found.end(), by_last)) {
+    std::stable_sort(found.begin(), found.end(), by_last);
+  }
 }
 
 // Stretch k holds the starts [k * length, (k + 1) * length) (the last one the rest); its walk

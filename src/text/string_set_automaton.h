@@ -17,9 +17,16 @@ class StringSetAutomaton {
   // Empty strings never occur.
   explicit StringSetAutomaton(const std::vector<std::string>& strings);
 
-  // starts[k] receives the start of every place where string k occurs in `text`, overlapping
-  // ones included, in order (starts is resized to one list per string).
-  void FindAll(std::string_view text, std::vector<std::vector<std::size_t>>& starts) const;
+  // A place where string `string` occurs, by the positions of its first and last byte.
+  struct Occurrence {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    std::size_t string = 0;
+  };
+
+  // Every place where one of the strings occurs in `text`, overlapping ones included, ordered by
+  // where they end (those that end at the same byte in no set order).
+  void FindAll(std::string_view text, std::vector<Occurrence>& found) const;
 
   // Calls found(start, k) for every place where string k occurs in `text`, by where it ends; for
   // short texts, walked in one stretch.
@@ -53,9 +60,8 @@ class StringSetAutomaton {
   // Walks text[from, to) from `row`, noting where strings end; returns the row reached.
   Row Walk(std::string_view text, std::size_t from, std::size_t to, Row row, Ends& ends) const;
   void WalkSideBySide(std::string_view text, std::vector<Ends>& ends) const;
-  // Adds the strings that end at each of `ends` and start before `limit` to `starts`.
-  void AddStarts(const Ends& ends, std::size_t limit,
-                 std::vector<std::vector<std::size_t>>& starts) const;
+  // Adds the strings that end at each of `ends` and start before `limit` to `found`.
+  void AddFound(const Ends& ends, std::size_t limit, std::vector<Occurrence>& found) const;
 
   std::array<std::uint16_t, 256> class_{};      // 0 for the bytes no string holds
   Row classes_ = 1;                             // the number of classes

@@ -397,6 +397,15 @@ TEST(BuiltInFilterReferenceTest, ListedEntriesTable) {
        {"a\x81"},
        "\x81"
        "a\x81"},
+      // A place that overlaps one of an entry before it, and one whose lead bytes before it are
+      // fewer by one once an entry before it has removed a lead byte among them.
+      {"xabcx", {"bc", "ab"}, "xax"},
+      {"x\x82\x81\x81\x81"
+       "c",
+       {"\x82",
+        "\x81"
+        "c"},
+       "x\x81\x81"},
       // Entries that are prefixes of one another, each closing the text up for the next.
       {"--#--##-", {"#", "--", "-"}, ""},
       {"a-ab", {"-", "ab", "aab"}, "a"},

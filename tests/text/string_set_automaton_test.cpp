@@ -22,10 +22,20 @@ std::vector<std::size_t> PlacesOf(const std::string& text, const std::string& s)
   return places;
 }
 
+// FindAll's places, checked to come in the order of their ends, as a list of starts per string.
 std::vector<std::vector<std::size_t>> FindAll(const std::vector<std::string>& strings,
                                               const std::string& text) {
-  std::vector<std::vector<std::size_t>> starts;
-  StringSetAutomaton(strings).FindAll(text, starts);
+  std::vector<StringSetAutomaton::Occurrence> found;
+  StringSetAutomaton(strings).FindAll(text, found);
+  std::vector<std::vector<std::size_t>> starts(strings.size());
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    const StringSetAutomaton::Occurrence& place = found[i];
+    EXPECT_EQ(place.last + 1 - place.first, strings[place.string].size());
+    if (i > 0) {
+      EXPECT_LE(found[i - 1].last, place.last) << "place " << i;
+    }
+    starts[place.string].push_back(place.first);
+  }
   return starts;
 }
 
