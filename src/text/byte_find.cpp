@@ -1,5 +1,6 @@
 #include "text/byte_find.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -95,16 +96,23 @@ std::size_t FindPeriodTwoStretch(std::string_view text, std::size_t from, int co
   // A stretch starting in one block of 16 positions may end in the next, so each block's mask
   // is read together with the next one's; a round reads 34 bytes.
   if (at + 34 <= text.size()) {
+    // Bit j of a stretch mask tells whether `have` bits from j on are set; the length doubles
+    // each shift, and a last shift joins two stretches that overlap to make `count`. The shifts
+    // are the same for every block, so they are worked out once; four reach 16, and a shift of
+    // none changes nothing.
+    std::array<int, 4> shifts{};
+    std::size_t shift_count = 0;
+    int have = 1;
+    for (; have * 2 <= count; have *= 2) shifts[shift_count++] = have;
+    if (have < count) shifts[shift_count] = count - have;
     unsigned mask = PeriodTwoMask(text.data() + at);
     for (; at + 34 <= text.size(); at += 16) {
       const unsigned next = PeriodTwoMask(text.data() + at + 16);
-      const std::uint32_t both = mask | (next << 16);
-      // Bit j of `stretch` tells whether `have` bits from j on are set in `both`; the length
-      // doubles each round, and a last round joins two stretches that overlap to make `count`.
-      std::uint32_t stretch = both;
-      int have = 1;
-      for (; have * 2 <= count; have *= 2) stretch &= stretch >> have;
-      if (have < count) stretch &= stretch >> (count - have);
+      std::uint32_t stretch = mask | (next << 16);
+      stretch &= stretch >> shifts[0];
+      stretch &= stretch >> shifts[1];
+      stretch &= stretch >> shifts[2];
+      stretch &= stretch >> shifts[3];
       if ((stretch & 0xFFFF) != 0) return at + static_cast<unsigned>(__builtin_ctz(stretch));
       mask = next;
     }
