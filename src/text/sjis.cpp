@@ -109,6 +109,26 @@ std::string SjisReplaceAll(std::string_view text, std::string_view from, std::st
   return out;
 }
 
+void SjisEraseAll(std::string& text, std::string_view needle, std::vector<std::size_t>* joins) {
+  if (needle.empty()) return;
+  // The bytes from `copied` on are still the original ones: the kept stretches only ever move
+  // towards the start, so the search and the boundary test read what SjisReplaceAll would.
+  std::size_t copied = 0;
+  std::size_t written = 0;
+  for (std::size_t hit = FindBytes(text, needle, 0); hit != std::string_view::npos;
+       hit = FindBytes(text, needle, hit + 1)) {
+    if (!IsBoundaryAfter(text, copied, hit)) continue;
+    if (written != copied) std::memmove(text.data() + written, text.data() + copied, hit - copied);
+    written += hit - copied;
+    if (joins) joins->push_back(written);
+    copied = hit + needle.size();
+    hit = copied - 1;
+  }
+  if (copied == 0) return;
+  std::memmove(text.data() + written, text.data() + copied, text.size() - copied);
+  text.resize(written + text.size() - copied);
+}
+
 std::string SjisToUpper(std::string_view text) { return MapAsciiLetters(text, AsciiUpper); }
 std::string SjisToLower(std::string_view text) { return MapAsciiLetters(text, AsciiLower); }
 

@@ -44,6 +44,11 @@ std::size_t SjisFindNoCase(std::string_view haystack, std::string_view needle,
 // Replaces every occurrence (SjisFind rules, left to right, non-overlapping).
 std::string SjisReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 
+// SjisReplaceAll(text, needle, "") over the text itself. When `joins` is given, it receives the
+// positions of the result where the text closed up behind a removal, in order.
+void SjisEraseAll(std::string& text, std::string_view needle,
+                  std::vector<std::size_t>* joins = nullptr);
+
 // ASCII-only case mapping: single-byte letters change, double-byte characters (both bytes)
 // are copied untouched.
 std::string SjisToUpper(std::string_view text);

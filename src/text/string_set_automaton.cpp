@@ -102,56 +102,64 @@ StringSetAutomaton::StringSetAutomaton(const std::vector<std::string>& strings) 
 }
 
 StringSetAutomaton::Row StringSetAutomaton::Walk(std::string_view text, std::size_t from,
-                                                 std::size_t to, Row row, Ends& ends) const {
+                                                 std::size_t to, Row row, Ends& ends,
+                                                 Noted& noted) const {
   for (std::size_t i = from; i < to; ++i) {
     row = Step(row, static_cast<unsigned char>(text[i]));
-    if (EndsIn(row)) ends.push_back({.last = i, .row = row});
+    if (EndsIn(row)) Note(ends, i, row, noted);
   }
   return row;
 }
 
 void StringSetAutomaton::AddFound(const Ends& ends, std::size_t limit,
-                                  std::vector<Occurrence>& found) const {
+                                  std::vector<Occurrence>& found, std::vector<bool>& occurs) const {
   for (const End& end : ends) {
     for (std::size_t k : ends_[StateOf(end.row)]) {
       const std::size_t first = end.last + 1 - lengths_[k];
-      if (first < limit) found.push_back({.first = first, .last = end.last, .string = k});
+      if (first >= limit) continue;
+      found.push_back({.first = first, .last = end.last, .string = k});
+      occurs[k] = true;
     }
   }
 }
 
-void StringSetAutomaton::FindAll(std::string_view text, std::vector<Occurrence>& found) const {
+bool StringSetAutomaton::FindAll(std::string_view text, std::size_t limit,
+                                 std::vector<Occurrence>& found, std::vector<bool>& occurs) const {
   found.clear();
-  if (longest_ == 0) return;
+  occurs.assign(lengths_.size(), false);
+  if (longest_ == 0) return true;
+  Noted noted{.limit = limit, .kept = 0, .occurs = &occurs};
   if (text.size() < kShortestSplit) {
     Ends ends;
-    Walk(text, 0, text.size(), 0, ends);
-    AddFound(ends, text.size(), found);
-    return;
+    Walk(text, 0, text.size(), 0, ends, noted);
+    AddFound(ends, text.size(), found, occurs);
+    return noted.kept < limit;
   }
   // Kept per thread: asked for afresh for each text, the room would cost page faults of its own.
   // Room a very long text needed is given back.
   thread_local std::vector<Ends> ends(kStreams);
   for (Ends& stretch : ends) stretch.clear();
-  WalkSideBySide(text, ends);
+  WalkSideBySide(text, ends, noted);
   // Stretch by stretch; a stretch's walk ran on into the next one only to finish the strings that
   // started in it. Those can end after strings of the next stretch, the only places out of order.
   const std::size_t length = text.size() / kStreams;
   for (std::size_t k = 0; k < kStreams; ++k) {
-    AddFound(ends[k], k + 1 < kStreams ? (k + 1) * length : text.size(), found);
+    AddFound(ends[k], k + 1 < kStreams ? (k + 1) * length : text.size(), found, occurs);
   }
   if (text.size() > kLongestKeptRoom) ends = std::vector<Ends>(kStreams);
   auto by_last = [](const Occurrence& a, const Occurrence& b) { return a.last < b.last; };
   if (!std::is_sorted(found.begin(), found.end(), by_last)) {
     std::stable_sort(found.begin(), found.end(), by_last);
   }
+  return noted.kept < limit;
 }
 
 // Stretch k holds the starts [k * length, (k + 1) * length) (the last one the rest); its walk
 // begins at the root at its first start and runs on until every string starting in it has
 // ended, longest_ - 1 bytes into the next stretch. The four walks are written out so that their
 // states stay in registers; ends[k] receives stretch k's ends in order.
-void StringSetAutomaton::WalkSideBySide(std::string_view text, std::vector<Ends>& ends) const {
+void StringSetAutomaton::WalkSideBySide(std::string_view text, std::vector<Ends>& ends,
+                                        Noted& noted) const {
   static_assert(kStreams == 4);
   const std::size_t length = text.size() / kStreams;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -164,18 +172,41 @@ void StringSetAutomaton::WalkSideBySide(std::string_view text, std::vector<Ends>
     r2 = next[r2 + class_[bytes[2 * length + i]]];
     r3 = next[r3 + class_[bytes[3 * length + i]]];
     if ((r0 >= first_ending) | (r1 >= first_ending) | (r2 >= first_ending) | (r3 >= first_ending)) {
-      if (r0 >= first_ending) ends[0].push_back({.last = i, .row = r0});
-      if (r1 >= first_ending) ends[1].push_back({.last = length + i, .row = r1});
-      if (r2 >= first_ending) ends[2].push_back({.last = 2 * length + i, .row = r2});
-      if (r3 >= first_ending) ends[3].push_back({.last = 3 * length + i, .row = r3});
+      if (r0 >= first_ending) Note(ends[0], i, r0, noted);
+      if (r1 >= first_ending) Note(ends[1], length + i, r1, noted);
+      if (r2 >= first_ending) Note(ends[2], 2 * length + i, r2, noted);
+      if (r3 >= first_ending) Note(ends[3], 3 * length + i, r3, noted);
     }
   }
   const std::array<Row, kStreams> rows = {r0, r1, r2, r3};
   for (std::size_t k = 0; k + 1 < kStreams; ++k) {
     const std::size_t end = (k + 1) * length;
-    Walk(text, end, std::min(text.size(), end + longest_ - 1), rows[k], ends[k]);
+    Walk(text, end, std::min(text.size(), end + longest_ - 1), rows[k], ends[k], noted);
   }
-  Walk(text, kStreams * length, text.size(), rows[kStreams - 1], ends[kStreams - 1]);
+  Walk(text, kStreams * length, text.size(), rows[kStreams - 1], ends[kStreams - 1], noted);
+}
+
+void StringSetAutomaton::MarkAcrossJoins(std::string_view text,
+                                         const std::vector<std::size_t>& joins,
+                                         std::vector<bool>& occurs) const {
+  if (longest_ < 2) return;  // a single byte cannot straddle anything
+  // An occurrence straddling join p starts after p - longest_ and ends before p + longest_;
+  // windows that overlap are walked as one.
+  std::size_t walked = 0;
+  Row row = 0;
+  for (std::size_t join : joins) {
+    const std::size_t from = join >= longest_ - 1 ? join - (longest_ - 1) : 0;
+    const std::size_t to = std::min(text.size(), join + longest_ - 1);
+    if (from > walked) {
+      walked = from;
+      row = 0;
+    }
+    for (; walked < to; ++walked) {
+      row = Step(row, static_cast<unsigned char>(text[walked]));
+      if (!EndsIn(row)) continue;
+      for (std::size_t k : ends_[StateOf(row)]) occurs[k] = true;
+    }
+  }
 }
 
 }  // namespace tovi

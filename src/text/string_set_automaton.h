@@ -25,8 +25,18 @@ class StringSetAutomaton {
   };
 
   // Every place where one of the strings occurs in `text`, overlapping ones included, ordered by
-  // where they end (those that end at the same byte in no set order).
-  void FindAll(std::string_view text, std::vector<Occurrence>& found) const;
+  // where they end (those that end at the same byte in no set order), into `found`, and
+  // occurs[k] set for every string k that occurs at all (occurs has one slot per string). Only
+  // about `limit` places are kept: false when there were more, and `found` is then incomplete
+  // (`occurs` never is).
+  bool FindAll(std::string_view text, std::size_t limit, std::vector<Occurrence>& found,
+               std::vector<bool>& occurs) const;
+
+  // Sets occurs[k] for every string k that occurs across one of `joins` (sorted positions of
+  // `text`), and maybe for some that occur near them: what the text closing up at a join may
+  // have made.
+  void MarkAcrossJoins(std::string_view text, const std::vector<std::size_t>& joins,
+                       std::vector<bool>& occurs) const;
 
   // Calls found(start, k) for every place where string k occurs in `text`, by where it ends; for
   // short texts, walked in one stretch.
@@ -57,11 +67,29 @@ class StringSetAutomaton {
     Row row = 0;
   };
   using Ends = std::vector<End>;
+  // Where a walk notes the ends it meets: up to `limit` of them kept in order, the strings of
+  // the others only marked in `occurs`.
+  struct Noted {
+    std::size_t limit = 0;
+    std::size_t kept = 0;
+    std::vector<bool>* occurs = nullptr;
+  };
+  void Note(Ends& ends, std::size_t last, Row row, Noted& noted) const {
+    if (noted.kept < noted.limit) {
+      ends.push_back({.last = last, .row = row});
+      ++noted.kept;
+    } else {
+      for (std::size_t k : ends_[StateOf(row)]) (*noted.occurs)[k] = true;
+    }
+  }
   // Walks text[from, to) from `row`, noting where strings end; returns the row reached.
-  Row Walk(std::string_view text, std::size_t from, std::size_t to, Row row, Ends& ends) const;
-  void WalkSideBySide(std::string_view text, std::vector<Ends>& ends) const;
-  // Adds the strings that end at each of `ends` and start before `limit` to `found`.
-  void AddFound(const Ends& ends, std::size_t limit, std::vector<Occurrence>& found) const;
+  Row Walk(std::string_view text, std::size_t from, std::size_t to, Row row, Ends& ends,
+           Noted& noted) const;
+  void WalkSideBySide(std::string_view text, std::vector<Ends>& ends, Noted& noted) const;
+  // Adds the strings that end at each of `ends` and start before `limit` to `found` and
+  // `occurs`.
+  void AddFound(const Ends& ends, std::size_t limit, std::vector<Occurrence>& found,
+                std::vector<bool>& occurs) const;
 
   std::array<std::uint16_t, 256> class_{};      // 0 for the bytes no string holds
   Row classes_ = 1;                             // the number of classes

@@ -373,7 +373,7 @@ TEST(BuiltInFilterReferenceTest, ListedEntriesTable) {
     std::vector<std::string> list;
     std::string expected;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"-##-", {"##", "--"}, ""},
       {"-##-", {"--", "##"}, "--"},
       {"a-#=#-b", {"=", "##", "--"}, "ab"},
@@ -411,6 +411,10 @@ TEST(BuiltInFilterReferenceTest, ListedEntriesTable) {
       {"a-ab", {"-", "ab", "aab"}, "a"},
       {"a-ab", {"-", "aab", "ab"}, ""},
   };
+  // Places that lie apart but too close together to be kept one by one.
+  std::string dense;
+  for (int i = 0; i < 200; ++i) dense += "a-";
+  cases.push_back({dense, {"-"}, std::string(200, 'a')});
   for (const Case& c : cases) {
     BuiltInFilterOptions options;
     options.delete_repeats = true;

@@ -26,7 +26,8 @@ std::vector<std::size_t> PlacesOf(const std::string& text, const std::string& s)
 std::vector<std::vector<std::size_t>> FindAll(const std::vector<std::string>& strings,
                                               const std::string& text) {
   std::vector<StringSetAutomaton::Occurrence> found;
-  StringSetAutomaton(strings).FindAll(text, found);
+  std::vector<bool> occurs;
+  EXPECT_TRUE(StringSetAutomaton(strings).FindAll(text, text.size() + 1, found, occurs));
   std::vector<std::vector<std::size_t>> starts(strings.size());
   for (std::size_t i = 0; i < found.size(); ++i) {
     const StringSetAutomaton::Occurrence& place = found[i];
@@ -35,6 +36,9 @@ std::vector<std::vector<std::size_t>> FindAll(const std::vector<std::string>& st
       EXPECT_LE(found[i - 1].last, place.last) << "place " << i;
     }
     starts[place.string].push_back(place.first);
+  }
+  for (std::size_t k = 0; k < strings.size(); ++k) {
+    EXPECT_EQ(occurs[k], !starts[k].empty()) << "string " << k;
   }
   return starts;
 }
@@ -75,6 +79,38 @@ TEST(StringSetAutomatonTest, FindsEveryPlaceEachStringOccursAt) {
           << text.size();
     }
   }
+}
+
+// Past the limit, the places are no longer all kept, but every string that occurs is still marked,
+// in whichever stretch it occurs.
+TEST(StringSetAutomatonTest, PastTheLimitOnlyMarksWhatOccurs) {
+  const std::vector<std::string> strings = {"ab", "cd", "zz", "b"};
+  const StringSetAutomaton automaton(strings);
+  const std::string text =
+      std::string(600, 'x') + "ab" + std::string(300, 'x') + "cd" + std::string(400, 'x') + "ab";
+  std::vector<StringSetAutomaton::Occurrence> found;
+  std::vector<bool> occurs;
+  for (std::size_t limit : {0u, 1u, 2u}) {
+    EXPECT_FALSE(automaton.FindAll(text, limit, found, occurs)) << "limit " << limit;
+    EXPECT_EQ(occurs, (std::vector<bool>{true, true, false, true})) << "limit " << limit;
+  }
+  EXPECT_TRUE(automaton.FindAll(text, 6, found, occurs));
+  EXPECT_EQ(found.size(), 5u);
+}
+
+// Across joins: what straddles one is marked (and what lies right beside one may be), what lies
+// far from every join is not.
+TEST(StringSetAutomatonTest, MarksWhatStraddlesAJoin) {
+  const std::vector<std::string> strings = {"abc", "xy", "q"};
+  const StringSetAutomaton automaton(strings);
+  const std::string text = "abcq" + std::string(20, '.') + "xy" + std::string(20, '.');
+  std::vector<bool> occurs(strings.size(), false);
+  automaton.MarkAcrossJoins(text, {2, 25}, occurs);
+  EXPECT_EQ(occurs[0], true);
+  EXPECT_EQ(occurs[1], true);
+  std::vector<bool> none(strings.size(), false);
+  automaton.MarkAcrossJoins(text, {12}, none);
+  EXPECT_EQ(none, (std::vector<bool>{false, false, false}));
 }
 
 // ForEachIn reports the same places, by where they end.
