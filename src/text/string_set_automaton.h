@@ -26,7 +26,7 @@ class StringSetAutomaton {
 
   // Every place where one of the strings occurs in `text`, overlapping ones included, ordered by
   // where they end (those that end at the same byte in no set order), into `found`, and
-  // occurs[k] set for every string k that occurs at all (occurs has one slot per string). Only
+  // occurs[k] set for every string k that occurs at all (occurs gets one slot per string). Only
   // about `limit` places are kept: false when there were more, and `found` is then incomplete
   // (`occurs` never is).
   bool FindAll(std::string_view text, std::size_t limit, std::vector<Occurrence>& found,
@@ -37,18 +37,6 @@ class StringSetAutomaton {
   // have made.
   void MarkAcrossJoins(std::string_view text, const std::vector<std::size_t>& joins,
                        std::vector<bool>& occurs) const;
-
-  // Calls found(start, k) for every place where string k occurs in `text`, by where it ends; for
-  // short texts, walked in one stretch.
-  template <typename Found>
-  void ForEachIn(std::string_view text, Found found) const {
-    Row row = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      row = Step(row, static_cast<unsigned char>(text[i]));
-      if (!EndsIn(row)) continue;
-      for (std::size_t k : ends_[StateOf(row)]) found(i + 1 - lengths_[k], k);
-    }
-  }
 
  private:
   // Bytes that no string holds are one class, the others one class each, so that the table

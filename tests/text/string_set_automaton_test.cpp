@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace tovi {
@@ -111,23 +109,6 @@ TEST(StringSetAutomatonTest, MarksWhatStraddlesAJoin) {
   std::vector<bool> none(strings.size(), false);
   automaton.MarkAcrossJoins(text, {12}, none);
   EXPECT_EQ(none, (std::vector<bool>{false, false, false}));
-}
-
-// ForEachIn reports the same places, by where they end.
-TEST(StringSetAutomatonTest, ForEachInReportsEachPlaceByItsEnd) {
-  const std::vector<std::string> strings = {"aa", "a", "", "ba", "aa"};
-  const StringSetAutomaton automaton(strings);
-  std::vector<std::pair<std::size_t, std::size_t>> found;
-  automaton.ForEachIn("baab",
-                      [&](std::size_t start, std::size_t k) { found.emplace_back(start, k); });
-  std::sort(found.begin(), found.end(), [&](const auto& x, const auto& y) {
-    return x.first + strings[x.second].size() < y.first + strings[y.second].size() ||
-           (x.first + strings[x.second].size() == y.first + strings[y.second].size() &&
-            x.second < y.second);
-  });
-  const std::vector<std::pair<std::size_t, std::size_t>> expected = {
-      {1, 1}, {0, 3}, {1, 0}, {2, 1}, {1, 4}};
-  EXPECT_EQ(found, expected);
 }
 
 // Strings that hold every byte value leave no byte outside them: 257 classes would not fit a byte.
