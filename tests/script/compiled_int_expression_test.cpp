@@ -6,60 +6,22 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
+#include "expression_maker.h"
 #include "script/poor_pascal.h"
 #include "text/code_page.h"
 
 namespace tovi::script {
 namespace {
 
-class ExpressionMaker {
- public:
-  explicit ExpressionMaker(unsigned seed) : random_(seed) {}
-
-  std::string Expression(int depth) {
-    std::string text = Simple(depth);
-    if (Chance(4)) text += Pick(kComparisons) + Simple(depth);
-    return text;
-  }
-
- private:
-  static inline const std::vector<std::string> kComparisons = {" = ",  " <> ", " < ",
-                                                               " <= ", " > ",  " >= "};
-  static inline const std::vector<std::string> kAdding = {" + ", " - ", " or ", " xor "};
-  static inline const std::vector<std::string> kMultiplying = {" * ",   " div ", " mod ",
-                                                               " and ", " shl ", " shr "};
-  static inline const std::vector<std::string> kOperands = {
-      "0", "1", "2", "7", "-1",        "63",      "64", "9223372036854775807", "$FF", "i",
-      "j", "k", "r", "s", "Length(s)", "nothing", "(i)"};
-
-  std::string Simple(int depth) {
-    std::string text = Term(depth);
-    for (int n = Below(3); n > 0; --n) text += Pick(kAdding) + Term(depth);
-    return text;
-  }
-  std::string Term(int depth) {
-    std::string text = (Chance(8) ? "not " : "") + Factor(depth);
-    for (int n = Below(3); n > 0; --n) text += Pick(kMultiplying) + Factor(depth);
-    return text;
-  }
-  std::string Factor(int depth) {
-    if (depth > 0 && Chance(4)) return "(" + Expression(depth - 1) + ")";
-    if (depth > 0 && Chance(8)) return (Chance(2) ? "-" : "+") + Factor(depth - 1);
-    return Pick(kOperands);
-  }
-
-  bool Chance(int one_in) { return Below(one_in) == 0; }
-  int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
-  const std::string& Pick(const std::vector<std::string>& from) {
-    return from[static_cast<std::size_t>(Below(static_cast<int>(from.size())))];
-  }
-
-  std::mt19937 random_;
-};
+const ExpressionGrammar kIntegerGrammar = {
+    {" = ", " <> ", " < ", " <= ", " > ", " >= "},
+    {" + ", " - ", " or ", " xor "},
+    {" * ", " div ", " mod ", " and ", " shl ", " shr "},
+    {"0", "1", "2", "7", "-1", "63", "64", "9223372036854775807", "$FF", "i", "j", "k", "r", "s",
+     "Length(s)", "nothing", "(i)"}};
 
 // What a run showed: the printed values, the host's reads of the object, the error.
 std::vector<std::string> RunExpression(const std::string& expression, bool caches) {
@@ -139,7 +101,7 @@ TEST(CompiledIntExpression, EdgesOfEveryOperatorGiveWhatReadingTheTextGives) {
 }
 
 TEST(CompiledIntExpression, RandomExpressionsGiveWhatReadingTheTextGives) {
-  ExpressionMaker maker(20261220);
+  ExpressionMaker maker(20261220, kIntegerGrammar);
   for (int n = 0; n < 3000; ++n) {
     const std::string expression = maker.Expression(3);
     ASSERT_EQ(RunExpression(expression, true), RunExpression(expression, false)) << expression;

@@ -1,0 +1,266 @@
+// Real expressions, and Integer ones that turn Real, must give with the caches on what reading
+// the text gives: the same value to the last bit, the same errors, and the host's objects read
+// as often and in the same order. Each expression runs as a Real value, as an Integer value
+// (which reads it as Real when it starts with a Real) and as an IF condition, three times in a
+// loop, so that a compiled form is used after its first reading; between the rounds the Real
+// variable changes.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "expression_maker.h"
+#include "script/poor_pascal.h"
+#include "text/code_page.h"
+
+namespace tovi::script {
+namespace {
+
+const ExpressionGrammar kRealGrammar = {{" = ", " <> ", " < ", " <= ", " > ", " >= "},
+                                        {" + ", " - ", " + ", " - ", " or "},
+                                        {" * ", " / ", " * ", " / ", " div "},
+                                        {"0",
+                                         "1",
+                                         "2",
+                                         "7",
+                                         "0.5",
+                                         "1.5E2",
+                                         "1e308",
+                                         "2.5e-3",
+                                         "0.0",
+                                         "$10",
+                                         "9223372036854775807",
+                                         "r",
+                                         "r",
+                                         "r",
+                                         "q",
+                                         "q",
+                                         "t",
+                                         "i",
+                                         "i",
+                                         "j",
+                                         "k",
+                                         "k",
+                                         "s",
+                                         "v",
+                                         "w",
+                                         "Length(s)",
+                                         "Frac(r)",
+                                         "nothing",
+                                         "(i)",
+                                         "(r)",
+                                         "('2.5')",
+                                         "(s)",
+                                         "(i + 1)",
+                                         "(k * 2)",
+                                         "(i div 2)",
+                                         "(1 + 0.5)",
+                                         "(-r)",
+                                         "(-i)",
+                                         "3.25",
+                                         "0.1",
+                                         "(r * 2 - q)",
+                                         "(i - k)"}};
+
+std::string Bits(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%016llx",
+                static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(value)));
+  return text;
+}
+
+// What running `statement` three times showed: the values shown, the host's reads of the
+// object, the error.
+std::vector<std::string> RunStatement(const std::string& statement, bool caches) {
+  TPoorPascal pp;
+  pp.set_caches_enabled(caches);
+  pp.DeclarePrototype = {"procedure print ( S: String ) ; Index 1;",
+                         "procedure show ( R: Real ) ; Index 2;", "function big : Real ; Index 3;",
+                         "function notanumber : Real ; Index 4;"};
+  std::vector<std::string> seen;
+  pp.ProcParam = [&](const std::string&, std::int32_t index, const ArgumentList& args,
+                     std::int32_t& err_cd) {
+    seen.push_back(index == 1 ? args[0].second.text_value : Bits(args[0].second.real_value));
+    err_cd = 0;
+  };
+  pp.RealFuncParam = [&](const std::string&, std::int32_t index, const ArgumentList&,
+                         std::int32_t& err_cd, double& result) {
+    result = index == 3 ? std::numeric_limits<double>::infinity()
+                        : std::numeric_limits<double>::quiet_NaN();
+    err_cd = 0;
+  };
+  std::int64_t reads = 0;
+  pp.AddIntObj("k", false, 0, 1);
+  pp.IntObjParam = [&](const std::string&, std::int32_t, std::uint8_t mode, std::int32_t& err_cd,
+                       std::int64_t& value) {
+    if (mode == 0) value = ++reads * 5;
+    seen.push_back("read k");
+    err_cd = 0;
+  };
+  pp.Source = {"var i, j, n, m: Integer; r, q, t, v, w, x: Real; s: String;",
+               "begin i := 3; j := -9223372036854775807 - 1; r := 2.5; q := -0.001;",
+               "  t := 4e18; v := big; w := notanumber; s := '12';",
+               "  for n := 1 to 3 do begin",
+               "    " + statement + ";",
+               "    r := r * 1.5 - 0.125",
+               "  end",
+               "end."};
+  try {
+    pp.Run();
+  } catch (const ScriptError& error) {
+    seen.push_back(std::string("error: ") + SjisToUtf8(error.what()));
+  }
+  return seen;
+}
+
+// The statements that read the expression in each of its contexts.
+std::vector<std::string> Contexts(const std::string& expression) {
+  return {"x := " + expression + "; show(x)", "m := " + expression + "; print(IntToStr(m))",
+          "if " + expression + " then print('true') else print('false')",
+          "show(" + expression + ")"};
+}
+
+// How many of the contexts ran to their end: the random test must not be mostly errors.
+int ExpectSameBothWays(const std::string& expression) {
+  int completed = 0;
+  for (const std::string& statement : Contexts(expression)) {
+    const std::vector<std::string> seen = RunStatement(statement, true);
+    EXPECT_EQ(seen, RunStatement(statement, false)) << statement;
+    if (seen.empty() || seen.back().rfind("error: ", 0) != 0) ++completed;
+  }
+  return completed;
+}
+
+TEST(CompiledRealExpression, EdgesGiveWhatReadingTheTextGives) {
+  const std::vector<std::string> expressions = {
+      "1 / 0",
+      "0 / 0",
+      "0.0 / 0",
+      "1 / -0.0",
+      "-0.0 / 0",
+      "0 / -0.0",
+      "r / 0",
+      "(r - r) / 0",
+      "r / (r - r)",
+      "1e308 * 10",
+      "1e308 + 1e308",
+      "-1e308 - 1e308",
+      "-1e308 * 10",
+      "v",
+      "-v",
+      "v + 1",
+      "v - v",
+      "v * 0",
+      "v / 2",
+      "v / v",
+      "1 / v",
+      "v = v",
+      "v > 1e308",
+      "w",
+      "-w",
+      "w + 1",
+      "w = w",
+      "w <> w",
+      "w < 1",
+      "w >= w",
+      "w / 0",
+      "0 / w",
+      "t * 2",
+      "t * 3",
+      "-t * 3",
+      "t + t + t",
+      "r * t",
+      "-r",
+      "- - r",
+      "+r",
+      "r = 2.5 = -1",
+      "r < 3 = 0",
+      "r mod 2",
+      "r div 2",
+      "r and 1",
+      "r * (1 + 2",
+      "(r",
+      "r +",
+      "r + s",
+      "r + nothing",
+      "(i + r)",
+      "(2 + r) * 1",
+      "(-i + r)",
+      "(i + 1) / 2",
+      "(i / 2)",
+      "(k - k) / k",
+      "k / k * k",
+      "r + k",
+      "k * 0.5 + k",
+      "(k) / 2",
+      "$10 / 4",
+      "1.5E2 / r",
+      "2.5e-3 * 1e-320",
+      "1e-300 * 1e-300",
+      "q * q * q",
+      "-q / -q",
+      "i / 3",
+      "j / 1",
+      "j * 1.0",
+      "i - r",
+      "i < r",
+      "i = 3.0",
+      "9223372036854775807 * 1.0",
+      "(i div 2) + 0.5",
+      "('x')",
+      "('2.5') * 2",
+      "(s + '5') * 1",
+      "Frac(r) + r",
+      "r + Length(s)",
+      "(r + (i))",
+      "((r))",
+      "((i)) / 2",
+      "(((r * 2)))",
+      ";",
+  };
+  for (const std::string& expression : expressions) ExpectSameBothWays(expression);
+}
+
+TEST(CompiledRealExpression, RandomExpressionsGiveWhatReadingTheTextGives) {
+  ExpressionMaker maker(20261221, kRealGrammar);
+  int completed = 0;
+  constexpr int kExpressions = 1500;
+  for (int n = 0; n < kExpressions && !HasFailure(); ++n) {
+    completed += ExpectSameBothWays(maker.Expression(3));
+  }
+  EXPECT_GT(completed, kExpressions) << "too few of the runs ended without an error";
+}
+
+// Whether a Real expression nested `parens` deep inside `blocks` nested blocks failed.
+std::string DeepRun(int blocks, int parens, bool caches) {
+  TPoorPascal pp;
+  pp.set_caches_enabled(caches);
+  std::string body = "x := " + std::string(parens, '(') + "r * 1.5" + std::string(parens, ')');
+  for (int n = 0; n < blocks; ++n) body = "begin " + body + " end";
+  pp.Source = {"var x, r: Real; n: Integer;", "begin for n := 1 to 2 do " + body + " end."};
+  try {
+    pp.Run();
+  } catch (const ScriptError& error) {
+    return SjisToUtf8(error.what());
+  }
+  return "";
+}
+
+TEST(CompiledRealExpression, TheDepthLimitHoldsAsWhenReadFromText) {
+  bool passed = false;
+  bool failed = false;
+  for (int parens = 90; parens <= 130; ++parens) {
+    const std::string compiled = DeepRun(140, parens, true);
+    EXPECT_EQ(compiled, DeepRun(140, parens, false)) << parens;
+    (compiled.empty() ? passed : failed) = true;
+  }
+  EXPECT_TRUE(passed && failed) << "the limit lies outside the cases";
+}
+
+}  // namespace
+}  // namespace tovi::script
