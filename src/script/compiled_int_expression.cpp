@@ -2,6 +2,8 @@
 
 #include "script/depth_guard.h"
 #include "script/messages.h"
+#include "script/numeric_compiler.h"
+#include "script/numeric_kinds.h"
 #include "script/poor_pascal.h"
 #include "script/script_error.h"
 
@@ -82,164 +84,84 @@ struct OperatorOf {
 
 }  // namespace
 
-// Reads the grammar of the Integer evaluator (evaluator.cpp) step for step, emitting in the
-// order the evaluator computes, so that variable reads happen in the same order; any turn the
-// evaluator would take into another type, a call or an error ends the compilation.
-class IntExpressionCompiler {
- public:
-  IntExpressionCompiler(TPoorPascal& interpreter, TPPAParser& p) : pp_(interpreter), p_(p) {}
+namespace {
 
-  bool Sub(int depth) {
-    TPPAParser unsigned_start = p_;
+// What Integer expressions compile to (numeric_compiler.h).
+struct IntTarget {
+  using Kind = IntegerKind;
+  using Step = IntStep;
+  using Result = CompiledIntExpression;
+
+  static IntStep::Code Binary(int code) {
+    switch (code) {
+      case IntegerKind::kAdd:
+        return IntStep::kAdd;
+      case IntegerKind::kSubtract:
+        return IntStep::kSubtract;
+      case IntegerKind::kOr:
+        return IntStep::kOr;
+      case IntegerKind::kXor:
+        return IntStep::kXor;
+      case IntegerKind::kMultiply:
+        return IntStep::kMultiply;
+      case IntegerKind::kDiv:
+        return IntStep::kDiv;
+      case IntegerKind::kMod:
+        return IntStep::kMod;
+      case IntegerKind::kAnd:
+        return IntStep::kAnd;
+      case IntegerKind::kShl:
+        return IntStep::kShl;
+      default:
+        return IntStep::kShr;
+    }
+  }
+  static IntStep::Code Compared(Comparison op) {
+    switch (op) {
+      case kEq:
+        return IntStep::kEqual;
+      case kNe:
+        return IntStep::kNotEqual;
+      case kLt:
+        return IntStep::kLess;
+      case kLe:
+        return IntStep::kLessEqual;
+      case kGt:
+        return IntStep::kGreater;
+      default:
+        return IntStep::kGreaterEqual;
+    }
+  }
+  static IntStep Literal(const Token& token) { return {IntStep::kLiteral, token.int_value, nullptr}; }
+  static bool Variable(VarEntry& variable, IntStep& step) {
+    if (variable.type != ValueType::kInteger) return false;
+    step = {IntStep::kVariable, 0, &variable};
+    return true;
+  }
+  // A leading sign takes the type of what it signs; only an Integer compiles.
+  static bool Parenthesised(NumericCompiler<IntTarget>& compiler, int depth) {
+    TPPAParser unsigned_start = compiler.parser();
     while (unsigned_start.IsSymbol('+') || unsigned_start.IsSymbol('-')) {
       unsigned_start.NextToken();
     }
     ValueType type = ValueType::kInteger;
-    if (pp_.TypeOfNext(unsigned_start, type) && type != ValueType::kInteger) return false;
-    return Expression(depth);
+    if (compiler.interpreter().TypeOfNext(unsigned_start, type) && type != ValueType::kInteger) {
+      return false;
+    }
+    return compiler.Expression(depth);
   }
-
-  CompiledIntExpression& result() { return result_; }
-
- private:
-  bool Expression(int depth) {
-    if (!Simple(depth)) return false;
-    for (IntStep::Code op = ComparisonAt(); op != IntStep::kLiteral; op = ComparisonAt()) {
-      p_.NextToken();
-      if (!Simple(depth)) return false;
-      Emit(op);
-    }
-    return true;
-  }
-
-  bool Simple(int depth) {
-    if (!Term(depth)) return false;
-    for (;;) {
-      IntStep::Code op = IntStep::kLiteral;
-      if (p_.IsSymbol('+')) {
-        op = IntStep::kAdd;
-      } else if (p_.IsSymbol('-')) {
-        op = IntStep::kSubtract;
-      } else if (p_.Is(kwOr)) {
-        op = IntStep::kOr;
-      } else if (p_.Is(kwXor)) {
-        op = IntStep::kXor;
-      } else {
-        return true;
-      }
-      p_.NextToken();
-      if (!Term(depth)) return false;
-      Emit(op);
-    }
-  }
-
-  bool Term(int depth) {
-    const bool complement = p_.Accept(kwNot);
-    if (!Factor(depth)) return false;
-    if (complement) Emit(IntStep::kComplement);
-    for (;;) {
-      IntStep::Code op = IntStep::kLiteral;
-      if (p_.IsSymbol('*')) {
-        op = IntStep::kMultiply;
-      } else if (p_.Kind() != tkIdent) {
-        return true;
-      } else if (p_.Is(kwDiv)) {
-        op = IntStep::kDiv;
-      } else if (p_.Is(kwMod)) {
-        op = IntStep::kMod;
-      } else if (p_.Is(kwAnd)) {
-        op = IntStep::kAnd;
-      } else if (p_.Is(kwShl)) {
-        op = IntStep::kShl;
-      } else if (p_.Is(kwShr)) {
-        op = IntStep::kShr;
-      } else {
-        return true;
-      }
-      p_.NextToken();
-      if (!Factor(depth)) return false;
-      Emit(op);
-    }
-  }
-
-  bool Factor(int outer_depth) {
-    const int depth = outer_depth + 1;
-    if (depth > result_.depth) result_.depth = depth;
-    if (p_.IsSymbol('(')) {
-      p_.NextToken();
-      if (!Sub(depth) || !p_.IsSymbol(')')) return false;
-      p_.NextToken();
-      return true;
-    }
-    if (p_.IsSymbol('+') || p_.IsSymbol('-')) {
-      const bool negate = p_.IsSymbol('-');
-      p_.NextToken();
-      if (!Term(depth)) return false;
-      if (negate) Emit(IntStep::kNegate);
-      return true;
-    }
-    if (p_.Kind() == tkInteger) {
-      Push({IntStep::kLiteral, p_.CurrentToken().int_value, nullptr});
-      p_.NextToken();
-      return true;
-    }
-    if (p_.Kind() != tkIdent) return false;
-    VarEntry* variable = pp_.Resolve(p_).var;
-    if (variable == nullptr || variable->type != ValueType::kInteger) return false;
-    Push({IntStep::kVariable, 0, variable});
-    p_.NextToken();
-    return true;
-  }
-
-  IntStep::Code ComparisonAt() const {
-    const Token& token = p_.CurrentToken();
-    switch (token.symbol) {
-      case '=':
-        return IntStep::kEqual;
-      case '<':
-        return IntStep::kLess;
-      case '>':
-        return IntStep::kGreater;
-      default:
-        break;
-    }
-    switch (token.op) {
-      case opNotEqual:
-        return IntStep::kNotEqual;
-      case opLessEqual:
-        return IntStep::kLessEqual;
-      case opGreaterEqual:
-        return IntStep::kGreaterEqual;
-      default:
-        return IntStep::kLiteral;  // no comparison
-    }
-  }
-
-  void Push(IntStep step) {
-    result_.steps.push_back(step);
-    if (++held_ > result_.stack) result_.stack = held_;
-  }
-  // An operator: one operand for the signs, two for the rest, one value left. A right operand
-  // that is a single push is taken by the operator itself; it is read at the same point.
-  void Emit(IntStep::Code code) {
-    if (code == IntStep::kNegate || code == IntStep::kComplement) {
-      result_.steps.push_back({code, 0, nullptr});
-      return;
-    }
-    --held_;
-    IntStep& last = result_.steps.back();
+  static bool Fold(IntStep& last, IntStep::Code code) {
     if (last.code == IntStep::kLiteral) {
       FoldLiteral(last, code);
-      return;
+      return true;
     }
     if (last.code == IntStep::kVariable) {
       last.right = IntStep::kOwnVariable;
       last.code = code;
-      return;
+      return true;
     }
-    result_.steps.push_back({code, 0, nullptr});
+    return false;
   }
-
   // A literal divisor other than 0 and ±1 divides by its magic number; those three keep the
   // plain operator, which fails or wraps as the evaluator does.
   static void FoldLiteral(IntStep& step, IntStep::Code code) {
@@ -251,18 +173,14 @@ class IntExpressionCompiler {
       step.divisor = *divisor;
     }
   }
-
-  TPoorPascal& pp_;
-  TPPAParser& p_;
-  CompiledIntExpression result_;
-  int held_ = 0;
 };
 
+}  // namespace
+
 std::optional<CompiledIntExpression> CompileIntExpression(TPoorPascal& interpreter, TPPAParser p) {
-  IntExpressionCompiler compiler(interpreter, p);
-  if (!compiler.Sub(0) || compiler.result().stack > kMaxHeldIntValues) return std::nullopt;
-  compiler.result().end = p.position();
-  return std::move(compiler.result());
+  NumericCompiler<IntTarget> compiler(interpreter, p);
+  if (!IntTarget::Parenthesised(compiler, 0)) return std::nullopt;
+  return compiler.Finish();
 }
 
 std::int64_t TPoorPascal::ReadCompiledVar(VarEntry& variable) {
@@ -271,7 +189,7 @@ std::int64_t TPoorPascal::ReadCompiledVar(VarEntry& variable) {
 
 // The value on top is kept apart from those below it, so that most steps touch no memory.
 std::int64_t TPoorPascal::RunCompiledInt(const CompiledIntExpression& code) {
-  std::int64_t below[kMaxHeldIntValues];
+  std::int64_t below[kMaxHeldValues];
   int count = 0;
   // Every sequence starts with a push, which finds nothing to keep below it.
   const IntStep* next = code.steps.data();
@@ -370,7 +288,7 @@ std::int64_t TPoorPascal::RunCompiledInt(const CompiledIntExpression& code) {
   return top;
 }
 
-void TPoorPascal::CompileIntAt(CachedIntExpression& entry, TokenSpan text) {
+void TPoorPascal::CompileAt(CachedExpression<CompiledIntExpression>& entry, TokenSpan text) {
   entry = {generation_, text.end, CompileIntExpression(*this, TPPAParser(text))};
 }
 

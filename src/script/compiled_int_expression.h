@@ -52,9 +52,6 @@ struct IntStep {
   LiteralDivisor divisor{};
 };
 
-// Expressions that hold more values at once than this are left to the evaluator.
-inline constexpr int kMaxHeldIntValues = 16;
-
 struct CompiledIntExpression {
   std::vector<IntStep> steps;
   std::uint32_t end = 0;  // the parser's position once the expression is read

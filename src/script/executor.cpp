@@ -70,6 +70,7 @@ void TPoorPascal::Run() {
   int_expressions_.assign(program_->tokens.size() + 1, {});
   statements_.assign(program_->tokens.size() + 1, {});
   case_shapes_.clear();
+  real_expressions_.clear();
   arguments_.assign(program_->tokens.size() + 1, {});
   split_cache_.resize(program_->tokens.size() + 1);
   branch_cache_.resize(program_->tokens.size() + 1);

@@ -19,6 +19,7 @@
 
 #include "script/builtin_routines.h"
 #include "script/compiled_int_expression.h"
+#include "script/compiled_real_expression.h"
 #include "script/ppa_parser.h"
 #include "script/script_error.h"
 #include "script/values.h"
@@ -151,7 +152,8 @@ class TPoorPascal {
 
  private:
   friend class DepthGuard;
-  friend class IntExpressionCompiler;
+  template <typename Target>
+  friend class NumericCompiler;
   template <typename Kind>
   friend class NumericEvaluator;
   friend struct IntegerKind;
@@ -186,18 +188,33 @@ class TPoorPascal {
   }
   // The same for the expression that starts the span, read up to the span's end at most.
   const CompiledIntExpression* CompiledIntAt(TokenSpan text) {
+    return CompiledAt(int_expressions_, text);
+  }
+  // The same for a Real expression (compiled_real_expression.cpp).
+  const CompiledRealExpression* CompiledRealAt(TokenSpan text) {
+    if (real_expressions_.empty() && caches_enabled_ && program_ != nullptr) {
+      real_expressions_.resize(program_->tokens.size() + 1);
+    }
+    return CompiledAt(real_expressions_, text);
+  }
+  template <typename Code>
+  struct CachedExpression;
+  template <typename Code>
+  const Code* CompiledAt(std::vector<CachedExpression<Code>>& cache, TokenSpan text) {
     if (!caches_enabled_ || program_ == nullptr || text.list != program_.get()) return nullptr;
-    CachedIntExpression& entry = int_expressions_[text.begin];
-    if (entry.generation != generation_ || entry.text_end != text.end) CompileIntAt(entry, text);
+    CachedExpression<Code>& entry = cache[text.begin];
+    if (entry.generation != generation_ || entry.text_end != text.end) CompileAt(entry, text);
     if (!entry.code || depth_ + entry.code->depth > kMaxDepth) return nullptr;
     return &*entry.code;
   }
+  void CompileAt(CachedExpression<CompiledIntExpression>& entry, TokenSpan text);
+  void CompileAt(CachedExpression<CompiledRealExpression>& entry, TokenSpan text);
   std::int64_t RunCompiledInt(const CompiledIntExpression& code);
+  double RunCompiledReal(const CompiledRealExpression& code);
   // EvalIntText without a compiled form; apart, so that a compiled one runs without its frame.
   [[gnu::noinline]] std::int64_t ReadIntText(TokenSpan span);
   std::int64_t ReadCompiledVar(VarEntry& variable);
-  struct CachedIntExpression;
-  void CompileIntAt(CachedIntExpression& entry, TokenSpan text);
+  double ReadCompiledReal(VarEntry& variable, bool integer);
   double RealExpression(TPPAParser& p);
   std::string StrExpression(TPPAParser& p);
   std::string StrConcat(TPPAParser& p);
@@ -350,14 +367,17 @@ class TPoorPascal {
   // every change to a table starts a new generation.
   std::uint64_t generation_ = 1;
   std::vector<std::pair<std::uint64_t, Resolution>> resolutions_;
-  // Integer expressions per token of the program text they start at, compiled or found not to
-  // compile, valid for their generation and the end of the text they were read from.
-  struct CachedIntExpression {
+  // Integer and Real expressions per token of the program text they start at, compiled or
+  // found not to compile, valid for their generation and the end of the text they were read
+  // from. The Real ones are made on the first one looked for.
+  template <typename Code>
+  struct CachedExpression {
     std::uint64_t generation = 0;
     std::uint32_t text_end = kNoEnd;
-    std::optional<CompiledIntExpression> code;
+    std::optional<Code> code;
   };
-  std::vector<CachedIntExpression> int_expressions_;
+  std::vector<CachedExpression<CompiledIntExpression>> int_expressions_;
+  std::vector<CachedExpression<CompiledRealExpression>> real_expressions_;
   // Statements per token they start at, read once, valid for their generation and the end of
   // the text they were cut from. Only assignments and IF statements are kept here; CASE
   // statements in case_shapes_, made on the first one (most scripts have none).

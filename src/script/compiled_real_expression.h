@@ -1,0 +1,58 @@
+#pragma once
+// Real expressions of the program text turned, once per place in the text, into a postfix
+// sequence that runs without reading the tokens again, as Integer ones are
+// (compiled_int_expression.h): literals, Real and Integer variables, the operators, signs and
+// parentheses. Calls, strings, a parenthesised Integer expression and anything the evaluator
+// would refuse are left to the evaluator, which reads the text as always.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "script/ppa_parser.h"
+#include "script/values.h"
+
+namespace tovi::script {
+
+class TPoorPascal;
+
+struct RealStep {
+  // The binary operators first, numbered as the Real kind numbers them (numeric_kinds.h).
+  enum Code : std::uint8_t {
+    kAdd = 1,
+    kSubtract,
+    kMultiply,
+    kDivide,
+    kEqual,
+    kNotEqual,
+    kLess,
+    kLessEqual,
+    kGreater,
+    kGreaterEqual,
+    kLiteral,
+    kVariable,
+    kIntegerVariable,  // an Integer variable, read as a Real
+    kNegate,
+  };
+  // Where a binary operator finds its right operand: the value held last, or the literal or
+  // variable of the step itself (a push folded into the operator that takes it).
+  enum Operand : std::uint8_t { kHeld, kOwnLiteral, kOwnVariable, kOwnIntegerVariable };
+  Code code = kLiteral;
+  Operand right = kHeld;
+  double literal = 0.0;
+  VarEntry* variable = nullptr;
+};
+
+struct CompiledRealExpression {
+  std::vector<RealStep> steps;
+  std::uint32_t end = 0;  // the parser's position once the expression is read
+  int depth = 0;          // the deepest nesting of factors, as the evaluator's depth guard counts
+  int stack = 0;          // the most values held at once
+};
+
+// The expression at the parser's position, read as the Real evaluator reads it; nothing when
+// any part of it is not of the compiled kind. The variables' entries must outlive the result.
+std::optional<CompiledRealExpression> CompileRealExpression(TPoorPascal& interpreter,
+                                                            TPPAParser p);
+
+}  // namespace tovi::script

@@ -1,0 +1,132 @@
+#pragma once
+// Compiles the numeric grammar (numeric_evaluator.h) into a postfix sequence of steps, once per
+// place in the program text. The walk is the evaluator's, turn for turn, and emits in the order
+// the evaluator computes, so that a host object is read at the same point; the target type says
+// what its literals, variables and parenthesised expressions become. Any turn it does not
+// compile (a call, another type, anything the evaluator would refuse) ends the compilation, and
+// the evaluator then reads the text as always.
+
+#include <optional>
+
+#include "script/numeric_evaluator.h"
+#include "script/poor_pascal.h"
+
+namespace tovi::script {
+
+// Expressions that hold more values at once than this are left to the evaluator.
+inline constexpr int kMaxHeldValues = 16;
+
+// Target supplies: Kind (numeric_kinds.h); Step, with the codes kNegate and (for a kind with
+// NOT) kComplement, and the fields code, right; Result, with steps, end, depth and stack;
+// Binary(code of the kind) and Compared(Comparison), the step of an operator; Literal(token)
+// and Variable(entry, step), the push of an operand (false: not compiled); Parenthesised(
+// compiler, depth), which compiles what follows a '('; Fold(step, code), which turns the push of
+// a right operand into the operator that takes it, when it can.
+template <typename Target>
+class NumericCompiler {
+ public:
+  using Kind = typename Target::Kind;
+  using Step = typename Target::Step;
+  using Result = typename Target::Result;
+
+  NumericCompiler(TPoorPascal& interpreter, TPPAParser& p) : pp_(interpreter), p_(p) {}
+
+  bool Expression(int depth) {
+    if (!Simple(depth)) return false;
+    for (Comparison op = ComparisonAt(p_); op != kNone; op = ComparisonAt(p_)) {
+      p_.NextToken();
+      if (!Simple(depth)) return false;
+      Emit(Target::Compared(op));
+    }
+    return true;
+  }
+
+  TPoorPascal& interpreter() { return pp_; }
+  TPPAParser& parser() { return p_; }
+
+  // What was compiled, ending where the parser stands; nothing when it holds too many values.
+  std::optional<Result> Finish() {
+    if (result_.stack > kMaxHeldValues) return std::nullopt;
+    result_.end = p_.position();
+    return std::move(result_);
+  }
+
+ private:
+  bool Simple(int depth) {
+    if (!Term(depth)) return false;
+    for (int op = Kind::AddingAt(p_); op != 0; op = Kind::AddingAt(p_)) {
+      p_.NextToken();
+      if (!Term(depth)) return false;
+      Emit(Target::Binary(op));
+    }
+    return true;
+  }
+
+  bool Term(int depth) {
+    const bool complement = Kind::kHasNot && p_.Accept(kwNot);
+    if (!Factor(depth)) return false;
+    if constexpr (Kind::kHasNot) {
+      if (complement) EmitUnary(Step::kComplement);
+    }
+    for (int op = Kind::MultiplyingAt(p_); op != 0; op = Kind::MultiplyingAt(p_)) {
+      p_.NextToken();
+      if (!Factor(depth)) return false;
+      Emit(Target::Binary(op));
+    }
+    return true;
+  }
+
+  bool Factor(int outer_depth) {
+    const int depth = outer_depth + 1;
+    if (depth > result_.depth) result_.depth = depth;
+    if (p_.IsSymbol('(')) {
+      p_.NextToken();
+      if (!Target::Parenthesised(*this, depth) || !p_.IsSymbol(')')) return false;
+      p_.NextToken();
+      return true;
+    }
+    if (p_.IsSymbol('+') || p_.IsSymbol('-')) {
+      const bool negate = p_.IsSymbol('-');
+      p_.NextToken();
+      if (!Term(depth)) return false;
+      if (negate) EmitUnary(Step::kNegate);
+      return true;
+    }
+    if (Kind::IsLiteral(p_.Kind())) {
+      Push(Target::Literal(p_.CurrentToken()));
+      p_.NextToken();
+      return true;
+    }
+    if (p_.Kind() != tkIdent) return false;
+    VarEntry* variable = pp_.Resolve(p_).var;
+    Step step;
+    if (variable == nullptr || !Target::Variable(*variable, step)) return false;
+    Push(step);
+    p_.NextToken();
+    return true;
+  }
+
+  void Push(const Step& step) {
+    result_.steps.push_back(step);
+    if (++held_ > result_.stack) result_.stack = held_;
+  }
+  void EmitUnary(typename Step::Code code) {
+    Step step;
+    step.code = code;
+    result_.steps.push_back(step);
+  }
+  // A binary operator: two values in, one out. A right operand that is a single push is taken
+  // by the operator itself; it is read at the same point.
+  void Emit(typename Step::Code code) {
+    --held_;
+    if (Target::Fold(result_.steps.back(), code)) return;
+    EmitUnary(code);
+  }
+
+  TPoorPascal& pp_;
+  TPPAParser& p_;
+  Result result_;
+  int held_ = 0;
+};
+
+}  // namespace tovi::script
