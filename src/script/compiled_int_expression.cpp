@@ -1,5 +1,7 @@
 #include "script/compiled_int_expression.h"
 
+#include "script/compiled_real_expression.h"
+#include "script/conversions.h"
 #include "script/depth_guard.h"
 #include "script/messages.h"
 #include "script/numeric_compiler.h"
@@ -70,6 +72,7 @@ std::int64_t Shift(bool left, std::int64_t value, std::int64_t by) {
     case IntStep::kComplement:
     case IntStep::kDivByLiteral:
     case IntStep::kModByLiteral:
+    case IntStep::kRealPart:
       break;
   }
   return 0;
@@ -132,23 +135,33 @@ struct IntTarget {
         return IntStep::kGreaterEqual;
     }
   }
-  static IntStep Literal(const Token& token) { return {IntStep::kLiteral, token.int_value, nullptr}; }
+  static IntStep Literal(const Token& token) {
+    return {IntStep::kLiteral, token.int_value, nullptr};
+  }
   static bool Variable(VarEntry& variable, IntStep& step) {
     if (variable.type != ValueType::kInteger) return false;
     step = {IntStep::kVariable, 0, &variable};
     return true;
   }
-  // A leading sign takes the type of what it signs; only an Integer compiles.
+  // The type is that of the first operand, a leading sign taking the type of what it signs: a
+  // Real expression is truncated, a String one is left to the evaluator.
   static bool Parenthesised(NumericCompiler<IntTarget>& compiler, int depth) {
     TPPAParser unsigned_start = compiler.parser();
     while (unsigned_start.IsSymbol('+') || unsigned_start.IsSymbol('-')) {
       unsigned_start.NextToken();
     }
     ValueType type = ValueType::kInteger;
-    if (compiler.interpreter().TypeOfNext(unsigned_start, type) && type != ValueType::kInteger) {
-      return false;
+    if (!compiler.interpreter().TypeOfNext(unsigned_start, type)) type = ValueType::kInteger;
+    switch (type) {
+      case ValueType::kInteger:
+        return compiler.Expression(depth);
+      case ValueType::kReal:
+        return compiler.PushPart(IntStep::kRealPart,
+                                 CompileRealPart(compiler.interpreter(), compiler.parser(), depth));
+      case ValueType::kString:
+        break;
     }
-    return compiler.Expression(depth);
+    return false;
   }
   static bool Fold(IntStep& last, IntStep::Code code) {
     if (last.code == IntStep::kLiteral) {
@@ -183,8 +196,19 @@ std::optional<CompiledIntExpression> CompileIntExpression(TPoorPascal& interpret
   return compiler.Finish();
 }
 
+std::optional<CompiledIntExpression> CompileIntegerPart(TPoorPascal& interpreter, TPPAParser& p,
+                                                        int depth) {
+  NumericCompiler<IntTarget> compiler(interpreter, p);
+  if (!compiler.Expression(depth)) return std::nullopt;
+  return compiler.Finish();
+}
+
 std::int64_t TPoorPascal::ReadCompiledVar(VarEntry& variable) {
   return variable.object ? ReadIntVar(variable) : variable.int_value;
+}
+
+std::int64_t TPoorPascal::RunRealPart(const CompiledRealExpression& part) {
+  return TruncateToInteger(RunCompiledReal(part));
 }
 
 // The value on top is kept apart from those below it, so that most steps touch no memory.
@@ -194,8 +218,9 @@ std::int64_t TPoorPascal::RunCompiledInt(const CompiledIntExpression& code) {
   // Every sequence starts with a push, which finds nothing to keep below it.
   const IntStep* next = code.steps.data();
   const IntStep* const end = next + code.steps.size();
-  std::int64_t top =
-      next->code == IntStep::kLiteral ? next->literal : ReadCompiledVar(*next->variable);
+  std::int64_t top = next->code == IntStep::kLiteral    ? next->literal
+                     : next->code == IntStep::kVariable ? ReadCompiledVar(*next->variable)
+                                                        : RunRealPart(*next->part);
   // Each operator has its own case, so that one jump per step reaches it.
   const auto binary = [&](const IntStep& step, auto apply) __attribute__((always_inline)) {
     switch (step.right) {
@@ -222,6 +247,10 @@ std::int64_t TPoorPascal::RunCompiledInt(const CompiledIntExpression& code) {
       case IntStep::kVariable:
         below[count++] = top;
         top = ReadCompiledVar(*step.variable);
+        break;
+      case IntStep::kRealPart:
+        below[count++] = top;
+        top = RunRealPart(*step.part);
         break;
       case IntStep::kNegate:
         top = Wrap(0 - static_cast<std::uint64_t>(top));

@@ -2,10 +2,12 @@
 // Integer expressions of the program text turned, once per place in the text, into a postfix
 // sequence that runs without reading the tokens again: the hot loops of scripts are integer
 // arithmetic and comparisons. Only what cannot behave differently from reading the text is
-// compiled (literals, Integer variables, the operators and parentheses); calls, other types and
-// anything the evaluator would refuse are left to the evaluator, which reads the text as always.
+// compiled (literals, Integer variables, the operators and parentheses, and a part the first
+// operand makes Real, compiled as Real and truncated); calls, strings and anything the evaluator
+// would refuse are left to the evaluator, which reads the text as always.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,6 +18,7 @@
 namespace tovi::script {
 
 class TPoorPascal;
+struct CompiledRealExpression;
 
 struct IntStep {
   enum Code : std::uint8_t {
@@ -41,6 +44,7 @@ struct IntStep {
     kGreaterEqual,
     kDivByLiteral,  // div and mod by a literal divisor with a magic number
     kModByLiteral,
+    kRealPart,  // a Real expression, truncated
   };
   // Where a binary operator finds its right operand: the value held last, or the literal or
   // variable of the step itself (a push folded into the operator that takes it).
@@ -50,6 +54,7 @@ struct IntStep {
   VarEntry* variable = nullptr;
   Operand right = kHeld;
   LiteralDivisor divisor{};
+  const CompiledRealExpression* part = nullptr;
 };
 
 struct CompiledIntExpression {
@@ -57,10 +62,16 @@ struct CompiledIntExpression {
   std::uint32_t end = 0;  // the parser's position once the expression is read
   int depth = 0;          // the deepest nesting of factors, as the evaluator's depth guard counts
   int stack = 0;          // the most values held at once
+  std::vector<std::shared_ptr<const CompiledRealExpression>> parts;  // what kRealPart steps run
 };
 
 // The expression at the parser's position, read as the Integer evaluator reads it; nothing when
 // any part of it is not of the compiled kind. The variables' entries must outlive the result.
 std::optional<CompiledIntExpression> CompileIntExpression(TPoorPascal& interpreter, TPPAParser p);
+
+// The Integer expression at the parser's position nested `depth` factors deep, as a Real one
+// reads the inside of a parenthesis that starts with an Integer; the parser is left after it.
+std::optional<CompiledIntExpression> CompileIntegerPart(TPoorPascal& interpreter, TPPAParser& p,
+                                                        int depth);
 
 }  // namespace tovi::script

@@ -1,5 +1,6 @@
 #include "script/compiled_real_expression.h"
 
+#include "script/compiled_int_expression.h"
 #include "script/numeric_compiler.h"
 #include "script/numeric_kinds.h"
 #include "script/poor_pascal.h"
@@ -33,12 +34,22 @@ struct RealTarget {
     }
     return false;
   }
-  // Inside parentheses the type is that of the first operand; only a Real (or an operand of
-  // no type, read as Real) compiles.
+  // Inside parentheses the type is that of the first operand (no sign looked past): an
+  // Integer expression is read as a Real, a String one is left to the evaluator.
   static bool Parenthesised(NumericCompiler<RealTarget>& compiler, int depth) {
     ValueType type = ValueType::kReal;
     if (!compiler.interpreter().TypeOfNext(compiler.parser(), type)) type = ValueType::kReal;
-    return type == ValueType::kReal && compiler.Expression(depth);
+    switch (type) {
+      case ValueType::kInteger:
+        return compiler.PushPart(
+            RealStep::kIntegerPart,
+            CompileIntegerPart(compiler.interpreter(), compiler.parser(), depth));
+      case ValueType::kReal:
+        return compiler.Expression(depth);
+      case ValueType::kString:
+        break;
+    }
+    return false;
   }
   static bool Fold(RealStep& last, RealStep::Code code) {
     switch (last.code) {
@@ -81,6 +92,13 @@ std::optional<CompiledRealExpression> CompileRealExpression(TPoorPascal& interpr
   return compiler.Finish();
 }
 
+std::optional<CompiledRealExpression> CompileRealPart(TPoorPascal& interpreter, TPPAParser& p,
+                                                      int depth) {
+  NumericCompiler<RealTarget> compiler(interpreter, p);
+  if (!compiler.Expression(depth)) return std::nullopt;
+  return compiler.Finish();
+}
+
 double TPoorPascal::ReadCompiledReal(VarEntry& variable, bool integer) {
   if (integer) return static_cast<double>(ReadCompiledVar(variable));
   return variable.object ? ReadRealVar(variable) : variable.real_value;
@@ -94,6 +112,7 @@ double TPoorPascal::RunCompiledReal(const CompiledRealExpression& code) {
   const RealStep* const end = next + code.steps.size();
   const auto pushed = [&](const RealStep& step) __attribute__((always_inline)) {
     if (step.code == RealStep::kLiteral) return step.literal;
+    if (step.code == RealStep::kIntegerPart) return static_cast<double>(RunCompiledInt(*step.part));
     return ReadCompiledReal(*step.variable, step.code == RealStep::kIntegerVariable);
   };
   // Every sequence starts with a push, which finds nothing to keep below it.
@@ -122,6 +141,7 @@ double TPoorPascal::RunCompiledReal(const CompiledRealExpression& code) {
       case RealStep::kLiteral:
       case RealStep::kVariable:
       case RealStep::kIntegerVariable:
+      case RealStep::kIntegerPart:
         below[count++] = top;
         top = pushed(step);
         break;

@@ -2,10 +2,11 @@
 // Real expressions of the program text turned, once per place in the text, into a postfix
 // sequence that runs without reading the tokens again, as Integer ones are
 // (compiled_int_expression.h): literals, Real and Integer variables, the operators, signs and
-// parentheses. Calls, strings, a parenthesised Integer expression and anything the evaluator
-// would refuse are left to the evaluator, which reads the text as always.
+// parentheses, of either type. Calls, strings and anything the evaluator would refuse are left
+// to the evaluator, which reads the text as always.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,7 @@
 namespace tovi::script {
 
 class TPoorPascal;
+struct CompiledIntExpression;
 
 struct RealStep {
   // The binary operators first, numbered as the Real kind numbers them (numeric_kinds.h).
@@ -33,6 +35,7 @@ struct RealStep {
     kVariable,
     kIntegerVariable,  // an Integer variable, read as a Real
     kNegate,
+    kIntegerPart,  // a parenthesised Integer expression, read as a Real
   };
   // Where a binary operator finds its right operand: the value held last, or the literal or
   // variable of the step itself (a push folded into the operator that takes it).
@@ -41,6 +44,7 @@ struct RealStep {
   Operand right = kHeld;
   double literal = 0.0;
   VarEntry* variable = nullptr;
+  const CompiledIntExpression* part = nullptr;
 };
 
 struct CompiledRealExpression {
@@ -48,11 +52,16 @@ struct CompiledRealExpression {
   std::uint32_t end = 0;  // the parser's position once the expression is read
   int depth = 0;          // the deepest nesting of factors, as the evaluator's depth guard counts
   int stack = 0;          // the most values held at once
+  std::vector<std::shared_ptr<const CompiledIntExpression>> parts;  // what kIntegerPart steps run
 };
 
 // The expression at the parser's position, read as the Real evaluator reads it; nothing when
 // any part of it is not of the compiled kind. The variables' entries must outlive the result.
-std::optional<CompiledRealExpression> CompileRealExpression(TPoorPascal& interpreter,
-                                                            TPPAParser p);
+std::optional<CompiledRealExpression> CompileRealExpression(TPoorPascal& interpreter, TPPAParser p);
+
+// The same nested `depth` factors deep, as an Integer expression reads a part whose first
+// operand is Real; the parser is left after it.
+std::optional<CompiledRealExpression> CompileRealPart(TPoorPascal& interpreter, TPPAParser& p,
+                                                      int depth);
 
 }  // namespace tovi::script

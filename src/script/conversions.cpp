@@ -142,10 +142,9 @@ std::int64_t TruncateToInteger(double value) {
   return static_cast<std::int64_t>(truncated);
 }
 
-double CheckedReal(double value) {
+void FailNotFinite(double value) {
   if (std::isnan(value)) Fail(msg::FloatInvalid());
-  if (std::isinf(value)) Fail(msg::FloatOverflow());
-  return value;
+  Fail(msg::FloatOverflow());
 }
 
 }  // namespace tovi::script

@@ -1,6 +1,7 @@
 #pragma once
 // Conversions between texts and numbers, shared by the evaluators and the built-ins.
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,7 +29,15 @@ std::string FloatToText(double value);
 // Real to Integer, truncating toward zero; raises the range error outside 64 bits.
 std::int64_t TruncateToInteger(double value);
 
-// Raises the arithmetic errors for an infinite or NaN result.
-double CheckedReal(double value);
+// Raises the arithmetic error for an infinite or NaN result.
+[[noreturn]] void FailNotFinite(double value);
+
+// The value itself when finite; the arithmetic errors otherwise. Inline: every Real operator
+// checks its result.
+inline double CheckedReal(double value) {
+  if (std::isfinite(value)) [[likely]]
+    return value;
+  FailNotFinite(value);
+}
 
 }  // namespace tovi::script

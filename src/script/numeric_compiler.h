@@ -6,6 +6,7 @@
 // compile (a call, another type, anything the evaluator would refuse) ends the compilation, and
 // the evaluator then reads the text as always.
 
+#include <memory>
 #include <optional>
 
 #include "script/numeric_evaluator.h"
@@ -43,6 +44,21 @@ class NumericCompiler {
 
   TPoorPascal& interpreter() { return pp_; }
   TPPAParser& parser() { return p_; }
+
+  // Pushes the value of an expression of the other type compiled on its own (nested at most as
+  // deep as its depth says), which the step runs.
+  template <typename Part>
+  bool PushPart(typename Step::Code code, std::optional<Part> part) {
+    if (!part) return false;
+    if (part->depth > result_.depth) result_.depth = part->depth;
+    auto kept = std::make_shared<const Part>(std::move(*part));
+    Step step;
+    step.code = code;
+    step.part = kept.get();
+    result_.parts.push_back(std::move(kept));
+    Push(step);
+    return true;
+  }
 
   // What was compiled, ending where the parser stands; nothing when it holds too many values.
   std::optional<Result> Finish() {

@@ -211,6 +211,7 @@ class TPoorPascal {
   void CompileAt(CachedExpression<CompiledRealExpression>& entry, TokenSpan text);
   std::int64_t RunCompiledInt(const CompiledIntExpression& code);
   double RunCompiledReal(const CompiledRealExpression& code);
+  std::int64_t RunRealPart(const CompiledRealExpression& part);
   // EvalIntText without a compiled form; apart, so that a compiled one runs without its frame.
   [[gnu::noinline]] std::int64_t ReadIntText(TokenSpan span);
   std::int64_t ReadCompiledVar(VarEntry& variable);

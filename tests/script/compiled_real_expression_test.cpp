@@ -217,6 +217,10 @@ TEST(CompiledRealExpression, EdgesGiveWhatReadingTheTextGives) {
       "(s + '5') * 1",
       "Frac(r) + r",
       "r + Length(s)",
+      "(-j)",
+      "(-j) / 2",
+      "-(j)",
+      "(- - j) * 1.0",
       "(r + (i))",
       "((r))",
       "((i)) / 2",
@@ -236,13 +240,15 @@ TEST(CompiledRealExpression, RandomExpressionsGiveWhatReadingTheTextGives) {
   EXPECT_GT(completed, kExpressions) << "too few of the runs ended without an error";
 }
 
-// Whether a Real expression nested `parens` deep inside `blocks` nested blocks failed.
-std::string DeepRun(int blocks, int parens, bool caches) {
+// Whether `assignment` of an expression nested `parens` deep around `inner` inside `blocks`
+// nested blocks failed.
+std::string DeepRun(int blocks, int parens, const std::string& assignment, const std::string& inner,
+                    bool caches) {
   TPoorPascal pp;
   pp.set_caches_enabled(caches);
-  std::string body = "x := " + std::string(parens, '(') + "r * 1.5" + std::string(parens, ')');
+  std::string body = assignment + std::string(parens, '(') + inner + std::string(parens, ')');
   for (int n = 0; n < blocks; ++n) body = "begin " + body + " end";
-  pp.Source = {"var x, r: Real; n: Integer;", "begin for n := 1 to 2 do " + body + " end."};
+  pp.Source = {"var x, r: Real; n, m, i: Integer;", "begin for n := 1 to 2 do " + body + " end."};
   try {
     pp.Run();
   } catch (const ScriptError& error) {
@@ -251,15 +257,21 @@ std::string DeepRun(int blocks, int parens, bool caches) {
   return "";
 }
 
+// Plain Real parentheses, an Integer part innermost in a Real expression and a Real part
+// innermost in an Integer one: the deepest factor is the part's.
 TEST(CompiledRealExpression, TheDepthLimitHoldsAsWhenReadFromText) {
-  bool passed = false;
-  bool failed = false;
-  for (int parens = 90; parens <= 130; ++parens) {
-    const std::string compiled = DeepRun(140, parens, true);
-    EXPECT_EQ(compiled, DeepRun(140, parens, false)) << parens;
-    (compiled.empty() ? passed : failed) = true;
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"x := ", "r * 1.5"}, {"x := ", "i + 1"}, {"m := ", "r * 2"}, {"m := ", "(r) + 1"}};
+  for (const auto& [assignment, inner] : cases) {
+    bool passed = false;
+    bool failed = false;
+    for (int parens = 100; parens <= 125; ++parens) {
+      const std::string compiled = DeepRun(140, parens, assignment, inner, true);
+      EXPECT_EQ(compiled, DeepRun(140, parens, assignment, inner, false)) << parens << inner;
+      (compiled.empty() ? passed : failed) = true;
+    }
+    EXPECT_TRUE(passed && failed) << "the limit lies outside the cases of " << inner;
   }
-  EXPECT_TRUE(passed && failed) << "the limit lies outside the cases";
 }
 
 }  // namespace
