@@ -218,9 +218,8 @@ std::int64_t TPoorPascal::RunCompiledInt(const CompiledIntExpression& code) {
   // Every sequence starts with a push, which finds nothing to keep below it.
   const IntStep* next = code.steps.data();
   const IntStep* const end = next + code.steps.size();
-  std::int64_t top = next->code == IntStep::kLiteral    ? next->literal
-                     : next->code == IntStep::kVariable ? ReadCompiledVar(*next->variable)
-                                                        : RunRealPart(*next->part);
+  std::int64_t top =
+      next->code == IntStep::kLiteral ? next->literal : ReadCompiledVar(*next->variable);
   // Each operator has its own case, so that one jump per step reaches it.
   const auto binary = [&](const IntStep& step, auto apply) __attribute__((always_inline)) {
     switch (step.right) {

@@ -54,7 +54,7 @@ struct IntStep {
   VarEntry* variable = nullptr;
   Operand right = kHeld;
   LiteralDivisor divisor{};
-  const CompiledRealExpression* part = nullptr;
+  std::shared_ptr<const CompiledRealExpression> part{};  // what a kRealPart step runs
 };
 
 struct CompiledIntExpression {
@@ -62,7 +62,6 @@ struct CompiledIntExpression {
   std::uint32_t end = 0;  // the parser's position once the expression is read
   int depth = 0;          // the deepest nesting of factors, as the evaluator's depth guard counts
   int stack = 0;          // the most values held at once
-  std::vector<std::shared_ptr<const CompiledRealExpression>> parts;  // what kRealPart steps run
 };
 
 // The expression at the parser's position, read as the Integer evaluator reads it; nothing when

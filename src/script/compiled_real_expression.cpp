@@ -112,7 +112,6 @@ double TPoorPascal::RunCompiledReal(const CompiledRealExpression& code) {
   const RealStep* const end = next + code.steps.size();
   const auto pushed = [&](const RealStep& step) __attribute__((always_inline)) {
     if (step.code == RealStep::kLiteral) return step.literal;
-    if (step.code == RealStep::kIntegerPart) return static_cast<double>(RunCompiledInt(*step.part));
     return ReadCompiledReal(*step.variable, step.code == RealStep::kIntegerVariable);
   };
   // Every sequence starts with a push, which finds nothing to keep below it.
@@ -141,9 +140,12 @@ double TPoorPascal::RunCompiledReal(const CompiledRealExpression& code) {
       case RealStep::kLiteral:
       case RealStep::kVariable:
       case RealStep::kIntegerVariable:
-      case RealStep::kIntegerPart:
         below[count++] = top;
         top = pushed(step);
+        break;
+      case RealStep::kIntegerPart:
+        below[count++] = top;
+        top = static_cast<double>(RunCompiledInt(*step.part));
         break;
       case RealStep::kNegate:
         top = -top;

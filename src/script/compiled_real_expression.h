@@ -44,7 +44,7 @@ struct RealStep {
   Operand right = kHeld;
   double literal = 0.0;
   VarEntry* variable = nullptr;
-  const CompiledIntExpression* part = nullptr;
+  std::shared_ptr<const CompiledIntExpression> part{};  // what a kIntegerPart step runs
 };
 
 struct CompiledRealExpression {
@@ -52,7 +52,6 @@ struct CompiledRealExpression {
   std::uint32_t end = 0;  // the parser's position once the expression is read
   int depth = 0;          // the deepest nesting of factors, as the evaluator's depth guard counts
   int stack = 0;          // the most values held at once
-  std::vector<std::shared_ptr<const CompiledIntExpression>> parts;  // what kIntegerPart steps run
 };
 
 // The expression at the parser's position, read as the Real evaluator reads it; nothing when

@@ -46,16 +46,16 @@ class NumericCompiler {
   TPPAParser& parser() { return p_; }
 
   // Pushes the value of an expression of the other type compiled on its own (nested at most as
-  // deep as its depth says), which the step runs.
+  // deep as its depth says), which the step runs. A sequence never starts with one: a literal
+  // nothing reads goes first, so that the runners' first push needs no test for a part.
   template <typename Part>
   bool PushPart(typename Step::Code code, std::optional<Part> part) {
     if (!part) return false;
     if (part->depth > result_.depth) result_.depth = part->depth;
-    auto kept = std::make_shared<const Part>(std::move(*part));
+    if (result_.steps.empty()) Push(Target::Literal(Token{}));
     Step step;
     step.code = code;
-    step.part = kept.get();
-    result_.parts.push_back(std::move(kept));
+    step.part = std::make_shared<const Part>(std::move(*part));
     Push(step);
     return true;
   }
@@ -94,6 +94,9 @@ class NumericCompiler {
 
   bool Factor(int outer_depth) {
     const int depth = outer_depth + 1;
+    // Deeper than the evaluator ever reads: it fails there, and the compiler's own recursion
+    // must not exhaust the stack first.
+    if (depth > TPoorPascal::kMaxDepth) return false;
     if (depth > result_.depth) result_.depth = depth;
     if (p_.IsSymbol('(')) {
       p_.NextToken();

@@ -187,26 +187,26 @@ class TPoorPascal {
     return CompiledIntAt(p.Rest());
   }
   // The same for the expression that starts the span, read up to the span's end at most.
+  // Written out for each type: through a shared template, GCC moves the span through a vector
+  // register on the Integer path, two instructions more on every evaluation.
   const CompiledIntExpression* CompiledIntAt(TokenSpan text) {
-    return CompiledAt(int_expressions_, text);
-  }
-  // The same for a Real expression (compiled_real_expression.cpp).
-  const CompiledRealExpression* CompiledRealAt(TokenSpan text) {
-    if (real_expressions_.empty() && caches_enabled_ && program_ != nullptr) {
-      real_expressions_.resize(program_->tokens.size() + 1);
-    }
-    return CompiledAt(real_expressions_, text);
-  }
-  template <typename Code>
-  struct CachedExpression;
-  template <typename Code>
-  const Code* CompiledAt(std::vector<CachedExpression<Code>>& cache, TokenSpan text) {
     if (!caches_enabled_ || program_ == nullptr || text.list != program_.get()) return nullptr;
-    CachedExpression<Code>& entry = cache[text.begin];
+    CachedExpression<CompiledIntExpression>& entry = int_expressions_[text.begin];
     if (entry.generation != generation_ || entry.text_end != text.end) CompileAt(entry, text);
     if (!entry.code || depth_ + entry.code->depth > kMaxDepth) return nullptr;
     return &*entry.code;
   }
+  // The same for a Real expression (compiled_real_expression.cpp).
+  const CompiledRealExpression* CompiledRealAt(TokenSpan text) {
+    if (!caches_enabled_ || program_ == nullptr || text.list != program_.get()) return nullptr;
+    if (real_expressions_.empty()) real_expressions_.resize(program_->tokens.size() + 1);
+    CachedExpression<CompiledRealExpression>& entry = real_expressions_[text.begin];
+    if (entry.generation != generation_ || entry.text_end != text.end) CompileAt(entry, text);
+    if (!entry.code || depth_ + entry.code->depth > kMaxDepth) return nullptr;
+    return &*entry.code;
+  }
+  template <typename Code>
+  struct CachedExpression;
   void CompileAt(CachedExpression<CompiledIntExpression>& entry, TokenSpan text);
   void CompileAt(CachedExpression<CompiledRealExpression>& entry, TokenSpan text);
   std::int64_t RunCompiledInt(const CompiledIntExpression& code);

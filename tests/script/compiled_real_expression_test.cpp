@@ -274,5 +274,16 @@ TEST(CompiledRealExpression, TheDepthLimitHoldsAsWhenReadFromText) {
   }
 }
 
+// Far deeper than the limit: the compilers stop where the evaluator stops instead of running
+// out of stack (which they did before), and the error is the evaluator's.
+TEST(CompiledRealExpression, AnExpressionFarTooDeepFailsAsWhenReadFromText) {
+  const std::string too_deep = std::string(200000, '(') + "1" + std::string(200000, ')');
+  for (const char* assignment : {"x := ", "m := "}) {
+    const std::string compiled = DeepRun(0, 0, assignment, too_deep, true);
+    EXPECT_NE(compiled, "");
+    EXPECT_EQ(compiled, DeepRun(0, 0, assignment, too_deep, false)) << assignment;
+  }
+}
+
 }  // namespace
 }  // namespace tovi::script
