@@ -185,6 +185,11 @@ double TPoorPascal::RunCompiledReal(const CompiledRealExpression& code) {
   return top;
 }
 
+// Made on the first Real expression looked for: most scripts have none.
+void TPoorPascal::MakeRealExpressionCache() {
+  real_expressions_.resize(program_->tokens.size() + 1);
+}
+
 void TPoorPascal::CompileAt(CachedExpression<CompiledRealExpression>& entry, TokenSpan text) {
   entry = {generation_, text.end, CompileRealExpression(*this, TPPAParser(text))};
 }

@@ -96,6 +96,9 @@ double TPoorPascal::EvalRealText(TokenSpan span) {
   if (const CompiledRealExpression* compiled = CompiledRealAt(span)) {
     return RunCompiledReal(*compiled);
   }
+  return ReadRealText(span);
+}
+double TPoorPascal::ReadRealText(TokenSpan span) {
   TPPAParser p(span);
   return EvalReal(p);
 }

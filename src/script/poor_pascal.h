@@ -199,7 +199,7 @@ class TPoorPascal {
   // The same for a Real expression (compiled_real_expression.cpp).
   const CompiledRealExpression* CompiledRealAt(TokenSpan text) {
     if (!caches_enabled_ || program_ == nullptr || text.list != program_.get()) return nullptr;
-    if (real_expressions_.empty()) real_expressions_.resize(program_->tokens.size() + 1);
+    if (real_expressions_.empty()) MakeRealExpressionCache();
     CachedExpression<CompiledRealExpression>& entry = real_expressions_[text.begin];
     if (entry.generation != generation_ || entry.text_end != text.end) CompileAt(entry, text);
     if (!entry.code || depth_ + entry.code->depth > kMaxDepth) return nullptr;
@@ -207,13 +207,16 @@ class TPoorPascal {
   }
   template <typename Code>
   struct CachedExpression;
+  [[gnu::noinline]] void MakeRealExpressionCache();
   void CompileAt(CachedExpression<CompiledIntExpression>& entry, TokenSpan text);
   void CompileAt(CachedExpression<CompiledRealExpression>& entry, TokenSpan text);
   std::int64_t RunCompiledInt(const CompiledIntExpression& code);
   double RunCompiledReal(const CompiledRealExpression& code);
   std::int64_t RunRealPart(const CompiledRealExpression& part);
-  // EvalIntText without a compiled form; apart, so that a compiled one runs without its frame.
+  // EvalIntText and EvalRealText without a compiled form; apart, so that a compiled one runs
+  // without its frame.
   [[gnu::noinline]] std::int64_t ReadIntText(TokenSpan span);
+  [[gnu::noinline]] double ReadRealText(TokenSpan span);
   std::int64_t ReadCompiledVar(VarEntry& variable);
   double ReadCompiledReal(VarEntry& variable, bool integer);
   double RealExpression(TPPAParser& p);
