@@ -73,6 +73,7 @@ std::int64_t Shift(bool left, std::int64_t value, std::int64_t by) {
     case IntStep::kDivByLiteral:
     case IntStep::kModByLiteral:
     case IntStep::kRealPart:
+    case IntStep::kStringComparison:
       break;
   }
   return 0;
@@ -159,9 +160,42 @@ struct IntTarget {
         return compiler.PushPart(IntStep::kRealPart,
                                  CompileRealPart(compiler.interpreter(), compiler.parser(), depth));
       case ValueType::kString:
-        break;
+        return StringComparisonPart(compiler, depth);
     }
     return false;
+  }
+  // Only two operands compared, nothing joined to either and no second comparison: the String
+  // evaluator reads each operand as a factor of its own, one level deeper.
+  static bool StringComparisonPart(NumericCompiler<IntTarget>& compiler, int depth) {
+    TPPAParser& p = compiler.parser();
+    auto comparison = std::make_shared<StringComparison>();
+    if (depth + 1 > DepthGuard::kMaxDepth) return false;
+    if (!StringOperandAt(compiler, comparison->left)) return false;
+    comparison->op = ComparisonAt(p);
+    if (comparison->op == kNone) return false;
+    p.NextToken();
+    if (!StringOperandAt(compiler, comparison->right)) return false;
+    if (p.IsSymbol('+') || p.Kind() == tkString || ComparisonAt(p) != kNone) return false;
+    IntStep step;
+    step.code = IntStep::kStringComparison;
+    step.comparison = std::move(comparison);
+    compiler.PushPart(step, depth + 1);
+    return true;
+  }
+  // A literal whose value is known, or a String variable; the parser steps past it.
+  static bool StringOperandAt(NumericCompiler<IntTarget>& compiler, StringOperand& operand) {
+    TPPAParser& p = compiler.parser();
+    if (p.Kind() == tkString) {
+      const Token& literal = p.CurrentToken();
+      if (!literal.has_text_value) return false;
+      operand.literal = literal.text_value;
+    } else {
+      if (p.Kind() != tkIdent) return false;
+      operand.variable = compiler.VariableAt();
+      if (operand.variable == nullptr || operand.variable->type != ValueType::kString) return false;
+    }
+    p.NextToken();
+    return true;
   }
   static bool Fold(IntStep& last, IntStep::Code code) {
     if (last.code == IntStep::kLiteral) {
@@ -211,6 +245,23 @@ std::int64_t TPoorPascal::RunRealPart(const CompiledRealExpression& part) {
   return TruncateToInteger(RunCompiledReal(part));
 }
 
+// The left operand is read before the right, as the evaluator reads them.
+std::int64_t TPoorPascal::RunStringComparison(const StringComparison& comparison) {
+  std::string left_copy;
+  std::string right_copy;
+  const std::string& left = StringOperandValue(comparison.left, left_copy);
+  const std::string& right = StringOperandValue(comparison.right, right_copy);
+  return Compare(comparison.op, CompareBytes(left, right), 0) ? -1 : 0;
+}
+
+const std::string& TPoorPascal::StringOperandValue(const StringOperand& operand,
+                                                   std::string& copy) {
+  if (operand.variable == nullptr) return operand.literal;
+  if (!operand.variable->object) return operand.variable->text_value;
+  copy = ReadStrVar(*operand.variable);
+  return copy;
+}
+
 // The value on top is kept apart from those below it, so that most steps touch no memory.
 std::int64_t TPoorPascal::RunCompiledInt(const CompiledIntExpression& code) {
   std::int64_t below[kMaxHeldValues];
@@ -250,6 +301,10 @@ std::int64_t TPoorPascal::RunCompiledInt(const CompiledIntExpression& code) {
       case IntStep::kRealPart:
         below[count++] = top;
         top = RunRealPart(*step.part);
+        break;
+      case IntStep::kStringComparison:
+        below[count++] = top;
+        top = RunStringComparison(*step.comparison);
         break;
       case IntStep::kNegate:
         top = Wrap(0 - static_cast<std::uint64_t>(top));

@@ -2,15 +2,18 @@
 // Integer expressions of the program text turned, once per place in the text, into a postfix
 // sequence that runs without reading the tokens again: the hot loops of scripts are integer
 // arithmetic and comparisons. Only what cannot behave differently from reading the text is
-// compiled (literals, Integer variables, the operators and parentheses, and a part the first
-// operand makes Real, compiled as Real and truncated); calls, strings and anything the evaluator
-// would refuse are left to the evaluator, which reads the text as always.
+// compiled (literals, Integer variables, the operators and parentheses, a part the first operand
+// makes Real, compiled as Real and truncated, and one of two strings compared); calls, other
+// string expressions and anything the evaluator would refuse are left to the evaluator, which
+// reads the text as always.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "script/comparison.h"
 #include "script/literal_divisor.h"
 #include "script/ppa_parser.h"
 #include "script/values.h"
@@ -19,6 +22,20 @@ namespace tovi::script {
 
 class TPoorPascal;
 struct CompiledRealExpression;
+
+// One side of a compiled comparison of strings: a literal or a String variable.
+struct StringOperand {
+  VarEntry* variable = nullptr;  // null: the literal
+  std::string literal;
+};
+
+// Two string operands compared, where the first operand of an Integer expression is a String:
+// the comparison's -1 or 0, as the text of its result reads as an Integer.
+struct StringComparison {
+  StringOperand left;
+  StringOperand right;
+  Comparison op = kNone;
+};
 
 struct IntStep {
   enum Code : std::uint8_t {
@@ -45,6 +62,7 @@ struct IntStep {
     kDivByLiteral,  // div and mod by a literal divisor with a magic number
     kModByLiteral,
     kRealPart,  // a Real expression, truncated
+    kStringComparison,
   };
   // Where a binary operator finds its right operand: the value held last, or the literal or
   // variable of the step itself (a push folded into the operator that takes it).
@@ -55,6 +73,7 @@ struct IntStep {
   Operand right = kHeld;
   LiteralDivisor divisor{};
   std::shared_ptr<const CompiledRealExpression> part{};  // what a kRealPart step runs
+  std::shared_ptr<const StringComparison> comparison{};
 };
 
 struct CompiledIntExpression {

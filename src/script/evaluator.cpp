@@ -15,14 +15,6 @@ namespace {
 
 bool IsSymbol(const TPPAParser& p, char c) { return p.IsSymbol(c); }
 
-// Byte-wise on unsigned values, the shorter prefix first.
-int CompareBytes(const std::string& a, const std::string& b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  const int c = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);
-  if (c != 0) return c;
-  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
-
 std::int64_t StrToIntOrMinusOne(const std::string& text) {
   return ParseIntegerText(text).value_or(-1);
 }

@@ -44,19 +44,24 @@ class NumericCompiler {
 
   TPoorPascal& interpreter() { return pp_; }
   TPPAParser& parser() { return p_; }
+  // The variable the identifier at the parser names, if it names one.
+  VarEntry* VariableAt() { return pp_.Resolve(p_).var; }
 
-  // Pushes the value of an expression of the other type compiled on its own (nested at most as
-  // deep as its depth says), which the step runs. A sequence never starts with one: a literal
+  // Pushes a step that computes its value apart (an expression of the other type compiled on
+  // its own, nested at most `part_depth` deep). A sequence never starts with one: a literal
   // nothing reads goes first, so that the runners' first push needs no test for a part.
+  void PushPart(const Step& step, int part_depth) {
+    if (part_depth > result_.depth) result_.depth = part_depth;
+    if (result_.steps.empty()) Push(Target::Literal(Token{}));
+    Push(step);
+  }
   template <typename Part>
   bool PushPart(typename Step::Code code, std::optional<Part> part) {
     if (!part) return false;
-    if (part->depth > result_.depth) result_.depth = part->depth;
-    if (result_.steps.empty()) Push(Target::Literal(Token{}));
     Step step;
     step.code = code;
     step.part = std::make_shared<const Part>(std::move(*part));
-    Push(step);
+    PushPart(step, step.part->depth);
     return true;
   }
 
@@ -117,7 +122,7 @@ class NumericCompiler {
       return true;
     }
     if (p_.Kind() != tkIdent) return false;
-    VarEntry* variable = pp_.Resolve(p_).var;
+    VarEntry* variable = VariableAt();
     Step step;
     if (variable == nullptr || !Target::Variable(*variable, step)) return false;
     Push(step);

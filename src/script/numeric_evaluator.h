@@ -6,59 +6,12 @@
 
 #include <cstdint>
 
+#include "script/comparison.h"
 #include "script/depth_guard.h"
 #include "script/messages.h"
 #include "script/poor_pascal.h"
 
 namespace tovi::script {
-
-// The comparison at the current token, if any.
-enum Comparison { kNone, kEq, kNe, kLt, kLe, kGt, kGe };
-
-inline Comparison ComparisonAt(const TPPAParser& p) {
-  const Token& token = p.CurrentToken();
-  switch (token.symbol) {
-    case '=':
-      return kEq;
-    case '<':
-      return kLt;
-    case '>':
-      return kGt;
-    default:
-      break;
-  }
-  switch (token.op) {
-    case opNotEqual:
-      return kNe;
-    case opLessEqual:
-      return kLe;
-    case opGreaterEqual:
-      return kGe;
-    default:
-      return kNone;
-  }
-}
-
-template <typename T>
-bool Compare(Comparison op, const T& a, const T& b) {
-  switch (op) {
-    case kEq:
-      return a == b;
-    case kNe:
-      return a != b;
-    case kLt:
-      return a < b;
-    case kLe:
-      return a <= b;
-    case kGt:
-      return a > b;
-    case kGe:
-      return a >= b;
-    case kNone:
-      break;
-  }
-  return false;
-}
 
 // Kind supplies: Value; kHasNot (whether NOT may open a term); AddingAt and MultiplyingAt (the
 // code of the operator at the current token, 0 for none) and Apply(code, left, right); Negate,

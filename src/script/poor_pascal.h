@@ -213,6 +213,8 @@ class TPoorPascal {
   std::int64_t RunCompiledInt(const CompiledIntExpression& code);
   double RunCompiledReal(const CompiledRealExpression& code);
   std::int64_t RunRealPart(const CompiledRealExpression& part);
+  std::int64_t RunStringComparison(const StringComparison& comparison);
+  const std::string& StringOperandValue(const StringOperand& operand, std::string& copy);
   // EvalIntText and EvalRealText without a compiled form; apart, so that a compiled one runs
   // without its frame.
   [[gnu::noinline]] std::int64_t ReadIntText(TokenSpan span);
