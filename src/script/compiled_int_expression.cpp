@@ -193,6 +193,7 @@ struct IntTarget {
       if (p.Kind() != tkIdent) return false;
       operand.variable = compiler.VariableAt();
       if (operand.variable == nullptr || operand.variable->type != ValueType::kString) return false;
+      operand.reads_object = operand.variable->object;
     }
     p.NextToken();
     return true;
@@ -245,21 +246,28 @@ std::int64_t TPoorPascal::RunRealPart(const CompiledRealExpression& part) {
   return TruncateToInteger(RunCompiledReal(part));
 }
 
-// The left operand is read before the right, as the evaluator reads them.
 std::int64_t TPoorPascal::RunStringComparison(const StringComparison& comparison) {
-  std::string left_copy;
-  std::string right_copy;
-  const std::string& left = StringOperandValue(comparison.left, left_copy);
-  const std::string& right = StringOperandValue(comparison.right, right_copy);
-  return Compare(comparison.op, CompareBytes(left, right), 0) ? -1 : 0;
+  const StringOperand& left = comparison.left;
+  const StringOperand& right = comparison.right;
+  if (left.reads_object || right.reads_object) [[unlikely]] {
+    return RunObjectComparison(comparison);
+  }
+  return Compare(comparison.op,
+                 CompareBytes(left.variable ? left.variable->text_value : left.literal,
+                              right.variable ? right.variable->text_value : right.literal),
+                 0)
+             ? -1
+             : 0;
 }
 
-const std::string& TPoorPascal::StringOperandValue(const StringOperand& operand,
-                                                   std::string& copy) {
-  if (operand.variable == nullptr) return operand.literal;
-  if (!operand.variable->object) return operand.variable->text_value;
-  copy = ReadStrVar(*operand.variable);
-  return copy;
+// The left operand is read before the right, as the evaluator reads them.
+std::int64_t TPoorPascal::RunObjectComparison(const StringComparison& comparison) {
+  const auto read = [this](const StringOperand& operand) {
+    return operand.variable ? ReadStrVar(*operand.variable) : operand.literal;
+  };
+  const std::string left = read(comparison.left);
+  const std::string right = read(comparison.right);
+  return Compare(comparison.op, CompareBytes(left, right), 0) ? -1 : 0;
 }
 
 // The value on top is kept apart from those below it, so that most steps touch no memory.

@@ -26,6 +26,7 @@ struct CompiledRealExpression;
 // One side of a compiled comparison of strings: a literal or a String variable.
 struct StringOperand {
   VarEntry* variable = nullptr;  // null: the literal
+  bool reads_object = false;     // the variable is a host object, read through its event
   std::string literal;
 };
 

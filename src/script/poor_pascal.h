@@ -214,7 +214,7 @@ class TPoorPascal {
   double RunCompiledReal(const CompiledRealExpression& code);
   std::int64_t RunRealPart(const CompiledRealExpression& part);
   std::int64_t RunStringComparison(const StringComparison& comparison);
-  const std::string& StringOperandValue(const StringOperand& operand, std::string& copy);
+  [[gnu::noinline]] std::int64_t RunObjectComparison(const StringComparison& comparison);
   // EvalIntText and EvalRealText without a compiled form; apart, so that a compiled one runs
   // without its frame.
   [[gnu::noinline]] std::int64_t ReadIntText(TokenSpan span);
