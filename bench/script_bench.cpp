@@ -2,11 +2,11 @@
 // algorithms (bench/peers/): (a) an integer loop of 10^6 iterations with arithmetic and an IF,
 // (b) a 100 KB string built by concatenation, (c) ReadDocument/WriteDocument over every line of
 // a 10,000-line Document, (d) 10^5 iterations that call the built-in routines Copy, Length,
-// IntToStr and Pos. The peers time themselves, so their start-up is not counted there. Then
-// whole processes, start-up counted for all: `tovi script run` of the loop beside `lua5.4`, and
-// of a filter over a 2,000-line mail beside `lua5.4` and `python3` doing the same work, in turns,
-// each output checked against Lua's, and of an empty script for the start-up alone. The last
-// line gives every ratio to Lua.
+// IntToStr and Pos, (e) a Real loop of 10^6 iterations with arithmetic and an IF. The peers time
+// themselves, so their start-up is not counted there. Then whole processes, start-up counted for
+// all: `tovi script run` of the loop beside `lua5.4`, and of a filter over a 2,000-line mail beside
+// `lua5.4` and `python3` doing the same work, in turns, each output checked against Lua's, and of
+// an empty script for the start-up alone. The last line gives every ratio to Lua.
 
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
@@ -50,6 +50,16 @@ const std::vector<std::string> kLoop = {"var i, s: Integer;",
                                         "  end;",
                                         "end."};
 
+const std::vector<std::string> kRealLoop = {"var i: Integer; x, y: Real;",
+                                            "begin",
+                                            "  x := 0.0; y := 1.5;",
+                                            "  for i := 1 to 1000000 do",
+                                            "  begin",
+                                            "    x := x + y * 0.5 - i / 4000000.0;",
+                                            "    if x > 1000.0 then x := x - 999.5;",
+                                            "  end;",
+                                            "end."};
+
 const std::vector<std::string> kConcat = {
     "var s: String;", "begin", "  while Length(s) < 102400 do s := s + 'abcdefghij';", "end."};
 
@@ -74,6 +84,7 @@ void RunKpx(benchmark::State& state, const std::vector<std::string>& source, boo
 
 void BM_KpxIntegerLoop(benchmark::State& state) { RunKpx(state, kLoop, true); }
 void BM_KpxIntegerLoopNoCache(benchmark::State& state) { RunKpx(state, kLoop, false); }
+void BM_KpxRealLoop(benchmark::State& state) { RunKpx(state, kRealLoop, true); }
 void BM_KpxConcat(benchmark::State& state) { RunKpx(state, kConcat, true); }
 void BM_KpxBuiltInCalls(benchmark::State& state) { RunKpx(state, kCalls, true); }
 
@@ -120,6 +131,12 @@ const std::string kPeers = fs::path(__FILE__).parent_path().append("peers").stri
 
 void BM_LuaIntegerLoop(benchmark::State& s) {
   RunPeer(s, {"lua5.4", kPeers + "/script_loop.lua", "loop"});
+}
+void BM_LuaRealLoop(benchmark::State& s) {
+  RunPeer(s, {"lua5.4", kPeers + "/script_loop.lua", "real"});
+}
+void BM_PythonRealLoop(benchmark::State& s) {
+  RunPeer(s, {kPython, kPeers + "/script_loop.py", "real"});
 }
 void BM_LuaConcat(benchmark::State& s) {
   RunPeer(s, {"lua5.4", kPeers + "/script_loop.lua", "concat"});
@@ -294,11 +311,12 @@ int CompareWholeProcess(const CollectingReporter& in_process) {
     return runs[0].wall / runs[1].wall;
   };
   std::printf(
-      "KPX time / Lua 5.4 time: in process loop %.2f, Document lines %.2f, built-in calls %.2f; "
-      "whole process (wall) loop %.2f, 2,000-line mail filter %.2f\n",
+      "KPX time / Lua 5.4 time: in process loop %.2f, Document lines %.2f, built-in calls %.2f, "
+      "Real loop %.2f; whole process (wall) loop %.2f, 2,000-line mail filter %.2f\n",
       in_process.Ratio("BM_KpxIntegerLoop", "BM_LuaIntegerLoop"),
       in_process.Ratio("BM_KpxDocumentLines", "BM_LuaDocumentLines"),
-      in_process.Ratio("BM_KpxBuiltInCalls", "BM_LuaBuiltInCalls"), over_lua(*loop_runs),
+      in_process.Ratio("BM_KpxBuiltInCalls", "BM_LuaBuiltInCalls"),
+      in_process.Ratio("BM_KpxRealLoop", "BM_LuaRealLoop"), over_lua(*loop_runs),
       over_lua(*filter_runs));
   return 0;
 }
@@ -309,6 +327,9 @@ BENCHMARK(BM_KpxIntegerLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KpxIntegerLoopNoCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LuaIntegerLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PythonIntegerLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KpxRealLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LuaRealLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PythonRealLoop)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KpxConcat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LuaConcat)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PythonConcat)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -12,6 +12,12 @@ if which == "loop" then
     s = s + i * 3
     if s % 7 == 0 then s = s - 1 end
   end
+elseif which == "real" then
+  local x, y = 0.0, 1.5
+  for i = 1, 1000000 do
+    x = x + y * 0.5 - i / 4000000.0
+    if x > 1000.0 then x = x - 999.5 end
+  end
 elseif which == "concat" then
   local s = ""
   while #s < 102400 do s = s .. "abcdefghij" end

@@ -10,6 +10,12 @@ if sys.argv[1] == "loop":
         s = s + i * 3
         if s % 7 == 0:
             s = s - 1
+elif sys.argv[1] == "real":
+    x, y = 0.0, 1.5
+    for i in range(1, 1000001):
+        x = x + y * 0.5 - i / 4000000.0
+        if x > 1000.0:
+            x = x - 999.5
 elif sys.argv[1] == "concat":
     s = ""
     while len(s) < 102400:
