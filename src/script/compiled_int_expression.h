@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "script/comparison.h"
+#include "script/compiled_sequence.h"
 #include "script/literal_divisor.h"
 #include "script/ppa_parser.h"
 #include "script/values.h"
@@ -21,7 +22,7 @@
 namespace tovi::script {
 
 class TPoorPascal;
-struct CompiledRealExpression;
+struct RealStep;
 
 // One side of a compiled comparison of strings: a literal or a String variable.
 struct StringOperand {
@@ -73,16 +74,11 @@ struct IntStep {
   VarEntry* variable = nullptr;
   Operand right = kHeld;
   LiteralDivisor divisor{};
-  std::shared_ptr<const CompiledRealExpression> part{};  // what a kRealPart step runs
+  std::shared_ptr<const CompiledSequence<RealStep>> part{};  // what a kRealPart step runs
   std::shared_ptr<const StringComparison> comparison{};
 };
 
-struct CompiledIntExpression {
-  std::vector<IntStep> steps;
-  std::uint32_t end = 0;  // the parser's position once the expression is read
-  int depth = 0;          // the deepest nesting of factors, as the evaluator's depth guard counts
-  int stack = 0;          // the most values held at once
-};
+using CompiledIntExpression = CompiledSequence<IntStep>;
 
 // The expression at the parser's position, read as the Integer evaluator reads it; nothing when
 // any part of it is not of the compiled kind. The variables' entries must outlive the result.

@@ -10,13 +10,14 @@
 #include <optional>
 #include <vector>
 
+#include "script/compiled_sequence.h"
 #include "script/ppa_parser.h"
 #include "script/values.h"
 
 namespace tovi::script {
 
 class TPoorPascal;
-struct CompiledIntExpression;
+struct IntStep;
 
 struct RealStep {
   // The binary operators first, numbered as the Real kind numbers them (numeric_kinds.h).
@@ -44,15 +45,10 @@ struct RealStep {
   Operand right = kHeld;
   double literal = 0.0;
   VarEntry* variable = nullptr;
-  std::shared_ptr<const CompiledIntExpression> part{};  // what a kIntegerPart step runs
+  std::shared_ptr<const CompiledSequence<IntStep>> part{};  // what a kIntegerPart step runs
 };
 
-struct CompiledRealExpression {
-  std::vector<RealStep> steps;
-  std::uint32_t end = 0;  // the parser's position once the expression is read
-  int depth = 0;          // the deepest nesting of factors, as the evaluator's depth guard counts
-  int stack = 0;          // the most values held at once
-};
+using CompiledRealExpression = CompiledSequence<RealStep>;
 
 // The expression at the parser's position, read as the Real evaluator reads it; nothing when
 // any part of it is not of the compiled kind. The variables' entries must outlive the result.

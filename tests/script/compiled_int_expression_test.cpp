@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "expression_maker.h"
+#include "recorded_run.h"
 #include "script/poor_pascal.h"
 #include "text/code_page.h"
 
@@ -27,13 +28,8 @@ const ExpressionGrammar kIntegerGrammar = {
 std::vector<std::string> RunExpression(const std::string& expression, bool caches) {
   TPoorPascal pp;
   pp.set_caches_enabled(caches);
-  pp.DeclarePrototype = {"procedure print ( S: String ) ; Index 1;"};
   std::vector<std::string> seen;
-  pp.ProcParam = [&](const std::string&, std::int32_t, const ArgumentList& args,
-                     std::int32_t& err_cd) {
-    seen.push_back(args[0].second.text_value);
-    err_cd = 0;
-  };
+  RecordPrints(pp, seen);
   std::int64_t reads = 0;
   pp.AddIntObj("k", false, 0, 1);
   pp.IntObjParam = [&](const std::string&, std::int32_t, std::uint8_t mode, std::int32_t& err_cd,
@@ -46,11 +42,7 @@ std::vector<std::string> RunExpression(const std::string& expression, bool cache
                "begin i := 3; j := -9223372036854775807 - 1; r := 2.5; s := '12';",
                "  for n := 1 to 3 do begin x := " + expression + "; print(IntToStr(x)) end;",
                "  if " + expression + " then print('true') else print('false');", "end."};
-  try {
-    pp.Run();
-  } catch (const ScriptError& error) {
-    seen.push_back(std::string("error: ") + SjisToUtf8(error.what()));
-  }
+  RunRecordingError(pp, seen);
   return seen;
 }
 
@@ -108,30 +100,8 @@ TEST(CompiledIntExpression, RandomExpressionsGiveWhatReadingTheTextGives) {
   }
 }
 
-// Whether a run inside `blocks` nested blocks of an expression nested `parens` deep failed.
-std::string DeepRun(int blocks, int parens, bool caches) {
-  TPoorPascal pp;
-  pp.set_caches_enabled(caches);
-  std::string body = "x := " + std::string(parens, '(') + "1" + std::string(parens, ')');
-  for (int n = 0; n < blocks; ++n) body = "begin " + body + " end";
-  pp.Source = {"var x, n: Integer;", "begin for n := 1 to 2 do " + body + " end."};
-  try {
-    pp.Run();
-  } catch (const ScriptError& error) {
-    return SjisToUtf8(error.what());
-  }
-  return "";
-}
-
 TEST(CompiledIntExpression, TheDepthLimitHoldsAsWhenReadFromText) {
-  bool passed = false;
-  bool failed = false;
-  for (int parens = 90; parens <= 130; ++parens) {
-    const std::string compiled = DeepRun(140, parens, true);
-    EXPECT_EQ(compiled, DeepRun(140, parens, false)) << parens;
-    (compiled.empty() ? passed : failed) = true;
-  }
-  EXPECT_TRUE(passed && failed) << "the limit lies outside the cases";
+  ExpectDepthLimitHolds("m := ", "1");
 }
 
 }  // namespace

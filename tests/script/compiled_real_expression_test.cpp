@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "expression_maker.h"
+#include "recorded_run.h"
 #include "script/poor_pascal.h"
 #include "text/code_page.h"
 
@@ -110,11 +111,7 @@ std::vector<std::string> RunStatement(const std::string& statement, bool caches)
                "    r := r * 1.5 - 0.125",
                "  end",
                "end."};
-  try {
-    pp.Run();
-  } catch (const ScriptError& error) {
-    seen.push_back(std::string("error: ") + SjisToUtf8(error.what()));
-  }
+  RunRecordingError(pp, seen);
   return seen;
 }
 
@@ -240,38 +237,12 @@ TEST(CompiledRealExpression, RandomExpressionsGiveWhatReadingTheTextGives) {
   EXPECT_GT(completed, kExpressions) << "too few of the runs ended without an error";
 }
 
-// Whether `assignment` of an expression nested `parens` deep around `inner` inside `blocks`
-// nested blocks failed.
-std::string DeepRun(int blocks, int parens, const std::string& assignment, const std::string& inner,
-                    bool caches) {
-  TPoorPascal pp;
-  pp.set_caches_enabled(caches);
-  std::string body = assignment + std::string(parens, '(') + inner + std::string(parens, ')');
-  for (int n = 0; n < blocks; ++n) body = "begin " + body + " end";
-  pp.Source = {"var x, r: Real; n, m, i: Integer;", "begin for n := 1 to 2 do " + body + " end."};
-  try {
-    pp.Run();
-  } catch (const ScriptError& error) {
-    return SjisToUtf8(error.what());
-  }
-  return "";
-}
-
 // Plain Real parentheses, an Integer part innermost in a Real expression and a Real part
 // innermost in an Integer one: the deepest factor is the part's.
 TEST(CompiledRealExpression, TheDepthLimitHoldsAsWhenReadFromText) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"x := ", "r * 1.5"}, {"x := ", "i + 1"}, {"m := ", "r * 2"}, {"m := ", "(r) + 1"}};
-  for (const auto& [assignment, inner] : cases) {
-    bool passed = false;
-    bool failed = false;
-    for (int parens = 100; parens <= 125; ++parens) {
-      const std::string compiled = DeepRun(140, parens, assignment, inner, true);
-      EXPECT_EQ(compiled, DeepRun(140, parens, assignment, inner, false)) << parens << inner;
-      (compiled.empty() ? passed : failed) = true;
-    }
-    EXPECT_TRUE(passed && failed) << "the limit lies outside the cases of " << inner;
-  }
+  for (const auto& [assignment, inner] : cases) ExpectDepthLimitHolds(assignment, inner);
 }
 
 // Far deeper than the limit: the compilers stop where the evaluator stops instead of running

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "recorded_run.h"
 #include "script/poor_pascal.h"
 #include "text/code_page.h"
 #include "text/sjis_literal.h"
@@ -22,13 +23,8 @@ namespace {
 std::vector<std::string> RunStatement(const std::string& statement, bool caches) {
   TPoorPascal pp;
   pp.set_caches_enabled(caches);
-  pp.DeclarePrototype = {"procedure print ( S: String ) ; Index 1;"};
   std::vector<std::string> seen;
-  pp.ProcParam = [&](const std::string&, std::int32_t, const ArgumentList& args,
-                     std::int32_t& err_cd) {
-    seen.push_back(args[0].second.text_value);
-    err_cd = 0;
-  };
+  RecordPrints(pp, seen);
   int reads = 0;
   pp.AddStrObj("o", "", false, 1);
   pp.StrObjParam = [&](const std::string&, std::int32_t, std::uint8_t mode, std::int32_t& err_cd,
@@ -45,11 +41,7 @@ std::vector<std::string> RunStatement(const std::string& statement, bool caches)
                "    a := a + 'c'",
                "  end",
                "end."};
-  try {
-    pp.Run();
-  } catch (const ScriptError& error) {
-    seen.push_back(std::string("error: ") + SjisToUtf8(error.what()));
-  }
+  RunRecordingError(pp, seen);
   return seen;
 }
 

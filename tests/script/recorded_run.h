@@ -1,0 +1,66 @@
+#pragma once
+// Runs of KPX programs for the tests that compare the interpreter with its caches on and off:
+// what a run printed, how it ended, and where the depth limit stops it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "script/poor_pascal.h"
+#include "text/code_page.h"
+
+namespace tovi::script {
+
+// Declares print(S: String) (Index 1) on `pp`; what it prints goes to `seen`.
+inline void RecordPrints(TPoorPascal& pp, std::vector<std::string>& seen) {
+  pp.DeclarePrototype.push_back("procedure print ( S: String ) ; Index 1;");
+  pp.ProcParam = [&seen](const std::string&, std::int32_t, const ArgumentList& args,
+                         std::int32_t& err_cd) {
+    seen.push_back(args[0].second.text_value);
+    err_cd = 0;
+  };
+}
+
+// The message (UTF-8) the run failed with, "" when it ran to its end.
+inline std::string RunError(TPoorPascal& pp) {
+  try {
+    pp.Run();
+  } catch (const ScriptError& error) {
+    return SjisToUtf8(error.what());
+  }
+  return "";
+}
+
+// Runs `pp`; a failed run adds "error: " and its message to `seen`.
+inline void RunRecordingError(TPoorPascal& pp, std::vector<std::string>& seen) {
+  const std::string error = RunError(pp);
+  if (!error.empty()) seen.push_back("error: " + error);
+}
+
+// How a run failed that makes `assignment` (to x: Real or m: Integer) of an expression nested
+// `parens` deep around `inner`, twice, inside `blocks` nested blocks; "" when it did not.
+inline std::string DeepRun(int blocks, int parens, const std::string& assignment,
+                           const std::string& inner, bool caches) {
+  TPoorPascal pp;
+  pp.set_caches_enabled(caches);
+  std::string body = assignment + std::string(parens, '(') + inner + std::string(parens, ')');
+  for (int n = 0; n < blocks; ++n) body = "begin " + body + " end";
+  pp.Source = {"var x, r: Real; n, m, i: Integer;", "begin for n := 1 to 2 do " + body + " end."};
+  return RunError(pp);
+}
+
+// Inside 140 blocks, nested from 90 to 130 parentheses deep: the limit falls inside, and each
+// run fails or not as it does when read from the text.
+inline void ExpectDepthLimitHolds(const std::string& assignment, const std::string& inner) {
+  bool passed = false;
+  bool failed = false;
+  for (int parens = 90; parens <= 130; ++parens) {
+    const std::string compiled = DeepRun(140, parens, assignment, inner, true);
+    EXPECT_EQ(compiled, DeepRun(140, parens, assignment, inner, false)) << parens << inner;
+    (compiled.empty() ? passed : failed) = true;
+  }
+  EXPECT_TRUE(passed && failed) << "the limit lies outside the cases of " << inner;
+}
+
+}  // namespace tovi::script
