@@ -74,6 +74,7 @@ std::int64_t Shift(bool left, std::int64_t value, std::int64_t by) {
     case IntStep::kModByLiteral:
     case IntStep::kRealPart:
     case IntStep::kStringComparison:
+    case IntStep::kCall:
       break;
   }
   return 0;
@@ -139,6 +140,10 @@ struct IntTarget {
   static IntStep Literal(const Token& token) {
     return {IntStep::kLiteral, token.int_value, nullptr};
   }
+  static bool Call(const RoutineEntry& function, IntStep& step) {
+    step.code = IntStep::kCall;
+    return function.return_type == ValueType::kInteger;
+  }
   static bool Variable(VarEntry& variable, IntStep& step) {
     if (variable.type != ValueType::kInteger) return false;
     step = {IntStep::kVariable, 0, &variable};
@@ -170,11 +175,11 @@ struct IntTarget {
     TPPAParser& p = compiler.parser();
     auto comparison = std::make_shared<StringComparison>();
     if (depth + 1 > DepthGuard::kMaxDepth) return false;
-    if (!StringOperandAt(compiler, comparison->left)) return false;
+    if (!StringOperandAt(compiler, depth + 1, comparison->left)) return false;
     comparison->op = ComparisonAt(p);
     if (comparison->op == kNone) return false;
     p.NextToken();
-    if (!StringOperandAt(compiler, comparison->right)) return false;
+    if (!StringOperandAt(compiler, depth + 1, comparison->right)) return false;
     if (p.IsSymbol('+') || p.Kind() == tkString || ComparisonAt(p) != kNone) return false;
     IntStep step;
     step.code = IntStep::kStringComparison;
@@ -182,21 +187,32 @@ struct IntTarget {
     compiler.PushPart(step, depth + 1);
     return true;
   }
-  // A literal whose value is known, or a String variable; the parser steps past it.
-  static bool StringOperandAt(NumericCompiler<IntTarget>& compiler, StringOperand& operand) {
+  // A literal whose value is known, a String variable or a call of a String function standing
+  // `depth` factors deep; the parser steps past it.
+  static bool StringOperandAt(NumericCompiler<IntTarget>& compiler, int depth,
+                              StringOperand& operand) {
     TPPAParser& p = compiler.parser();
     if (p.Kind() == tkString) {
       const Token& literal = p.CurrentToken();
       if (!literal.has_text_value) return false;
       operand.literal = literal.text_value;
-    } else {
-      if (p.Kind() != tkIdent) return false;
-      operand.variable = compiler.VariableAt();
-      if (operand.variable == nullptr || operand.variable->type != ValueType::kString) return false;
-      operand.reads_object = operand.variable->object;
+      p.NextToken();
+      return true;
     }
-    p.NextToken();
-    return true;
+    if (p.Kind() != tkIdent) return false;
+    const auto resolved = compiler.Resolved();
+    if (VarEntry* variable = resolved.var) {
+      if (variable->type != ValueType::kString) return false;
+      operand.variable = variable;
+      operand.reads = variable->object;
+      p.NextToken();
+      return true;
+    }
+    const RoutineEntry* function = resolved.function;
+    if (function == nullptr || function->return_type != ValueType::kString) return false;
+    operand.call = compiler.CallAt(*function, depth);
+    operand.reads = true;
+    return operand.call != nullptr;
   }
   static bool Fold(IntStep& last, IntStep::Code code) {
     if (last.code == IntStep::kLiteral) {
@@ -249,9 +265,7 @@ std::int64_t TPoorPascal::RunRealPart(const CompiledRealExpression& part) {
 std::int64_t TPoorPascal::RunStringComparison(const StringComparison& comparison) {
   const StringOperand& left = comparison.left;
   const StringOperand& right = comparison.right;
-  if (left.reads_object || right.reads_object) [[unlikely]] {
-    return RunObjectComparison(comparison);
-  }
+  if (left.reads || right.reads) return RunReadComparison(comparison);
   return Compare(comparison.op,
                  CompareBytes(left.variable ? left.variable->text_value : left.literal,
                               right.variable ? right.variable->text_value : right.literal),
@@ -261,9 +275,11 @@ std::int64_t TPoorPascal::RunStringComparison(const StringComparison& comparison
 }
 
 // The left operand is read before the right, as the evaluator reads them.
-std::int64_t TPoorPascal::RunObjectComparison(const StringComparison& comparison) {
+std::int64_t TPoorPascal::RunReadComparison(const StringComparison& comparison) {
   const auto read = [this](const StringOperand& operand) {
-    return operand.variable ? ReadStrVar(*operand.variable) : operand.literal;
+    if (operand.variable != nullptr) return ReadStrVar(*operand.variable);
+    if (operand.call != nullptr) return RunCall(*operand.call, &TPoorPascal::CallStrFunction);
+    return operand.literal;
   };
   const std::string left = read(comparison.left);
   const std::string right = read(comparison.right);
@@ -313,6 +329,10 @@ std::int64_t TPoorPascal::RunCompiledInt(const CompiledIntExpression& code) {
       case IntStep::kStringComparison:
         below[count++] = top;
         top = RunStringComparison(*step.comparison);
+        break;
+      case IntStep::kCall:
+        below[count++] = top;
+        top = RunCall(*step.call, &TPoorPascal::CallIntFunction);
         break;
       case IntStep::kNegate:
         top = Wrap(0 - static_cast<std::uint64_t>(top));

@@ -24,10 +24,12 @@ namespace tovi::script {
 class TPoorPascal;
 struct RealStep;
 
-// One side of a compiled comparison of strings: a literal or a String variable.
+// One side of a compiled comparison of strings: a literal, a String variable or a call of a
+// String function.
 struct StringOperand {
-  VarEntry* variable = nullptr;  // null: the literal
-  bool reads_object = false;     // the variable is a host object, read through its event
+  VarEntry* variable = nullptr;  // null: the literal or the call
+  std::shared_ptr<const CompiledCall> call{};
+  bool reads = false;  // the value is read by an event or a call, not found in place
   std::string literal;
 };
 
@@ -65,6 +67,7 @@ struct IntStep {
     kModByLiteral,
     kRealPart,  // a Real expression, truncated
     kStringComparison,
+    kCall,  // an Integer function
   };
   // Where a binary operator finds its right operand: the value held last, or the literal or
   // variable of the step itself (a push folded into the operator that takes it).
@@ -76,6 +79,7 @@ struct IntStep {
   LiteralDivisor divisor{};
   std::shared_ptr<const CompiledSequence<RealStep>> part{};  // what a kRealPart step runs
   std::shared_ptr<const StringComparison> comparison{};
+  std::shared_ptr<const CompiledCall> call{};
 };
 
 using CompiledIntExpression = CompiledSequence<IntStep>;

@@ -21,6 +21,19 @@ struct RealTarget {
   static RealStep Literal(const Token& token) {
     return {RealStep::kLiteral, RealStep::kHeld, token.real_value, nullptr};
   }
+  static bool Call(const RoutineEntry& function, RealStep& step) {
+    switch (function.return_type) {
+      case ValueType::kInteger:
+        step.code = RealStep::kIntegerCall;
+        return true;
+      case ValueType::kReal:
+        step.code = RealStep::kCall;
+        return true;
+      case ValueType::kString:
+        break;
+    }
+    return false;
+  }
   static bool Variable(VarEntry& variable, RealStep& step) {
     switch (variable.type) {
       case ValueType::kInteger:
@@ -146,6 +159,14 @@ double TPoorPascal::RunCompiledReal(const CompiledRealExpression& code) {
       case RealStep::kIntegerPart:
         below[count++] = top;
         top = static_cast<double>(RunCompiledInt(*step.part));
+        break;
+      case RealStep::kCall:
+        below[count++] = top;
+        top = RunCall(*step.call, &TPoorPascal::CallRealFunction);
+        break;
+      case RealStep::kIntegerCall:
+        below[count++] = top;
+        top = static_cast<double>(RunCall(*step.call, &TPoorPascal::CallIntFunction));
         break;
       case RealStep::kNegate:
         top = -top;

@@ -37,6 +37,8 @@ struct RealStep {
     kIntegerVariable,  // an Integer variable, read as a Real
     kNegate,
     kIntegerPart,  // a parenthesised Integer expression, read as a Real
+    kCall,         // a Real function
+    kIntegerCall,  // an Integer function, read as a Real
   };
   // Where a binary operator finds its right operand: the value held last, or the literal or
   // variable of the step itself (a push folded into the operator that takes it).
@@ -46,6 +48,7 @@ struct RealStep {
   double literal = 0.0;
   VarEntry* variable = nullptr;
   std::shared_ptr<const CompiledSequence<IntStep>> part{};  // what a kIntegerPart step runs
+  std::shared_ptr<const CompiledCall> call{};
 };
 
 using CompiledRealExpression = CompiledSequence<RealStep>;

@@ -249,18 +249,7 @@ const std::vector<TokenSpan>& TPoorPascal::ArgumentTexts(TPPAParser& p, std::siz
     p.Seek(entry->after);
     return entry->texts;
   }
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint32_t start = p.position();
-    int depth = 0;
-    while (!p.AtEnd()) {
-      if (depth == 0 && (IsSymbol(p, ',') || IsSymbol(p, ')'))) break;
-      if (IsSymbol(p, '(')) ++depth;
-      if (IsSymbol(p, ')')) --depth;
-      p.NextToken();
-    }
-    scratch.push_back(p.SpanFrom(start));
-    if (i + 1 < count) p.NextToken();
-  }
+  ScanArguments(p, count, scratch);
   // An entry, once written, is never replaced: a call being evaluated holds on to it.
   if (entry != nullptr && entry->text_end == kNoEnd) {
     *entry = {p.span_end(), p.position(), std::move(scratch)};

@@ -18,9 +18,10 @@ namespace tovi::script {
 inline constexpr int kMaxHeldValues = 16;
 
 // Target supplies: Kind (numeric_kinds.h); Step, with the codes kNegate and (for a kind with
-// NOT) kComplement, and the fields code, right; Result, with steps, end, depth and stack;
-// Binary(code of the kind) and Compared(Comparison), the step of an operator; Literal(token)
-// and Variable(entry, step), the push of an operand (false: not compiled); Parenthesised(
+// NOT) kComplement, and the fields code, right, call; Result, with steps, end, depth and stack;
+// Binary(code of the kind) and Compared(Comparison), the step of an operator; Literal(token),
+// Variable(entry, step) and Call(function, step), the push of an operand (false: not
+// compiled); Parenthesised(
 // compiler, depth), which compiles what follows a '('; Fold(step, code), which turns the push of
 // a right operand into the operator that takes it, when it can.
 template <typename Target>
@@ -44,8 +45,25 @@ class NumericCompiler {
 
   TPoorPascal& interpreter() { return pp_; }
   TPPAParser& parser() { return p_; }
-  // The variable the identifier at the parser names, if it names one.
-  VarEntry* VariableAt() { return pp_.Resolve(p_).var; }
+  // What the identifier at the parser names.
+  TPoorPascal::Resolution Resolved() { return pp_.Resolve(p_); }
+
+  // The call of `function` at the parser, standing `depth` factors deep, when its text reads as
+  // one (the name, and with parameters '(', one argument per parameter and ')'); the parser
+  // goes past it. Nothing otherwise: the evaluator then raises what it raises.
+  std::shared_ptr<const CompiledCall> CallAt(const RoutineEntry& function, int depth) {
+    const std::uint32_t at = p_.position();
+    p_.NextToken();
+    if (!function.parameters.empty()) {
+      if (!p_.IsSymbol('(')) return nullptr;
+      p_.NextToken();
+      std::vector<TokenSpan> texts;
+      ScanArguments(p_, function.parameters.size(), texts);
+      if (!p_.IsSymbol(')')) return nullptr;
+      p_.NextToken();
+    }
+    return std::make_shared<const CompiledCall>(CompiledCall{&function, at, p_.span_end(), depth});
+  }
 
   // Pushes a step that computes its value apart (an expression of the other type compiled on
   // its own, nested at most `part_depth` deep). A sequence never starts with one: a literal
@@ -122,11 +140,23 @@ class NumericCompiler {
       return true;
     }
     if (p_.Kind() != tkIdent) return false;
-    VarEntry* variable = VariableAt();
+    const TPoorPascal::Resolution resolved = Resolved();
     Step step;
-    if (variable == nullptr || !Target::Variable(*variable, step)) return false;
-    Push(step);
-    p_.NextToken();
+    if (resolved.var != nullptr) {
+      if (!Target::Variable(*resolved.var, step)) return false;
+      Push(step);
+      p_.NextToken();
+      return true;
+    }
+    return resolved.function != nullptr && PushCall(*resolved.function, depth);
+  }
+
+  bool PushCall(const RoutineEntry& function, int depth) {
+    Step step;
+    if (!Target::Call(function, step)) return false;
+    step.call = CallAt(function, depth);
+    if (step.call == nullptr) return false;
+    PushPart(step, depth);
     return true;
   }
 

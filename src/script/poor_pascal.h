@@ -214,7 +214,21 @@ class TPoorPascal {
   double RunCompiledReal(const CompiledRealExpression& code);
   std::int64_t RunRealPart(const CompiledRealExpression& part);
   std::int64_t RunStringComparison(const StringComparison& comparison);
-  [[gnu::noinline]] std::int64_t RunObjectComparison(const StringComparison& comparison);
+  [[gnu::noinline]] std::int64_t RunReadComparison(const StringComparison& comparison);
+  // Runs a compiled call by the evaluator's call of its kind, as deep as the evaluator's factors
+  // would stand there, so that its arguments meet the depth limit where they always did.
+  template <typename T>
+  T RunCall(const CompiledCall& call,
+            T (TPoorPascal::*evaluate)(TPPAParser&, const RoutineEntry&)) {
+    TPPAParser p(TokenSpan{program_.get(), call.at, call.text_end});
+    depth_ += call.depth;
+    struct Restore {
+      int& depth;
+      int by;
+      ~Restore() { depth -= by; }
+    } restore{depth_, call.depth};
+    return (this->*evaluate)(p, *call.routine);
+  }
   // EvalIntText and EvalRealText without a compiled form; apart, so that a compiled one runs
   // without its frame.
   [[gnu::noinline]] std::int64_t ReadIntText(TokenSpan span);

@@ -191,6 +191,21 @@ std::shared_ptr<const TokenList> Tokenize(std::string_view text) {
   return list;
 }
 
+void ScanArguments(TPPAParser& p, std::size_t count, std::vector<TokenSpan>& texts) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t start = p.position();
+    int depth = 0;
+    while (!p.AtEnd()) {
+      if (depth == 0 && (p.IsSymbol(',') || p.IsSymbol(')'))) break;
+      if (p.IsSymbol('(')) ++depth;
+      if (p.IsSymbol(')')) --depth;
+      p.NextToken();
+    }
+    texts.push_back(p.SpanFrom(start));
+    if (i + 1 < count) p.NextToken();
+  }
+}
+
 std::string TokenSpan::Text() const {
   std::string text;
   for (std::uint32_t i = begin; i < end; ++i) {

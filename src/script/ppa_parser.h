@@ -115,6 +115,10 @@ class TPPAParser {
   std::uint32_t position_ = 0;
 };
 
+// Cuts the texts of `count` arguments of a call from the parser's position on, each up to the
+// ',' or ')' outside parentheses that ends it; the parser is left on the token after the last.
+void ScanArguments(TPPAParser& p, std::size_t count, std::vector<TokenSpan>& texts);
+
 // The program text: each source line tokenised alone, comments dropped, the tokens joined with
 // single spaces, blank results dropped, every kept line followed by CR LF.
 std::string NormalizeSource(const std::vector<std::string>& source);

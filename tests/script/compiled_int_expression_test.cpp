@@ -17,12 +17,15 @@
 namespace tovi::script {
 namespace {
 
-const ExpressionGrammar kIntegerGrammar = {
-    {" = ", " <> ", " < ", " <= ", " > ", " >= "},
-    {" + ", " - ", " or ", " xor "},
-    {" * ", " div ", " mod ", " and ", " shl ", " shr "},
-    {"0", "1", "2", "7", "-1", "63", "64", "9223372036854775807", "$FF", "i", "j", "k", "r", "s",
-     "Length(s)", "nothing", "(i)"}};
+const ExpressionGrammar kIntegerGrammar = {{" = ", " <> ", " < ", " <= ", " > ", " >= "},
+                                           {" + ", " - ", " or ", " xor "},
+                                           {" * ", " div ", " mod ", " and ", " shl ", " shr "},
+                                           {"0",     "1",        "2",         "7",
+                                            "-1",    "63",       "64",        "9223372036854775807",
+                                            "$FF",   "i",        "j",         "k",
+                                            "r",     "s",        "Length(s)", "nothing",
+                                            "(i)",   "twice(i)", "twice(k)",  "twice(twice(j))",
+                                            "seven", "fails(i)"}};
 
 // What a run showed: the printed values, the host's reads of the object, the error.
 std::vector<std::string> RunExpression(const std::string& expression, bool caches) {
@@ -30,6 +33,7 @@ std::vector<std::string> RunExpression(const std::string& expression, bool cache
   pp.set_caches_enabled(caches);
   std::vector<std::string> seen;
   RecordPrints(pp, seen);
+  RecordIntCalls(pp, seen);
   std::int64_t reads = 0;
   pp.AddIntObj("k", false, 0, 1);
   pp.IntObjParam = [&](const std::string&, std::int32_t, std::uint8_t mode, std::int32_t& err_cd,
@@ -82,7 +86,21 @@ TEST(CompiledIntExpression, EdgesOfEveryOperatorGiveWhatReadingTheTextGives) {
                                           "j div $7FFFFFFFFFFFFFFF",
                                           "j mod 9223372036854775807",
                                           "-j div 2",
-                                          "-j mod 2"};
+                                          "-j mod 2",
+                                          "twice(1, 2)",
+                                          "twice 1",
+                                          "twice()",
+                                          "twice((1)",
+                                          "twice(1",
+                                          "seven(1)",
+                                          "seven + twice(k) * twice(k)",
+                                          "fails(twice(k))",
+                                          "Copy(s, 1)",
+                                          "Length(s) = 2",
+                                          "twice(r)",
+                                          "twice(s) + 1",
+                                          "Frac(r) + 1",
+                                          "twice(-k) div twice(2)"};
   for (const char* op : {" = ", " <> ", " < ", " <= ", " > ", " >= "}) {
     for (const char* right : {"2", "3", "4"}) expressions.push_back(std::string("i") + op + right);
     expressions.push_back(std::string("i") + op + "i" + op + "i");
@@ -102,6 +120,8 @@ TEST(CompiledIntExpression, RandomExpressionsGiveWhatReadingTheTextGives) {
 
 TEST(CompiledIntExpression, TheDepthLimitHoldsAsWhenReadFromText) {
   ExpectDepthLimitHolds("m := ", "1");
+  // A call's arguments are read as deep as the call stands.
+  ExpectDepthLimitHolds("m := ", "Length(IntToStr((((((((((1))))))))))) + 1");
 }
 
 }  // namespace

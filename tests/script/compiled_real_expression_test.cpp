@@ -89,10 +89,12 @@ std::vector<std::string> RunStatement(const std::string& statement, bool caches)
     seen.push_back(index == 1 ? args[0].second.text_value : Bits(args[0].second.real_value));
     err_cd = 0;
   };
-  pp.RealFuncParam = [&](const std::string&, std::int32_t index, const ArgumentList&,
+  pp.RealFuncParam = [&](const std::string&, std::int32_t index, const ArgumentList& args,
                          std::int32_t& err_cd, double& result) {
-    result = index == 3 ? std::numeric_limits<double>::infinity()
-                        : std::numeric_limits<double>::quiet_NaN();
+    if (index == 5) seen.push_back("half " + Bits(args[0].second.real_value));
+    result = index == 3   ? std::numeric_limits<double>::infinity()
+             : index == 4 ? std::numeric_limits<double>::quiet_NaN()
+                          : args[0].second.real_value / 2;
     err_cd = 0;
   };
   std::int64_t reads = 0;
@@ -219,6 +221,17 @@ TEST(CompiledRealExpression, EdgesGiveWhatReadingTheTextGives) {
       "-(j)",
       "(- - j) * 1.0",
       "(r + (i))",
+      "half(1, 2)",
+      "half(r",
+      "half()",
+      "big",
+      "big(1)",
+      "half(v) - half(v)",
+      "Length(s) / 2",
+      "half(Length(s))",
+      "(Length(s) + 1) / 2",
+      "Copy(s, 1, 1)",
+      "half(s)",
       "((r))",
       "((i)) / 2",
       "(((r * 2)))",
@@ -241,7 +254,11 @@ TEST(CompiledRealExpression, RandomExpressionsGiveWhatReadingTheTextGives) {
 // innermost in an Integer one: the deepest factor is the part's.
 TEST(CompiledRealExpression, TheDepthLimitHoldsAsWhenReadFromText) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"x := ", "r * 1.5"}, {"x := ", "i + 1"}, {"m := ", "r * 2"}, {"m := ", "(r) + 1"}};
+      {"x := ", "r * 1.5"},
+      {"x := ", "i + 1"},
+      {"m := ", "r * 2"},
+      {"m := ", "(r) + 1"},
+      {"x := ", "Frac(((((r))))) * 2"}};
   for (const auto& [assignment, inner] : cases) ExpectDepthLimitHolds(assignment, inner);
 }
 

@@ -25,6 +25,13 @@ std::vector<std::string> RunStatement(const std::string& statement, bool caches)
   pp.set_caches_enabled(caches);
   std::vector<std::string> seen;
   RecordPrints(pp, seen);
+  pp.DeclarePrototype.push_back("function tag ( S: String ) : String ; Index 2;");
+  pp.StrFuncParam = [&](const std::string&, std::int32_t, const ArgumentList& args,
+                        std::int32_t& err_cd, std::string& result) {
+    seen.push_back("tag " + args[0].second.text_value);
+    result = args[0].second.text_value + "!";
+    err_cd = 0;
+  };
   int reads = 0;
   pp.AddStrObj("o", "", false, 1);
   pp.StrObjParam = [&](const std::string&, std::int32_t, std::uint8_t mode, std::int32_t& err_cd,

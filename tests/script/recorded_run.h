@@ -22,6 +22,21 @@ inline void RecordPrints(TPoorPascal& pp, std::vector<std::string>& seen) {
   };
 }
 
+// Declares twice(N: Integer): Integer (Index 2), seven: Integer (Index 3) and fails(N: Integer):
+// Integer (Index 4), which fails with the host's error 5; each call of them goes to `seen`.
+inline void RecordIntCalls(TPoorPascal& pp, std::vector<std::string>& seen) {
+  pp.DeclarePrototype.push_back("function twice ( N: Integer ) : Integer ; Index 2;");
+  pp.DeclarePrototype.push_back("function seven : Integer ; Index 3;");
+  pp.DeclarePrototype.push_back("function fails ( N: Integer ) : Integer ; Index 4;");
+  pp.IntFuncParam = [&seen](const std::string& name, std::int32_t index, const ArgumentList& args,
+                            std::int32_t& err_cd, std::int64_t& result) {
+    const std::int64_t n = args.empty() ? 0 : args[0].second.int_value;
+    seen.push_back(name + " " + std::to_string(n));
+    result = index == 2 ? n * 2 : 7;
+    err_cd = index == 4 ? 5 : 0;
+  };
+}
+
 // The message (UTF-8) the run failed with, "" when it ran to its end.
 inline std::string RunError(TPoorPascal& pp) {
   try {
