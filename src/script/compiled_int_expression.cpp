@@ -162,8 +162,9 @@ struct IntTarget {
       case ValueType::kInteger:
         return compiler.Expression(depth);
       case ValueType::kReal:
-        return compiler.PushPart(IntStep::kRealPart,
-                                 CompileRealPart(compiler.interpreter(), compiler.parser(), depth));
+        return compiler.PushPart(
+            IntStep::kRealPart,
+            CompileRealExpression(compiler.interpreter(), compiler.parser(), depth));
       case ValueType::kString:
         return StringComparisonPart(compiler, depth);
     }

@@ -98,15 +98,8 @@ struct RealOperator {
 
 }  // namespace
 
-std::optional<CompiledRealExpression> CompileRealExpression(TPoorPascal& interpreter,
-                                                            TPPAParser p) {
-  NumericCompiler<RealTarget> compiler(interpreter, p);
-  if (!compiler.Expression(0)) return std::nullopt;
-  return compiler.Finish();
-}
-
-std::optional<CompiledRealExpression> CompileRealPart(TPoorPascal& interpreter, TPPAParser& p,
-                                                      int depth) {
+std::optional<CompiledRealExpression> CompileRealExpression(TPoorPascal& interpreter, TPPAParser& p,
+                                                            int depth) {
   NumericCompiler<RealTarget> compiler(interpreter, p);
   if (!compiler.Expression(depth)) return std::nullopt;
   return compiler.Finish();
@@ -212,7 +205,8 @@ void TPoorPascal::MakeRealExpressionCache() {
 }
 
 void TPoorPascal::CompileAt(CachedExpression<CompiledRealExpression>& entry, TokenSpan text) {
-  entry = {generation_, text.end, CompileRealExpression(*this, TPPAParser(text))};
+  TPPAParser p(text);
+  entry = {generation_, text.end, CompileRealExpression(*this, p, 0)};
 }
 
 }  // namespace tovi::script

@@ -53,13 +53,11 @@ struct RealStep {
 
 using CompiledRealExpression = CompiledSequence<RealStep>;
 
-// The expression at the parser's position, read as the Real evaluator reads it; nothing when
-// any part of it is not of the compiled kind. The variables' entries must outlive the result.
-std::optional<CompiledRealExpression> CompileRealExpression(TPoorPascal& interpreter, TPPAParser p);
-
-// The same nested `depth` factors deep, as an Integer expression reads a part whose first
-// operand is Real; the parser is left after it.
-std::optional<CompiledRealExpression> CompileRealPart(TPoorPascal& interpreter, TPPAParser& p,
-                                                      int depth);
+// The expression at the parser's position nested `depth` factors deep, read as the Real
+// evaluator reads it (also where an Integer expression reads a part whose first operand is
+// Real); nothing when any part of it is not of the compiled kind. The parser is left after it;
+// the variables' entries must outlive the result.
+std::optional<CompiledRealExpression> CompileRealExpression(TPoorPascal& interpreter, TPPAParser& p,
+                                                            int depth);
 
 }  // namespace tovi::script

@@ -34,14 +34,7 @@ std::vector<std::string> RunExpression(const std::string& expression, bool cache
   std::vector<std::string> seen;
   RecordPrints(pp, seen);
   RecordIntCalls(pp, seen);
-  std::int64_t reads = 0;
-  pp.AddIntObj("k", false, 0, 1);
-  pp.IntObjParam = [&](const std::string&, std::int32_t, std::uint8_t mode, std::int32_t& err_cd,
-                       std::int64_t& value) {
-    if (mode == 0) value = ++reads * 5;
-    seen.push_back("read k");
-    err_cd = 0;
-  };
+  RecordIntObject(pp, seen);
   pp.Source = {"var i, j, n, x: Integer; r: Real; s: String;",
                "begin i := 3; j := -9223372036854775807 - 1; r := 2.5; s := '12';",
                "  for n := 1 to 3 do begin x := " + expression + "; print(IntToStr(x)) end;",

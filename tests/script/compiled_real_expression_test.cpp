@@ -97,14 +97,7 @@ std::vector<std::string> RunStatement(const std::string& statement, bool caches)
                           : args[0].second.real_value / 2;
     err_cd = 0;
   };
-  std::int64_t reads = 0;
-  pp.AddIntObj("k", false, 0, 1);
-  pp.IntObjParam = [&](const std::string&, std::int32_t, std::uint8_t mode, std::int32_t& err_cd,
-                       std::int64_t& value) {
-    if (mode == 0) value = ++reads * 5;
-    seen.push_back("read k");
-    err_cd = 0;
-  };
+  RecordIntObject(pp, seen);
   pp.Source = {"var i, j, n, m: Integer; r, q, t, v, w, x: Real; s: String;",
                "begin i := 3; j := -9223372036854775807 - 1; r := 2.5; q := -0.001;",
                "  t := 4e18; v := big; w := notanumber; s := '12';",
@@ -253,12 +246,11 @@ TEST(CompiledRealExpression, RandomExpressionsGiveWhatReadingTheTextGives) {
 // Plain Real parentheses, an Integer part innermost in a Real expression and a Real part
 // innermost in an Integer one: the deepest factor is the part's.
 TEST(CompiledRealExpression, TheDepthLimitHoldsAsWhenReadFromText) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"x := ", "r * 1.5"},
-      {"x := ", "i + 1"},
-      {"m := ", "r * 2"},
-      {"m := ", "(r) + 1"},
-      {"x := ", "Frac(((((r))))) * 2"}};
+  const std::vector<std::pair<std::string, std::string>> cases = {{"x := ", "r * 1.5"},
+                                                                  {"x := ", "i + 1"},
+                                                                  {"m := ", "r * 2"},
+                                                                  {"m := ", "(r) + 1"},
+                                                                  {"x := ", "Frac(((((r))))) * 2"}};
   for (const auto& [assignment, inner] : cases) ExpectDepthLimitHolds(assignment, inner);
 }
 

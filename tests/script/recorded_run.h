@@ -37,6 +37,19 @@ inline void RecordIntCalls(TPoorPascal& pp, std::vector<std::string>& seen) {
   };
 }
 
+// Declares the Integer object k (Index 1), which reads 5, 10, 15 and so on; each read goes to
+// `seen`.
+inline void RecordIntObject(TPoorPascal& pp, std::vector<std::string>& seen) {
+  pp.AddIntObj("k", false, 0, 1);
+  pp.IntObjParam = [&seen, reads = std::int64_t{0}](const std::string&, std::int32_t,
+                                                    std::uint8_t mode, std::int32_t& err_cd,
+                                                    std::int64_t& value) mutable {
+    if (mode == 0) value = ++reads * 5;
+    seen.push_back("read k");
+    err_cd = 0;
+  };
+}
+
 // The message (UTF-8) the run failed with, "" when it ran to its end.
 inline std::string RunError(TPoorPascal& pp) {
   try {
