@@ -1,9 +1,10 @@
 #pragma once
 // TPoorPascal: the KPX interpreter. It runs a script straight from its text: the source is
 // normalised into the program text, the executor cuts that into blocks, statements and branches,
-// and every expression is read again each time it runs, except Integer arithmetic, which is
-// compiled once per place (compiled_int_expression.h); what an assignment or an IF statement
-// is, is read once per place too. The host supplies named values, objects
+// and every expression is read again each time it runs, except Integer and Real arithmetic
+// (with the calls in it and string comparisons in conditions), which is compiled once per place
+// (numeric_compiler.h); what an assignment, an IF or a CASE statement is, is read once per
+// place too. The host supplies named values, objects
 // and routines; their values and actions come back to it through the events below. Nothing
 // here knows of mail or the web.
 
@@ -135,8 +136,8 @@ class TPoorPascal {
   void set_string_limit(std::size_t bytes) { string_limit_ = bytes; }
   // Whether the last run ended by Stop (or the statement limit) rather than by itself.
   bool stopped() const { return stop_; }
-  // Turns the run-time caches (split blocks, branches, statements, names, compiled Integer
-  // expressions) off, to check they change nothing.
+  // Turns the run-time caches (split blocks, branches, statements, names, compiled Integer and
+  // Real expressions) off, to check they change nothing.
   void set_caches_enabled(bool enabled) { caches_enabled_ = enabled; }
 
   // Evaluators (also used by the executor and the built-ins); each reads an expression of its
