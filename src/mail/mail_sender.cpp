@@ -14,6 +14,30 @@ namespace tovi {
 namespace {
 
 constexpr int kLongestSendDelaySeconds = 60;
+constexpr const char* kNoAnswer = "the SMTP server did not answer in time";
+
+// The loop's wait on the server's socket, given up once the whole send has used its time.
+class BoundedWait : public SocketWaiter {
+ public:
+  BoundedWait(SocketWaiter& waiter, const EventLoop& loop, EventLoop::Clock::time_point deadline)
+      : waiter_(waiter), loop_(loop), deadline_(deadline) {}
+
+  int PollSocket(int socket, short events, Milliseconds timeout) override {
+    const auto left = std::chrono::ceil<Milliseconds>(deadline_ - loop_.Now());
+    if (left.count() <= 0) {
+      expired_ = true;
+      return -1;
+    }
+    return waiter_.PollSocket(socket, events, std::min(timeout, left));
+  }
+  bool expired() const { return expired_; }
+
+ private:
+  SocketWaiter& waiter_;
+  const EventLoop& loop_;
+  EventLoop::Clock::time_point deadline_;
+  bool expired_ = false;
+};
 
 std::string Suffix(int identity) { return identity <= 1 ? "" : std::to_string(identity); }
 
@@ -73,22 +97,11 @@ SendOutcome MailSender::Send(const OutgoingMail& mail) {
   SendError error;
   bool sent = false;
   if (auto server = SendServer(settings_)) {
-    struct Shared {
-      bool sent = false;
-      SendError error;
-    };
-    auto shared = std::make_shared<Shared>();
-    auto transport = transport_;
     const Credentials login = SendLogin(settings_);
-    const EventLoop::BackgroundCall call =
-        smtp_lane_.Start([shared, transport, server = *server, login, wire] {
-          shared->sent = transport->Send(server, login, wire, shared->error);
-        });
-    const bool finished = loop_.Await(call, server->time_limit + kBackgroundSlack);
-    sent = finished && shared->sent;
-    error = finished ? shared->error
-                     : SendError{.kind = MailFailure::kTemporary,
-                                 .text = "the SMTP server did not answer in time"};
+    const EventLoop::Clock::time_point deadline =
+        loop_.Now() + server->time_limit + kBackgroundSlack;
+    const std::optional<bool> sent_here = SendHere(*server, login, wire, deadline, error);
+    sent = sent_here ? *sent_here : SendOnLane(*server, login, wire, deadline, error);
   } else {
     // Not a fault of the mail: it waits until the setting is mended.
     error = {.kind = MailFailure::kTemporary, .text = UnknownSecurityText("SMTP-Security")};
@@ -112,6 +125,47 @@ SendOutcome MailSender::Send(const OutgoingMail& mail) {
   return sent ? SendOutcome::kSent : SendOutcome::kFailed;
 }
 
+Milliseconds MailSender::Left(EventLoop::Clock::time_point deadline) const {
+  return std::max(Milliseconds(0), std::chrono::ceil<Milliseconds>(deadline - loop_.Now()));
+}
+
+std::optional<bool> MailSender::SendHere(const MailServer& server, const Credentials& login,
+                                         const WireMail& wire,
+                                         EventLoop::Clock::time_point deadline, SendError& error) {
+  SocketWaiter* waiter = loop_.socket_waiter();
+  if (!waiter) return std::nullopt;
+  // What was started on the lane (the connection opened ahead) comes first; the lane waits
+  // for it too when it is still not done.
+  if (lane_call_ && !loop_.Await(lane_call_, Left(deadline))) return std::nullopt;
+  BoundedWait bounded(*waiter, loop_, deadline);
+  const std::optional<bool> sent =
+      transport_->SendOverKeptConnection(server, login, wire, error, bounded);
+  if (bounded.expired()) {
+    error = {.kind = MailFailure::kTemporary, .text = kNoAnswer};
+    return false;
+  }
+  return sent;
+}
+
+bool MailSender::SendOnLane(const MailServer& server, const Credentials& login,
+                            const WireMail& wire, EventLoop::Clock::time_point deadline,
+                            SendError& error) {
+  struct Shared {
+    bool sent = false;
+    SendError error;
+  };
+  auto shared = std::make_shared<Shared>();
+  lane_call_ = smtp_lane_.Start([shared, transport = transport_, server, login, wire] {
+    shared->sent = transport->Send(server, login, wire, shared->error);
+  });
+  if (!loop_.Await(lane_call_, Left(deadline))) {
+    error = {.kind = MailFailure::kTemporary, .text = kNoAnswer};
+    return false;
+  }
+  error = shared->error;
+  return shared->sent;
+}
+
 void MailSender::ConnectAhead() {
   if (settings_.GetBool("メールを送信しない") || state_.cancel_requested ||
       settings_.GetBool("SendBeforeRead")) {
@@ -119,10 +173,11 @@ void MailSender::ConnectAhead() {
   }
   auto server = SendServer(settings_);
   if (!server) return;
-  // Not awaited: the send that follows runs after it on the same lane.
-  smtp_lane_.Start([transport = transport_, server = *server, login = SendLogin(settings_)] {
-    transport->ConnectAhead(server, login);
-  });
+  // Not awaited: the send that follows runs after it, on the same lane or once it is done.
+  lane_call_ =
+      smtp_lane_.Start([transport = transport_, server = *server, login = SendLogin(settings_)] {
+        transport->ConnectAhead(server, login);
+      });
 }
 
 void MailSender::SendDelay(Milliseconds ms, bool more_follow) {

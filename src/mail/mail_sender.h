@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -89,6 +90,16 @@ class MailSender {
   std::string HeaderLines(bool important) const;
 
  private:
+  // Sends over the kept connection on the state thread, the loop waiting on the server's socket,
+  // where the loop can and the connection is open; nullopt where the lane is to send.
+  std::optional<bool> SendHere(const MailServer& server, const Credentials& login,
+                               const WireMail& wire, EventLoop::Clock::time_point deadline,
+                               SendError& error);
+  bool SendOnLane(const MailServer& server, const Credentials& login, const WireMail& wire,
+                  EventLoop::Clock::time_point deadline, SendError& error);
+  // What is left until `deadline`, never less than nothing.
+  Milliseconds Left(EventLoop::Clock::time_point deadline) const;
+
   SettingsStore& settings_;
   MonitorLog& monitor_;
   RelayState& state_;
@@ -98,6 +109,7 @@ class MailSender {
   SendError last_error_;
   // The sends share one SMTP connection, so they run one after another on a thread of their own.
   EventLoop::Lane smtp_lane_;
+  EventLoop::BackgroundCall lane_call_;  // the last call started on the lane
 };
 
 }  // namespace tovi

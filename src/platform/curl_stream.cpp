@@ -15,12 +15,15 @@ constexpr std::chrono::milliseconds kWaitSlice{200};
 
 }  // namespace
 
-int CurlStream::Poll(short events, int timeout_ms) {
+curl_socket_t CurlStream::Socket() {
   curl_socket_t socket = CURL_SOCKET_BAD;
-  if (curl_easy_getinfo(curl_, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK ||
-      socket == CURL_SOCKET_BAD) {
-    return -1;
-  }
+  if (curl_easy_getinfo(curl_, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK) return CURL_SOCKET_BAD;
+  return socket;
+}
+
+int CurlStream::Poll(short events, int timeout_ms) {
+  const curl_socket_t socket = Socket();
+  if (socket == CURL_SOCKET_BAD) return -1;
   pollfd watched[2] = {{socket, events, 0}, {wake_fd_, POLLIN, 0}};
   const int ready = ::poll(watched, wake_fd_ >= 0 ? 2 : 1, timeout_ms);
   if (ready > 0 && wake_fd_ >= 0 && watched[1].revents != 0) {
@@ -30,13 +33,20 @@ int CurlStream::Poll(short events, int timeout_ms) {
   return ready;
 }
 
+int CurlStream::PollForWait(short events, int timeout_ms) {
+  if (!waiter_) return Poll(events, timeout_ms);
+  const curl_socket_t socket = Socket();
+  if (socket == CURL_SOCKET_BAD) return -1;
+  return waiter_->PollSocket(socket, events, std::chrono::milliseconds(timeout_ms));
+}
+
 bool CurlStream::WaitFor(short events, Clock::time_point deadline) {
   for (;;) {
     if (woken_ || (wake_fd_ < 0 && TransfersCancelled())) return false;
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return false;
     if (wake_fd_ < 0) left = std::min(left, kWaitSlice);
-    const int ready = Poll(events, static_cast<int>(left.count()));
+    const int ready = PollForWait(events, static_cast<int>(left.count()));
     if (ready != 0) return ready > 0;
   }
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/socket_waiter.h"
+
 namespace tovi {
 
 class CurlStream {
@@ -23,6 +25,9 @@ class CurlStream {
   // A descriptor whose turning readable ends every wait (a stop of the stream's owner); with
   // one, the program's stop is left to the owner too.
   void set_wake_fd(int fd) { wake_fd_ = fd; }
+  // Every wait for the socket goes through `waiter` instead of poll(2) (nullptr: poll again).
+  // Not for a stream with a wake-up descriptor, which the waiter does not watch.
+  void set_waiter(SocketWaiter* waiter) { waiter_ = waiter; }
 
   bool SendAll(std::string_view data, Clock::time_point deadline);
   // One line without its CR LF. False when the connection failed or closed, the deadline
@@ -47,6 +52,9 @@ class CurlStream {
   int Poll(short events, int timeout_ms);
 
  private:
+  curl_socket_t Socket();
+  // Poll, or the lent waiter's wait.
+  int PollForWait(short events, int timeout_ms);
   // Waits until the socket is ready for `events`; false when `deadline` passed, the socket
   // failed, the wake-up came or the program is stopping.
   bool WaitFor(short events, Clock::time_point deadline);
@@ -58,6 +66,7 @@ class CurlStream {
 
   CURL* curl_;
   int wake_fd_ = -1;
+  SocketWaiter* waiter_ = nullptr;
   bool woken_ = false;
   // Something was sent since the last read: its answer cannot have come before it.
   bool sent_ = false;

@@ -12,6 +12,7 @@ namespace tovi {
 
 class PostQueue;
 class SerialWorker;
+class SocketWaiter;
 class WorkerPool;
 
 using Milliseconds = std::chrono::milliseconds;
@@ -40,6 +41,11 @@ class EventLoop {
 
   // Queues `work` to run on the state thread; the only member safe to call from other threads.
   void Post(std::function<void()> work);
+
+  // A wait on a socket that runs this loop's timers and posted work meanwhile, for a network
+  // exchange on the state thread itself; nullptr where the loop cannot wait on a socket (the
+  // window's loop and the manual one): exchanges then run on a worker while the loop pumps.
+  virtual SocketWaiter* socket_waiter() { return nullptr; }
 
   // Monotonic time of this loop (virtual time for the manual loop).
   virtual Clock::time_point Now() const = 0;

@@ -17,6 +17,7 @@
 
 #include "mailformat/fetched_mail.h"
 #include "mailformat/wire_mail.h"
+#include "platform/socket_waiter.h"
 
 namespace tovi {
 
@@ -169,6 +170,16 @@ class MailTransport {
   // True when the server accepted the mail; otherwise `error` says why.
   virtual bool Send(const MailServer& server, const Credentials& login, const WireMail& mail,
                     SendError& error) = 0;
+  // Sends over the connection kept open for this server and login, on the calling thread, every
+  // wait on the server made through `waiter`. nullopt, with nothing sent, when no such
+  // connection is open and free (another send is using it), or when it turns out to have been
+  // closed by the server before it took any part of the mail: Send opens a connection then.
+  virtual std::optional<bool> SendOverKeptConnection(const MailServer& /*server*/,
+                                                     const Credentials& /*login*/,
+                                                     const WireMail& /*mail*/, SendError& /*error*/,
+                                                     SocketWaiter& /*waiter*/) {
+    return std::nullopt;
+  }
   // Opens the connection the next Send to this server and login will use, so that the mail can
   // be made ready meanwhile. A connection that fails so fails that Send with the same error, as
   // if it had been opened then; one already open is left to that Send to check.

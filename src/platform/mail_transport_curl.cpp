@@ -43,6 +43,9 @@ class CurlMailTransport : public MailTransport {
 
   bool Send(const MailServer& server, const Credentials& login, const WireMail& mail,
             SendError& error) override;
+  std::optional<bool> SendOverKeptConnection(const MailServer& server, const Credentials& login,
+                                             const WireMail& mail, SendError& error,
+                                             SocketWaiter& waiter) override;
   void ConnectAhead(const MailServer& server, const Credentials& login) override;
 
   std::unique_ptr<MailboxWatch> WatchMailbox(const MailServer& server, const Credentials& login,
@@ -74,20 +77,47 @@ class CurlMailTransport : public MailTransport {
     return easy;
   }
 
-  bool OpenSmtp(const MailServer& server, const Credentials& login, const std::string& key,
-                SendError& error);
+  // One SMTP connection: libcurl's handle, which greeted, secured and logged in, and the mail
+  // dialogue over it.
+  struct SmtpConnection {
+    std::unique_ptr<MailHandle> handle;
+    std::unique_ptr<SmtpDialogue> dialogue;
+    std::string key;
+    bool open() const { return handle != nullptr; }
+    void Close() {
+      dialogue.reset();
+      handle.reset();
+      key.clear();
+    }
+  };
+  // A mail's envelope addresses and wire form.
+  struct PreparedMail {
+    std::string from;
+    std::string to;
+    std::string message;
+  };
+  // False, with `error` saying why, for a mail no server may be given.
+  static bool Prepare(const MailServer& server, const WireMail& mail, PreparedMail& prepared,
+                      SendError& error);
+  static bool OpenSmtp(const MailServer& server, const Credentials& login, const std::string& key,
+                       SmtpConnection& connection, SendError& error);
+  // Sends over `connection`, opening it when it is not open for `key`; a kept one the server has
+  // closed since is replaced, and so is one found closed at the first command, before the
+  // server took any part of the mail.
+  static bool SendOver(SmtpConnection& connection, const MailServer& server,
+                       const Credentials& login, const std::string& key,
+                       const PreparedMail& prepared, SendError& error);
+  // What a mail that was not accepted met; the connection is not used again after it.
+  static void NoteFailure(SmtpDialogue::Outcome outcome, SmtpConnection& connection,
+                          SendError& error);
   // The failure of the connection opened ahead for `key`, handed out once.
   std::optional<SendError> TakeAheadFailure(const std::string& key);
-  void CloseSmtp() {
-    smtp_dialogue_.reset();
-    smtp_.reset();
-    smtp_key_.clear();
-  }
 
   std::mutex smtp_mutex_;
-  std::unique_ptr<MailHandle> smtp_;
-  std::unique_ptr<SmtpDialogue> smtp_dialogue_;
-  std::string smtp_key_;
+  SmtpConnection kept_;
+  // The kept connection is in a mail's exchange on the thread of SendOverKeptConnection, which
+  // waits for the server with the lock let go: no one else may touch it meanwhile.
+  bool kept_busy_ = false;
   // Why the last connection opened ahead failed, for the next Send to the same key to report.
   std::optional<SendError> ahead_failure_;
   std::string ahead_failure_key_;
@@ -113,11 +143,31 @@ void CurlMailTransport::ConnectAhead(const MailServer& server, const Credentials
   const std::string key = SmtpKey(server, login);
   std::lock_guard lock(smtp_mutex_);
   ahead_failure_.reset();
-  if (smtp_ && key == smtp_key_) return;
+  if (kept_busy_ || (kept_.open() && key == kept_.key)) return;
   SendError error;
-  if (OpenSmtp(server, login, key, error)) return;
+  if (OpenSmtp(server, login, key, kept_, error)) return;
   ahead_failure_ = std::move(error);
   ahead_failure_key_ = key;
+}
+
+bool CurlMailTransport::Prepare(const MailServer& server, const WireMail& mail,
+                                PreparedMail& prepared, SendError& error) {
+  if (!IsPlainHost(server.host)) {
+    error = {.kind = MailFailure::kTemporary, .text = "not a host name: " + server.host};
+    return false;
+  }
+  prepared.from = EnvelopeAddress(mail.envelope_from.empty() ? mail.from : mail.envelope_from);
+  prepared.to = EnvelopeAddress(mail.to);
+  const std::string& from = prepared.from;
+  const std::string& to = prepared.to;
+  if (!IsEnvelopeAddress(from) || to.empty() || !IsEnvelopeAddress(to)) {
+    error = {.kind = MailFailure::kPermanent,
+             .recipient_refused = IsEnvelopeAddress(from),
+             .text = "not a mail address: " + (IsEnvelopeAddress(from) ? to : from)};
+    return false;
+  }
+  prepared.message = ComposeWireMail(mail, std::chrono::system_clock::now());
+  return true;
 }
 
 bool CurlMailTransport::Send(const MailServer& server, const Credentials& login,
@@ -126,45 +176,90 @@ bool CurlMailTransport::Send(const MailServer& server, const Credentials& login,
   const std::string key = SmtpKey(server, login);
   // Taken whatever this send finds, so that it never outlives the mail it was opened for.
   std::optional<SendError> ahead_failure = TakeAheadFailure(key);
-  if (!IsPlainHost(server.host)) {
-    error = {.kind = MailFailure::kTemporary, .text = "not a host name: " + server.host};
-    return false;
-  }
-  const std::string from =
-      EnvelopeAddress(mail.envelope_from.empty() ? mail.from : mail.envelope_from);
-  const std::string to = EnvelopeAddress(mail.to);
-  if (!IsEnvelopeAddress(from) || to.empty() || !IsEnvelopeAddress(to)) {
-    error = {.kind = MailFailure::kPermanent,
-             .recipient_refused = IsEnvelopeAddress(from),
-             .text = "not a mail address: " + (IsEnvelopeAddress(from) ? to : from)};
-    return false;
-  }
-  const std::string message = ComposeWireMail(mail, std::chrono::system_clock::now());
-  std::lock_guard lock(smtp_mutex_);
+  PreparedMail prepared;
+  if (!Prepare(server, mail, prepared, error)) return false;
+  std::unique_lock lock(smtp_mutex_);
   if (ahead_failure) {
     error = std::move(*ahead_failure);
     return false;
   }
+  if (kept_busy_) {
+    // A send started while another mail's exchange waits for the server goes over a connection
+    // of its own: the two transactions cannot share one.
+    lock.unlock();
+    SmtpConnection own;
+    return SendOver(own, server, login, key, prepared, error);
+  }
+  return SendOver(kept_, server, login, key, prepared, error);
+}
+
+std::optional<bool> CurlMailTransport::SendOverKeptConnection(const MailServer& server,
+                                                              const Credentials& login,
+                                                              const WireMail& mail,
+                                                              SendError& error,
+                                                              SocketWaiter& waiter) {
+  const std::string key = SmtpKey(server, login);
+  {
+    std::lock_guard lock(smtp_mutex_);
+    if (kept_busy_ || !kept_.open() || key != kept_.key || !kept_.dialogue->LooksAlive()) {
+      return std::nullopt;
+    }
+    // With the connection open for this key, a failure noted ahead was another key's.
+    ahead_failure_.reset();
+    kept_busy_ = true;
+  }
+  error = SendError{};
+  std::optional<bool> sent = false;
+  PreparedMail prepared;
+  if (Prepare(server, mail, prepared, error)) {
+    SmtpDialogue& dialogue = *kept_.dialogue;
+    dialogue.set_waiter(&waiter);
+    const SmtpDialogue::Outcome outcome =
+        dialogue.SendMail(prepared.from, prepared.to, prepared.message, error.text);
+    dialogue.set_waiter(nullptr);
+    if (outcome == SmtpDialogue::Outcome::kAccepted) {
+      sent = true;
+    } else {
+      NoteFailure(outcome, kept_, error);
+      if (outcome == SmtpDialogue::Outcome::kConnectionLost) sent = std::nullopt;
+    }
+  }
+  std::lock_guard lock(smtp_mutex_);
+  kept_busy_ = false;
+  return sent;
+}
+
+bool CurlMailTransport::SendOver(SmtpConnection& connection, const MailServer& server,
+                                 const Credentials& login, const std::string& key,
+                                 const PreparedMail& prepared, SendError& error) {
   for (;;) {
     // A kept connection that the server has closed since (it times out idle connections
     // between ticks) is replaced; so is one found closed at the first command, before the
     // server took any part of the mail.
-    const bool kept = smtp_ && key == smtp_key_ && smtp_dialogue_->LooksAlive();
-    if (!kept && !OpenSmtp(server, login, key, error)) return false;
-    const SmtpDialogue::Outcome outcome = smtp_dialogue_->SendMail(from, to, message, error.text);
+    const bool kept =
+        connection.open() && key == connection.key && connection.dialogue->LooksAlive();
+    if (!kept && !OpenSmtp(server, login, key, connection, error)) return false;
+    const SmtpDialogue::Outcome outcome =
+        connection.dialogue->SendMail(prepared.from, prepared.to, prepared.message, error.text);
     if (outcome == SmtpDialogue::Outcome::kAccepted) return true;
-    error.kind = outcome == SmtpDialogue::Outcome::kRefused ? MailFailure::kPermanent
-                                                            : MailFailure::kTemporary;
-    error.recipient_refused = smtp_dialogue_->refused_step() == "RCPT TO";
-    // A refused mail may leave the session in any state: start afresh next time.
-    CloseSmtp();
+    NoteFailure(outcome, connection, error);
     if (!kept || outcome != SmtpDialogue::Outcome::kConnectionLost) return false;
   }
 }
 
+void CurlMailTransport::NoteFailure(SmtpDialogue::Outcome outcome, SmtpConnection& connection,
+                                    SendError& error) {
+  error.kind = outcome == SmtpDialogue::Outcome::kRefused ? MailFailure::kPermanent
+                                                          : MailFailure::kTemporary;
+  error.recipient_refused = connection.dialogue->refused_step() == "RCPT TO";
+  // A refused mail may leave the session in any state: start afresh next time.
+  connection.Close();
+}
+
 bool CurlMailTransport::OpenSmtp(const MailServer& server, const Credentials& login,
-                                 const std::string& key, SendError& error) {
-  CloseSmtp();
+                                 const std::string& key, SmtpConnection& connection,
+                                 SendError& error) {
+  connection.Close();
   auto easy = std::make_unique<MailHandle>();
   if (!easy->Configure(server, error.text)) {
     error.kind = MailFailure::kSecurity;
@@ -183,10 +278,10 @@ bool CurlMailTransport::OpenSmtp(const MailServer& server, const Credentials& lo
     error.kind = FailureOf(code);
     return false;
   }
-  smtp_dialogue_ = std::make_unique<SmtpDialogue>(curl, easy->offers_pipelining(),
-                                                  server.time_limit, server.call_limit);
-  smtp_ = std::move(easy);
-  smtp_key_ = key;
+  connection.dialogue = std::make_unique<SmtpDialogue>(curl, easy->offers_pipelining(),
+                                                       server.time_limit, server.call_limit);
+  connection.handle = std::move(easy);
+  connection.key = key;
   return true;
 }
 

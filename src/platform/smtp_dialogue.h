@@ -33,6 +33,9 @@ class SmtpDialogue {
         time_limit_(time_limit),
         call_limit_(call_limit) {}
 
+  // Every wait on the server goes through `waiter` (nullptr: poll(2) on this thread).
+  void set_waiter(SocketWaiter* waiter) { stream_.set_waiter(waiter); }
+
   // True when the server has not closed the connection or sent anything unasked (such as a
   // 421 for an idle connection) since the last mail.
   bool LooksAlive();

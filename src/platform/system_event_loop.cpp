@@ -1,7 +1,9 @@
 #include "platform/system_event_loop.h"
 
+#include <poll.h>
+
 #include <algorithm>
-#include <optional>
+#include <cerrno>
 
 namespace tovi {
 namespace {
@@ -26,6 +28,22 @@ void SystemEventLoop::ProcessPending() {
   timers_.RunDue(Now());
 }
 
+EventLoop::Clock::time_point SystemEventLoop::WakeTime(
+    Clock::time_point now, Clock::time_point deadline,
+    std::optional<Clock::time_point>& show_held_at) {
+  auto wake = std::min(deadline, now + kInterruptSlice);
+  if (auto next = timers_.NextDue()) wake = std::min(wake, *next);
+  if (before_sleep_) {
+    if (!show_held_at) show_held_at = now + kHoldThroughShortWaits;
+    if (now >= *show_held_at) {
+      before_sleep_();
+    } else {
+      wake = std::min(wake, *show_held_at);
+    }
+  }
+  return wake;
+}
+
 bool SystemEventLoop::PumpUntil(const std::function<bool()>& done, Milliseconds limit) {
   const auto deadline = Now() + limit;
   std::optional<Clock::time_point> show_held_at;
@@ -37,17 +55,26 @@ bool SystemEventLoop::PumpUntil(const std::function<bool()>& done, Milliseconds 
     if (done()) return true;
     auto now = Now();
     if (now >= deadline || interrupted()) return false;
-    auto wake = std::min(deadline, now + kInterruptSlice);
-    if (auto next = timers_.NextDue()) wake = std::min(wake, *next);
-    if (before_sleep_) {
-      if (!show_held_at) show_held_at = now + kHoldThroughShortWaits;
-      if (now >= *show_held_at) {
-        before_sleep_();
-      } else {
-        wake = std::min(wake, *show_held_at);
-      }
-    }
-    posted().WaitUntil(wake);
+    posted().WaitUntil(WakeTime(now, deadline, show_held_at));
+  }
+}
+
+int SystemEventLoop::PollSocket(int socket, short events, Milliseconds timeout) {
+  const auto deadline = Now() + timeout;
+  std::optional<Clock::time_point> show_held_at;
+  for (;;) {
+    posted().RunAll();
+    timers_.RunDue(Now());
+    if (interrupted()) return -1;
+    const auto now = Now();
+    // Rounded up: a wait cut to whole milliseconds short of a timer would wake before it.
+    const auto sleep = std::chrono::ceil<Milliseconds>(
+        std::max(WakeTime(now, deadline, show_held_at) - now, Clock::duration::zero()));
+    pollfd watched{socket, events, 0};
+    const int ready = ::poll(&watched, 1, static_cast<int>(sleep.count()));
+    if (ready < 0 && errno != EINTR) return -1;
+    if (ready > 0) return ready;
+    if (Now() >= deadline) return 0;
   }
 }
 

@@ -1,11 +1,17 @@
-// The sender's header lines, delay, send test and POP-before-SMTP, over the folder outbox.
+// The sender's header lines, delay, send test and POP-before-SMTP, over the folder outbox; and
+// sends on the state thread over the program's own loop, against a real server.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 #include "mail/relay_fixture.h"
 #include "platform/folder_transport.h"
+#include "platform/system_event_loop.h"
+#include "support/smtp_sink.h"
+#include "support/test_peers.h"
 
 namespace tovi::testing {
 namespace {
@@ -86,6 +92,48 @@ TEST_F(MailSenderTest, IdentitiesAreNameAndAddress) {
   Set("メール発信時のメールアドレス3", "work@example.jp");
   EXPECT_EQ(SjisToUtf8(SenderIdentity(tovi->settings(), 1)), "山田 太郎 <taro@example.jp>");
   EXPECT_EQ(SjisToUtf8(SenderIdentity(tovi->settings(), 3)), "会社 <work@example.jp>");
+}
+
+// Over the program's own loop a mail goes out on the state thread, the loop waiting on the
+// server's socket and running its timers meanwhile. A timer that sends a mail of its own during
+// that wait gets a connection of its own; both mails, and the one after, are accepted.
+TEST(MailSenderOnTheStateThreadTest, ASendATimerStartsDuringAnExchangeGoesOverItsOwnConnection) {
+  FolderFixture files;
+  peers::SinkOptions options;
+  options.server = peers::SinkServer::kOwnPipelining;
+  std::unique_ptr<peers::SmtpSink> sink;
+  try {
+    sink = std::make_unique<peers::SmtpSink>(files.dir / "sink", options);
+  } catch (const peers::PeerUnavailable& unavailable) {
+    GTEST_SKIP() << unavailable.what();
+  }
+  SystemEventLoop loop;
+  Tovi tovi(files.folder, loop, files.ui, files.secrets);
+  tovi.Create();
+  SettingsStore& settings = tovi.settings();
+  settings.SetText("SMTPサーバー", "127.0.0.1");
+  settings.SetInt("SMTP-PORT", sink->port());
+  settings.SetInt("連続送信時のディレイ", 0);
+  std::shared_ptr<MailTransport> transport = MakeCurlMailTransport();
+  MailSender sender(settings, tovi.monitor(), tovi.state(), loop, files.ui, transport);
+  auto mail = [](const char* body) {
+    return OutgoingMail{.to = "phone@mobile.example.jp", .from = "taro@example.jp", .body = body};
+  };
+  // The first opens the connection, on the lane.
+  ASSERT_EQ(sender.Send(mail("first\r\n")), SendOutcome::kSent) << sender.last_error().text;
+  std::optional<SendOutcome> from_timer;
+  loop.StartTimer(Milliseconds(0), false, [&] { from_timer = sender.Send(mail("timer\r\n")); });
+  ASSERT_EQ(sender.Send(mail("second\r\n")), SendOutcome::kSent) << sender.last_error().text;
+  EXPECT_EQ(from_timer, SendOutcome::kSent) << sender.last_error().text;
+  ASSERT_EQ(sender.Send(mail("third\r\n")), SendOutcome::kSent) << sender.last_error().text;
+  EXPECT_EQ(sink->Connections(), 2u);
+  std::vector<std::string> bodies;
+  for (const std::string& received : sink->Received()) {
+    bodies.push_back(ReceivedBodyUtf8(received));
+  }
+  EXPECT_EQ(bodies,
+            (std::vector<std::string>{"first\r\n", "timer\r\n", "second\r\n", "third\r\n"}));
+  EXPECT_EQ(tovi.state().mail_count_send, 4);
 }
 
 }  // namespace

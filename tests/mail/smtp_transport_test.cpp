@@ -1,10 +1,16 @@
 // The SMTP side of the transport against a real server on 127.0.0.1: the kept connection, the
-// message as it arrives, envelope addresses that must not reach the server, and MAIL, RCPT and
-// DATA in one write to a server that offers PIPELINING (and one by one to any other).
+// message as it arrives, envelope addresses that must not reach the server, MAIL, RCPT and
+// DATA in one write to a server that offers PIPELINING (and one by one to any other), and a
+// mail sent over the kept connection on the caller's thread through a wait it lends.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <optional>
+#include <utility>
 
 #include "mail/relay_fixture.h"
 #include "platform/mail_transport.h"
@@ -36,6 +42,21 @@ MailServer SinkServer(int port) {
   server.time_limit = std::chrono::seconds(10);
   return server;
 }
+
+// A wait that counts itself and polls on the calling thread; it may start something of its own
+// at its first wait.
+class PollingWaiter : public SocketWaiter {
+ public:
+  int PollSocket(int socket, short events, std::chrono::milliseconds timeout) override {
+    ++waits;
+    if (std::function<void()> first = std::exchange(at_first_wait, nullptr)) first();
+    pollfd watched{socket, events, 0};
+    return ::poll(&watched, 1, static_cast<int>(timeout.count()));
+  }
+
+  int waits = 0;
+  std::function<void()> at_first_wait;
+};
 
 WireMail Mail(std::string body, std::string from = "taro@example.jp") {
   WireMail mail;
@@ -167,28 +188,120 @@ TEST_F(SmtpTransportTest, RefusalsAreToldApartTheSameWayWithAndWithoutPipelining
        "the message refused: 452"},
   };
   int round = 0;
-  for (const ServerKind& kind : kServerKinds) {
-    for (const Case& c : cases) {
-      SinkOptions options;
-      options.server = kind.server;
-      options.fail = c.fail;
-      SmtpSink sink(dir / std::to_string(++round), options);
-      auto transport = MakeCurlMailTransport();
-      WireMail refused = Mail("refused\r\n");
-      refused.to = c.to;
-      SendError error;
-      EXPECT_FALSE(transport->Send(SinkServer(sink.port()), {}, refused, error));
-      const std::string label = std::string(kind.name) + ", " + c.fail + " " + c.to;
-      EXPECT_EQ(error.kind, c.kind) << label;
-      EXPECT_EQ(error.recipient_refused, c.recipient_refused) << label;
-      EXPECT_NE(error.text.find(c.text), std::string::npos) << label << ": " << error.text;
-      ASSERT_TRUE(transport->Send(SinkServer(sink.port()), {}, Mail("next\r\n"), error))
-          << label << ": " << error.text;
-      ASSERT_EQ(sink.Received().size(), 1u) << label;
-      EXPECT_EQ(ReceivedBodyUtf8(sink.Received()[0]), "next\r\n") << label;
-      EXPECT_EQ(sink.Connections(), 2u) << label;
+  for (const bool over_kept : {false, true}) {
+    for (const ServerKind& kind : kServerKinds) {
+      for (const Case& c : cases) {
+        SinkOptions options;
+        options.server = kind.server;
+        options.fail = c.fail;
+        SmtpSink sink(dir / std::to_string(++round), options);
+        auto transport = MakeCurlMailTransport();
+        WireMail refused = Mail("refused\r\n");
+        refused.to = c.to;
+        SendError error;
+        const std::string label = std::string(kind.name) + ", " + c.fail + " " + c.to +
+                                  (over_kept ? ", over the kept connection" : "");
+        if (over_kept) {
+          transport->ConnectAhead(SinkServer(sink.port()), {});
+          PollingWaiter waiter;
+          EXPECT_EQ(transport->SendOverKeptConnection(SinkServer(sink.port()), {}, refused, error,
+                                                      waiter),
+                    std::optional<bool>(false))
+              << label;
+        } else {
+          EXPECT_FALSE(transport->Send(SinkServer(sink.port()), {}, refused, error));
+        }
+        EXPECT_EQ(error.kind, c.kind) << label;
+        EXPECT_EQ(error.recipient_refused, c.recipient_refused) << label;
+        EXPECT_NE(error.text.find(c.text), std::string::npos) << label << ": " << error.text;
+        ASSERT_TRUE(transport->Send(SinkServer(sink.port()), {}, Mail("next\r\n"), error))
+            << label << ": " << error.text;
+        ASSERT_EQ(sink.Received().size(), 1u) << label;
+        EXPECT_EQ(ReceivedBodyUtf8(sink.Received()[0]), "next\r\n") << label;
+        EXPECT_EQ(sink.Connections(), 2u) << label;
+      }
     }
   }
+}
+
+// Over the connection kept open, a mail's exchange runs on the caller's thread and every wait
+// for the server goes through the waiter it lends; without one open (or when the server has
+// closed it) nothing is sent and Send opens one.
+TEST_F(SmtpTransportTest, AMailGoesOverTheKeptConnectionThroughTheLentWaitOnlyWhenOneIsOpen) {
+  for (const ServerKind& kind : kServerKinds) {
+    SinkOptions options;
+    options.server = kind.server;
+    // Only aiosmtpd closes idle connections.
+    const bool closes_idle = kind.server == peers::SinkServer::kAiosmtpd;
+    if (closes_idle) options.idle_timeout_seconds = 1;
+    SmtpSink sink(dir / kind.name, options);
+    const MailServer server = SinkServer(sink.port());
+    auto transport = MakeCurlMailTransport();
+    PollingWaiter waiter;
+    SendError error;
+    EXPECT_EQ(transport->SendOverKeptConnection(server, {}, Mail("0\r\n"), error, waiter),
+              std::nullopt)
+        << kind.name;
+    EXPECT_EQ(sink.Connections(), 0u) << kind.name;
+    transport->ConnectAhead(server, {});
+    EXPECT_EQ(transport->SendOverKeptConnection(server, {}, Mail("1\r\n"), error, waiter),
+              std::optional<bool>(true))
+        << kind.name << ": " << error.text;
+    const int waits = waiter.waits;
+    EXPECT_GE(waits, 2) << kind.name << ": the envelope's and the message's answers";
+    ASSERT_TRUE(transport->Send(server, {}, Mail("2\r\n"), error)) << error.text;
+    EXPECT_EQ(waiter.waits, waits) << kind.name << ": Send waits on its own";
+    EXPECT_EQ(transport->SendOverKeptConnection(server, {}, Mail(".3\r\n"), error, waiter),
+              std::optional<bool>(true))
+        << kind.name << ": " << error.text;
+    EXPECT_EQ(sink.Connections(), 1u) << kind.name;
+    std::vector<std::string> received = sink.Received();
+    ASSERT_EQ(received.size(), 3u) << kind.name;
+    EXPECT_EQ(ReceivedBodyUtf8(received[0]), "1\r\n") << kind.name;
+    EXPECT_EQ(ReceivedBodyUtf8(received[2]), ".3\r\n") << kind.name;
+    if (!closes_idle) continue;
+    ASSERT_TRUE(sink.WaitForClosedConnection()) << kind.name;
+    EXPECT_EQ(transport->SendOverKeptConnection(server, {}, Mail("4\r\n"), error, waiter),
+              std::nullopt)
+        << kind.name;
+    ASSERT_TRUE(transport->Send(server, {}, Mail("4\r\n"), error)) << error.text;
+    received = sink.Received();
+    ASSERT_EQ(received.size(), 4u) << kind.name;
+    EXPECT_EQ(ReceivedBodyUtf8(received[3]), "4\r\n") << kind.name;
+    EXPECT_EQ(sink.Connections(), 2u) << kind.name;
+  }
+}
+
+// A send started while a mail's exchange over the kept connection waits for the server (a
+// timer of the state thread's loop, say) cannot share the connection: it goes over one of its
+// own, and the kept one carries on with the mail it is in.
+TEST_F(SmtpTransportTest, ASendStartedWhileTheKeptConnectionWaitsGoesOverAConnectionOfItsOwn) {
+  SinkOptions options;
+  options.server = peers::SinkServer::kOwnPipelining;
+  SmtpSink sink(dir / "sink", options);
+  const MailServer server = SinkServer(sink.port());
+  auto transport = MakeCurlMailTransport();
+  transport->ConnectAhead(server, {});
+  bool nested_sent = false;
+  SendError nested_error;
+  PollingWaiter waiter;
+  waiter.at_first_wait = [&] {
+    nested_sent = transport->Send(server, {}, Mail("nested\r\n"), nested_error);
+  };
+  SendError error;
+  EXPECT_EQ(transport->SendOverKeptConnection(server, {}, Mail("outer\r\n"), error, waiter),
+            std::optional<bool>(true))
+      << error.text;
+  EXPECT_TRUE(nested_sent) << nested_error.text;
+  EXPECT_EQ(sink.Connections(), 2u);
+  EXPECT_EQ(transport->SendOverKeptConnection(server, {}, Mail("after\r\n"), error, waiter),
+            std::optional<bool>(true))
+      << error.text;
+  EXPECT_EQ(sink.Connections(), 2u);
+  std::vector<std::string> bodies;
+  for (const std::string& mail : sink.Received()) bodies.push_back(ReceivedBodyUtf8(mail));
+  std::sort(bodies.begin(), bodies.end());
+  EXPECT_EQ(bodies, (std::vector<std::string>{"after\r\n", "nested\r\n", "outer\r\n"}));
 }
 
 }  // namespace

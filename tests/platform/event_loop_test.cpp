@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <mutex>
@@ -7,6 +10,7 @@
 #include <vector>
 
 #include "platform/manual_event_loop.h"
+#include "platform/socket_waiter.h"
 #include "platform/system_event_loop.h"
 #include "platform/timer.h"
 #include "platform/timer_queue.h"
@@ -397,6 +401,57 @@ TEST(SystemEventLoopTest, InterruptEndsAWait) {
   SystemEventLoop loop;
   loop.Interrupt();
   EXPECT_FALSE(loop.PumpUntil([] { return false; }, milliseconds(60000)));
+}
+
+// Two ends of a local stream connection.
+struct SocketPair {
+  SocketPair() { EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0); }
+  ~SocketPair() {
+    ::close(ends[0]);
+    ::close(ends[1]);
+  }
+  int ends[2] = {-1, -1};
+};
+
+// The state thread's wait on a server's socket keeps the loop going: posted work and timers
+// run while it waits, and the wait ends as soon as the socket is ready.
+TEST(SystemEventLoopTest, ASocketWaitRunsPostedWorkAndTimersUntilTheSocketIsReady) {
+  SystemEventLoop loop;
+  SocketWaiter* waiter = loop.socket_waiter();
+  ASSERT_NE(waiter, nullptr);
+  SocketPair pair;
+  bool posted_ran = false;
+  loop.Post([&] { posted_ran = true; });
+  int timers_ran = 0;
+  loop.StartTimer(milliseconds(0), false, [&] { ++timers_ran; });
+  // The answer comes from a timer that falls due during the wait.
+  loop.StartTimer(milliseconds(5), false, [&] {
+    ++timers_ran;
+    EXPECT_EQ(::write(pair.ends[1], "x", 1), 1);
+  });
+  EXPECT_GT(waiter->PollSocket(pair.ends[0], POLLIN, milliseconds(60000)), 0);
+  EXPECT_TRUE(posted_ran);
+  EXPECT_EQ(timers_ran, 2);
+  // Ready at once: nothing else has to run first.
+  EXPECT_GT(waiter->PollSocket(pair.ends[0], POLLIN, milliseconds(0)), 0);
+}
+
+// A wait with nothing to read ends at its time, having let the held lines out once it slept
+// beyond a near server's answer; an interrupt ends it at once.
+TEST(SystemEventLoopTest, ASocketWaitEndsAtItsTimeOrAtAnInterrupt) {
+  SystemEventLoop loop;
+  int shown = 0;
+  loop.set_before_sleep([&] { ++shown; });
+  SocketPair pair;
+  SocketWaiter* waiter = loop.socket_waiter();
+  EXPECT_EQ(waiter->PollSocket(pair.ends[0], POLLIN, milliseconds(0)), 0);
+  EXPECT_EQ(shown, 0);
+  const auto start = loop.Now();
+  EXPECT_EQ(waiter->PollSocket(pair.ends[0], POLLIN, milliseconds(40)), 0);
+  EXPECT_GE(loop.Now() - start, milliseconds(40));
+  EXPECT_GE(shown, 1);
+  loop.Interrupt();
+  EXPECT_LT(waiter->PollSocket(pair.ends[0], POLLIN, milliseconds(60000)), 0);
 }
 
 }  // namespace
