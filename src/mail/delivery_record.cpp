@@ -190,13 +190,28 @@ bool DeliveryRecord::RecordAccepted(const std::string& key, int accepted, int pi
   return Append(key);
 }
 
-bool DeliveryRecord::MarkRelayed(const std::string& key) {
-  DeliveryEntry& entry = EntryFor(key);
+void DeliveryRecord::SetRelayed(DeliveryEntry& entry) {
   entry.state = DeliveryState::kRelayed;
   entry.accepted = std::max(entry.accepted, entry.pieces);
   entry.failures = 0;
   entry.settings_mark.clear();
   entry.reason.clear();
+}
+
+bool DeliveryRecord::RecordLastAccepted(const std::string& key, int pieces) {
+  DeliveryEntry& entry = EntryFor(key);
+  entry.pieces = pieces;
+  SetRelayed(entry);
+  return Append(key);
+}
+
+bool DeliveryRecord::MarkRelayed(const std::string& key) {
+  DeliveryEntry& entry = EntryFor(key);
+  const bool unchanged = entry.state == DeliveryState::kRelayed && entry.accepted >= entry.pieces &&
+                         entry.failures == 0 && entry.settings_mark.empty() && entry.reason.empty();
+  // A failed write leaves its error until a later one goes through: then it is written again.
+  if (unchanged && error_.empty()) return true;
+  SetRelayed(entry);
   return Append(key);
 }
 

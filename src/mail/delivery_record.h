@@ -59,6 +59,10 @@ class DeliveryRecord {
   // Each of these writes the record at once; false when the file could not be written (the
   // change is still held in memory, and the next write tries again).
   bool RecordAccepted(const std::string& key, int accepted, int pieces);
+  // The last of a mail's `pieces` was accepted: relayed, in one change where RecordAccepted and
+  // MarkRelayed would make two.
+  bool RecordLastAccepted(const std::string& key, int pieces);
+  // Writes nothing for a message recorded relayed already by the last write.
   bool MarkRelayed(const std::string& key);
   bool MarkDeferred(const std::string& key, std::string_view reason);
   bool MarkRefused(const std::string& key, std::string_view settings_mark, std::string_view reason);
@@ -83,6 +87,7 @@ class DeliveryRecord {
  private:
   static std::string EntryLine(const std::string& key, const DeliveryEntry& entry);
   DeliveryEntry& EntryFor(const std::string& key);
+  static void SetRelayed(DeliveryEntry& entry);
   // Writes the entry of `key` as a line at the end of the file.
   bool Append(const std::string& key);
 

@@ -420,7 +420,8 @@ DeliveryResume Relay::ResumeFor(const std::string& key) {
   if (key.empty()) return {};
   return {.accepted = record_->AcceptedPieces(key),
           .on_accepted = [this, key](int accepted, int pieces) {
-            CheckRecordWritten(record_->RecordAccepted(key, accepted, pieces));
+            CheckRecordWritten(accepted >= pieces ? record_->RecordLastAccepted(key, pieces)
+                                                  : record_->RecordAccepted(key, accepted, pieces));
           }};
 }
 

@@ -109,6 +109,40 @@ TEST_F(DeliveryRecordTest, ChangesAreAppendedAndALineCutByAKillIsNotRead) {
   EXPECT_TRUE(Reloaded().IsRelayed("c"));
 }
 
+// The last piece's acceptance makes the message relayed in one line; marking it relayed after
+// that writes nothing more, unless that line could not be written.
+TEST_F(DeliveryRecordTest, TheLastPieceAcceptedIsOneChangeToRelayed) {
+  DeliveryRecord record(file());
+  ASSERT_TRUE(record.Load());
+  ASSERT_TRUE(record.RecordAccepted("a", 1, 2));
+  ASSERT_TRUE(record.RecordLastAccepted("a", 2));
+  ASSERT_TRUE(record.MarkRelayed("a"));
+  ASSERT_TRUE(record.RecordLastAccepted("b", 1));
+  EXPECT_EQ(ReadFile(file()),
+            "a\tsending\t1/2\t0\t\t\na\trelayed\t2/2\t0\t\t\n"
+            "b\trelayed\t1/1\t0\t\t\n");
+  EXPECT_TRUE(Reloaded().IsRelayed("a"));
+  EXPECT_EQ(Reloaded().AcceptedPieces("b"), 1);
+
+  // A message deferred before is relayed at its last piece with its failures gone.
+  ASSERT_TRUE(record.MarkDeferred("c", "451 later"));
+  ASSERT_TRUE(record.RecordLastAccepted("c", 3));
+  const DeliveryEntry relayed = *Reloaded().Find("c");
+  EXPECT_EQ(relayed.state, DeliveryState::kRelayed);
+  EXPECT_EQ(relayed.accepted, 3);
+  EXPECT_EQ(relayed.failures, 0);
+  EXPECT_TRUE(relayed.reason.empty());
+
+  std::filesystem::create_directories(dir / "gone");
+  DeliveryRecord unwritable(dir / "gone" / "Delivery.txt");
+  ASSERT_TRUE(unwritable.Load());
+  std::filesystem::remove(dir / "gone");
+  EXPECT_FALSE(unwritable.RecordLastAccepted("d", 1));
+  std::filesystem::create_directories(dir / "gone");
+  ASSERT_TRUE(unwritable.MarkRelayed("d"));
+  EXPECT_EQ(ReadFile(dir / "gone" / "Delivery.txt"), "d\trelayed\t1/1\t0\t\t\n");
+}
+
 TEST_F(DeliveryRecordTest, LinesThatAreNotEntriesAreSkipped) {
   WriteFile(file(),
             "# a comment\n"
