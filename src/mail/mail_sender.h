@@ -3,6 +3,13 @@
 // SendMail optionally performs POP-before-SMTP, adds the fixed header lines, hands the mail to
 // the transport, logs and counts it, then waits the send delay so that the phone receives
 // consecutive pieces in order.
+//
+// A near server answers a mail within a fraction of a millisecond, so handing each mail to a
+// thread and back cost more than the exchange: where the loop can wait on a socket, a mail goes
+// out on the state thread over the connection kept open, the loop running its timers while it
+// waits for the server. Opening the connection (libcurl's greeting, TLS and login, which do not
+// wait through the loop) stays on a thread of its own, and so do the sends where the loop cannot
+// wait on a socket.
 
 #include <functional>
 #include <memory>
@@ -107,7 +114,8 @@ class MailSender {
   Ui& ui_;
   std::shared_ptr<MailTransport> transport_;
   SendError last_error_;
-  // The sends share one SMTP connection, so they run one after another on a thread of their own.
+  // Opening the SMTP connection and the sends that do not run on the state thread share it, so
+  // they run one after another on a thread of their own.
   EventLoop::Lane smtp_lane_;
   EventLoop::BackgroundCall lane_call_;  // the last call started on the lane
 };

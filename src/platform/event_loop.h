@@ -1,7 +1,8 @@
 #pragma once
 // The one loop that delivers timers and posted work on the state thread. Every wait in the relay
-// (send delay, page loads, script pauses, network calls) pumps this loop through PumpUntil, so
-// timer events and user actions re-enter exactly as the relay's flags expect.
+// (send delay, page loads, script pauses, network calls) pumps this loop through PumpUntil, or
+// through its socket wait for an exchange on the state thread itself, so timer events and user
+// actions re-enter exactly as the relay's flags expect.
 
 #include <atomic>
 #include <chrono>

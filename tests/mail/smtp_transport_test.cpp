@@ -272,6 +272,35 @@ TEST_F(SmtpTransportTest, AMailGoesOverTheKeptConnectionThroughTheLentWaitOnlyWh
   }
 }
 
+// After STARTTLS and AUTH the same: the waits for the server's answers go through the lent
+// wait whether the answer is still in the socket or already decrypted.
+TEST_F(SmtpTransportTest, AMailGoesOverAKeptStartTlsConnectionThroughTheLentWait) {
+  const peers::Certificate& certificate = peers::SharedCertificate();
+  SinkOptions options;
+  options.starttls = &certificate;
+  options.auth_user = "sender";
+  options.auth_password = "pass word";
+  SmtpSink sink(dir / "secured", options);
+  MailServer server = SinkServer(sink.port());
+  server.security = MailSecurity::kStartTls;
+  server.ca_file = certificate.cert.string();
+  const Credentials login{"sender", "pass word"};
+  auto transport = MakeCurlMailTransport();
+  transport->ConnectAhead(server, login);
+  PollingWaiter waiter;
+  SendError error;
+  for (const char* body : {"1/2\r\n", "2/2\r\n"}) {
+    EXPECT_EQ(transport->SendOverKeptConnection(server, login, Mail(body), error, waiter),
+              std::optional<bool>(true))
+        << error.text;
+  }
+  EXPECT_GE(waiter.waits, 4);
+  EXPECT_EQ(sink.Connections(), 1u);
+  const std::vector<std::string> received = sink.Received();
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_EQ(ReceivedBodyUtf8(received[1]), "2/2\r\n");
+}
+
 // A send started while a mail's exchange over the kept connection waits for the server (a
 // timer of the state thread's loop, say) cannot share the connection: it goes over one of its
 // own, and the kept one carries on with the mail it is in.
