@@ -6,6 +6,8 @@
 namespace tovi {
 namespace {
 constexpr const char* kNoAnswer = "the POP3 server did not answer in time";
+// Retrievals ahead handed to the session's thread in one go.
+constexpr int kRetrievalsAheadTogether = 2;
 }  // namespace
 
 MailConnection::MailConnection(EventLoop& loop, std::shared_ptr<MailTransport> transport)
@@ -111,29 +113,40 @@ bool MailConnection::Fetch(int number, FetchedMail& mail) {
     error_ = "not connected";
     return false;
   }
-  std::optional<Ahead> ahead = std::exchange(ahead_, std::nullopt);
-  // A retrieval ahead of another message is left to run; its result is dropped.
-  Queued queued = ahead && ahead->number == number
-                      ? std::move(ahead->queued)
-                      : Enqueue([number](MailboxSession& session, Outcome& outcome) {
-                          return session.Fetch(number, outcome.mail);
-                        });
+  // Retrievals ahead of other messages (the next one was passed over: relayed before) are left
+  // to run and their results dropped; so are those behind them, which may hang on them.
+  Queued queued;
+  if (!ahead_.empty() && ahead_.front().number == number) {
+    queued = std::move(ahead_.front().queued);
+    ahead_.pop_front();
+  } else {
+    ahead_.clear();
+    queued = Enqueue([number](MailboxSession& session, Outcome& outcome) {
+      return session.Fetch(number, outcome.mail);
+    });
+  }
   // A failed retrieval ahead is reported as it stands: the same command at the same point of
   // the session would have failed the same way.
   const bool ok = Await(queued);
   SettleDeletions();
   if (!ok) return false;
   mail = std::move(queued.outcome->mail);
-  FetchAhead(number + 1);
+  if (ahead_.empty()) FetchAhead(number + 1);
   return true;
 }
 
-void MailConnection::FetchAhead(int number) {
-  if (number > count_) return;
-  Queued queued = Enqueue([number](MailboxSession& session, Outcome& outcome) {
-    return session.Fetch(number, outcome.mail);
-  });
-  ahead_ = Ahead{number, std::move(queued)};
+void MailConnection::FetchAhead(int first) {
+  std::shared_ptr<const Outcome> before;
+  for (int number = first; number < first + kRetrievalsAheadTogether && number <= count_;
+       ++number) {
+    Queued queued = Enqueue([number, before](MailboxSession& session, Outcome& outcome) {
+      // The session's last error is then the one of the retrieval before.
+      if (before && !before->ok) return false;
+      return session.Fetch(number, outcome.mail);
+    });
+    before = queued.outcome;
+    ahead_.push_back(Ahead{number, std::move(queued)});
+  }
 }
 
 bool MailConnection::Delete(int number) {
@@ -153,7 +166,7 @@ void MailConnection::MarkSeen(int number) {
 
 void MailConnection::Close() {
   if (!session_) return;
-  ahead_.reset();
+  ahead_.clear();
   Queued close = Enqueue([](MailboxSession& session, Outcome&) {
     session.Close();
     return true;

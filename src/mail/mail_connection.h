@@ -4,16 +4,18 @@
 // that does not finish within its limit counts as failed.
 //
 // A near server's round trip costs as much as the relaying itself, so the connection does not
-// sit idle while the relay sends: after each message is retrieved the next one is retrieved
-// ahead, and a deletion is handed to the session without waiting for the server's answer. The
-// calls still reach the server one at a time, in the order they were asked for; only retrieval
-// is done ahead, nothing is deleted before the relay asks for it, and a deletion the server
-// refuses is reported as soon as a later call (at the latest the close) finds it.
+// sit idle while the relay sends: the next messages are retrieved ahead, and a deletion is
+// handed to the session without waiting for the server's answer. The calls still reach the
+// server one at a time, in the order they were asked for; only retrieval is done ahead, nothing
+// is deleted before the relay asks for it, and a deletion the server refuses is reported as
+// soon as a later call (at the latest the close) finds it.
 //
-// A deletion goes to the session with the call after it (the next retrieval ahead, at the
-// latest the close), as one hand-off to the session's thread: the server hears the commands in
-// the same order as when each went on its own, and a deletion takes effect at the close either
-// way.
+// Each wake of the session's thread costs the relay more than a command, so retrievals ahead
+// are handed over two at a time, once the relay has taken the ones before: the thread wakes
+// once for two messages. A deletion goes to the session with the call after it (the next
+// retrieval ahead, at the latest the close), in the same hand-off: the server hears the
+// commands in the same order as when each went on its own, and a deletion takes effect at the
+// close either way.
 
 #include <deque>
 #include <functional>
@@ -82,7 +84,9 @@ class MailConnection {
   Queued Enqueue(SessionCall call);
   // Waits for a queued call; false (with the error set) when it failed or ran out of time.
   bool Await(const Queued& queued);
-  void FetchAhead(int number);
+  // Hands the retrievals of the messages from `first` on to the session, as many as go
+  // together; one whose retrieval before it failed fails the same way, unsent.
+  void FetchAhead(int first);
   // Reports the deletions that have been answered since the last look.
   void SettleDeletions();
 
@@ -98,7 +102,7 @@ class MailConnection {
     int number = 0;
     Queued queued;
   };
-  std::optional<Ahead> ahead_;
+  std::deque<Ahead> ahead_;  // in the order handed over
   struct Deletion {
     int number = 0;
     Queued queued;  // the flag is the one of the call the deletion went with

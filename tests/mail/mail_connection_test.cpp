@@ -115,7 +115,7 @@ class OneSessionTransport : public MailTransport {
   bool Send(const MailServer&, const Credentials&, const WireMail&, SendError&) override {
     return false;
   }
-  static constexpr int kCount = 3;
+  static constexpr int kCount = 5;
 
  private:
   // Hands the calls to the shared session, which the test keeps to read the record.
@@ -161,7 +161,7 @@ struct Fixture {
   MailConnection connection;
 };
 
-TEST(MailConnectionTest, TheNextMessageIsRetrievedAheadAndDeletedOnlyWhenAsked) {
+TEST(MailConnectionTest, TheNextMessagesAreRetrievedAheadTwoAtATimeAndDeletedOnlyWhenAsked) {
   Fixture f;
   FetchedMail mail;
   for (int number = 1; number <= OneSessionTransport::kCount; ++number) {
@@ -170,10 +170,11 @@ TEST(MailConnectionTest, TheNextMessageIsRetrievedAheadAndDeletedOnlyWhenAsked) 
     ASSERT_TRUE(f.connection.Delete(number));
   }
   f.connection.Close();
-  // Each message is retrieved once, the next one before the previous is deleted, and nothing
-  // past the last message.
-  EXPECT_EQ(f.session->commands(), (std::vector<std::string>{"RETR 1", "RETR 2", "DELE 1", "RETR 3",
-                                                             "DELE 2", "DELE 3", "QUIT"}));
+  // Each message is retrieved once, before the previous one is deleted, the next two together
+  // once the relay has taken those before them, and nothing past the last message.
+  EXPECT_EQ(f.session->commands(),
+            (std::vector<std::string>{"RETR 1", "RETR 2", "RETR 3", "DELE 1", "DELE 2", "RETR 4",
+                                      "RETR 5", "DELE 3", "DELE 4", "DELE 5", "QUIT"}));
 }
 
 // Each wake of the session's thread costs the relay more than the command: a deletion waits
@@ -186,26 +187,30 @@ TEST(MailConnectionTest, ADeletionGoesToTheSessionWithTheCallAfterIt) {
     ASSERT_TRUE(f.connection.Fetch(number, mail));
     ASSERT_TRUE(f.connection.Delete(number));
   }
-  EXPECT_EQ(f.session->commands(),
-            (std::vector<std::string>{"RETR 1", "RETR 2", "DELE 1", "RETR 3"}));
+  EXPECT_EQ(f.session->commands(), (std::vector<std::string>{"RETR 1", "RETR 2", "RETR 3", "DELE 1",
+                                                             "DELE 2", "RETR 4", "RETR 5"}));
   f.connection.Close();
-  EXPECT_EQ(f.session->commands(), (std::vector<std::string>{"RETR 1", "RETR 2", "DELE 1", "RETR 3",
-                                                             "DELE 2", "DELE 3", "QUIT"}));
-  // RETR 1; RETR 2; DELE 1 with RETR 3; DELE 2 and DELE 3 with QUIT.
-  EXPECT_EQ(f.loop.hand_offs - at_login, 4);
+  EXPECT_EQ(f.session->commands(),
+            (std::vector<std::string>{"RETR 1", "RETR 2", "RETR 3", "DELE 1", "DELE 2", "RETR 4",
+                                      "RETR 5", "DELE 3", "DELE 4", "DELE 5", "QUIT"}));
+  // RETR 1; RETR 2 and RETR 3 handed over together; DELE 1 and DELE 2 with RETR 4, and RETR 5
+  // with them; DELE 3 to DELE 5 with QUIT.
+  EXPECT_EQ(f.loop.hand_offs - at_login, 6);
 }
 
 TEST(MailConnectionTest, ARetrievalAheadIsDroppedWhenAnotherMessageIsAskedFor) {
   Fixture f;
   FetchedMail mail;
   ASSERT_TRUE(f.connection.Fetch(1, mail));
-  ASSERT_TRUE(f.connection.Fetch(3, mail));
-  EXPECT_EQ(mail.subject, "message 3");
+  ASSERT_TRUE(f.connection.Fetch(5, mail));
+  EXPECT_EQ(mail.subject, "message 5");
   f.connection.Close();
   EXPECT_EQ(f.session->commands(),
-            (std::vector<std::string>{"RETR 1", "RETR 2", "RETR 3", "QUIT"}));
+            (std::vector<std::string>{"RETR 1", "RETR 2", "RETR 3", "RETR 5", "QUIT"}));
 }
 
+// The retrieval handed over behind a failed one is not sent: the relay ends the tick at the
+// failure.
 TEST(MailConnectionTest, AFailedRetrievalAheadFailsItsFetchWithTheServersReason) {
   Fixture f({2});
   FetchedMail mail;
@@ -237,8 +242,9 @@ TEST(MailConnectionTest, ARefusedDeletionIsReportedWithoutHoldingUpTheNextMessag
   // Every refusal is reported by the close at the latest, each once and in order.
   EXPECT_EQ(reports,
             (std::vector<std::string>{"1: message 1 is locked", "3: message 3 is locked"}));
-  EXPECT_EQ(f.session->commands(), (std::vector<std::string>{"RETR 1", "RETR 2", "DELE 1", "RETR 3",
-                                                             "DELE 2", "DELE 3", "QUIT"}));
+  EXPECT_EQ(f.session->commands(),
+            (std::vector<std::string>{"RETR 1", "RETR 2", "RETR 3", "DELE 1", "DELE 2", "RETR 4",
+                                      "RETR 5", "DELE 3", "QUIT"}));
   EXPECT_FALSE(f.connection.Delete(1));  // no session any more
 }
 
@@ -252,11 +258,12 @@ TEST(MailConnectionTest, ARefusalFoundByALaterCallIsReportedOnceEvenWhenThatCall
   ASSERT_TRUE(f.connection.Fetch(1, mail));
   EXPECT_TRUE(f.connection.Delete(1));
   ASSERT_TRUE(f.connection.Fetch(2, mail));
-  // The retrieval of message 3 ahead brings the refusal, and is dropped unread at the close.
+  ASSERT_TRUE(f.connection.Fetch(3, mail));
+  // The retrieval of message 4 ahead brings the refusal, and is dropped unread at the close.
   f.connection.Close();
   EXPECT_EQ(reports, (std::vector<std::string>{"1: message 1 is locked"}));
-  EXPECT_EQ(f.session->commands(),
-            (std::vector<std::string>{"RETR 1", "RETR 2", "DELE 1", "RETR 3", "QUIT"}));
+  EXPECT_EQ(f.session->commands(), (std::vector<std::string>{"RETR 1", "RETR 2", "RETR 3", "DELE 1",
+                                                             "RETR 4", "RETR 5", "QUIT"}));
 }
 
 }  // namespace

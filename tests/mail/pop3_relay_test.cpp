@@ -58,7 +58,7 @@ class Pop3RelayTest : public RelayFixture, public ::testing::TestWithParam<bool>
   Pop3Options Options() const { return {.uidl = true, .pipelining = pipelining()}; }
 };
 
-TEST_P(Pop3RelayTest, EachDeletionGoesInOneWriteWithTheNextRetrievalWhereTheServerAllows) {
+TEST_P(Pop3RelayTest, EachDeletionGoesInOneWriteWithTheNextCommandWhereTheServerAllows) {
   PlainPop3 pop3(dir / "pop", Options());
   SmtpSink sink(dir / "smtp");
   OpenOn(pop3, sink);
@@ -67,10 +67,11 @@ TEST_P(Pop3RelayTest, EachDeletionGoesInOneWriteWithTheNextRetrievalWhereTheServ
 
   ExpectEachOnce(sink.Received());
   EXPECT_EQ(pop3.Count(), 0u);
-  const std::vector<std::string> together = {"UIDL + LIST", "RETR 1", "RETR 2", "DELE 1 + RETR 3",
-                                             "DELE 2 + DELE 3 + QUIT"};
-  const std::vector<std::string> apart = {"UIDL",   "LIST",   "RETR 1", "RETR 2", "DELE 1",
-                                          "RETR 3", "DELE 2", "DELE 3", "QUIT"};
+  // Messages 2 and 3 are retrieved ahead together, before message 1's deletion is asked for.
+  const std::vector<std::string> together = {"UIDL + LIST", "RETR 1", "RETR 2", "RETR 3",
+                                             "DELE 1 + DELE 2 + DELE 3 + QUIT"};
+  const std::vector<std::string> apart = {"UIDL",   "LIST",   "RETR 1", "RETR 2", "RETR 3",
+                                          "DELE 1", "DELE 2", "DELE 3", "QUIT"};
   EXPECT_EQ(pop3.Writes(), pipelining() ? together : apart);
 }
 
@@ -95,7 +96,7 @@ TEST_P(Pop3RelayTest, ARefusedDeletionIsReportedAndTheMailDeletedAtTheNextTickWi
 
 TEST_P(Pop3RelayTest, AConnectionDroppedInTheMiddleOfABatchEndsTheTickAndTheNextOneFinishes) {
   Pop3Options options = Options();
-  options.cut = "retr:3";  // the batch of the first deletion and the third retrieval
+  options.cut = "retr:3";  // retrieved ahead while the deletions of the first two still wait
   PlainPop3 pop3(dir / "pop", options);
   SmtpSink sink(dir / "smtp");
   OpenOn(pop3, sink);
