@@ -134,8 +134,8 @@ std::optional<bool> MailSender::SendHere(const MailServer& server, const Credent
                                          EventLoop::Clock::time_point deadline, SendError& error) {
   SocketWaiter* waiter = loop_.socket_waiter();
   if (!waiter) return std::nullopt;
-  // What was started on the lane (the connection opened ahead) comes first; the lane waits
-  // for it too when it is still not done.
+  // What was started on the lane (the connection opened ahead) comes first; when it is not done
+  // in time, the send goes to the lane behind it.
   if (lane_call_ && !loop_.Await(lane_call_, Left(deadline))) return std::nullopt;
   BoundedWait bounded(*waiter, loop_, deadline);
   const std::optional<bool> sent =
