@@ -5,6 +5,8 @@
 #include <string>
 
 #include "text/iconv_cache.h"
+#include "text/sjis.h"
+#include "text/sjis_utf8_memo.h"
 
 namespace tovi {
 namespace {
@@ -37,6 +39,8 @@ void RunIconv(iconv_t cd, std::string_view in, std::string& out, OnBad on_bad) {
   out.append(buffer, dst - buffer);
 }
 
+constexpr std::string_view kUtf8Geta = "\xE3\x80\x93";
+
 const iconv_t kNoConversion = reinterpret_cast<iconv_t>(-1);
 
 // Bytes of the UTF-8 sequence starting the text (1 for a stray byte).
@@ -49,14 +53,6 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   while (i < len && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
   return i;
 }
-
-std::size_t SjisSequenceLength(std::string_view text) {
-  unsigned char lead = static_cast<unsigned char>(text[0]);
-  bool double_byte = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC);
-  return double_byte && text.size() >= 2 ? 2 : 1;
-}
-
-constexpr std::string_view kUtf8Geta = "\xE3\x80\x93";
 
 }  // namespace
 
@@ -96,10 +92,12 @@ void AppendSjisAsUtf8(std::string_view sjis, std::string& out) {
     out += sjis;
     return;
   }
+  thread_local SjisUtf8Memo memo(ThreadIconv("UTF-8", kCodePage932));
+  if (memo.Append(sjis, out)) return;
   RunIconv(ThreadIconv("UTF-8", kCodePage932), sjis, out,
            [](std::string_view rest, std::string& o) {
              o.append(kUtf8Geta);
-             return SjisSequenceLength(rest);
+             return SjisCharLength(rest, 0);
            });
 }
 
@@ -133,7 +131,7 @@ bool ConvertFromSjis(std::string_view charset, std::string_view sjis, std::strin
   RunIconv(ThreadIconv(to.c_str(), kCodePage932), sjis, out,
            [&geta](std::string_view rest, std::string& o) {
              o.append(geta);
-             return SjisSequenceLength(rest);
+             return SjisCharLength(rest, 0);
            });
   return true;
 }
