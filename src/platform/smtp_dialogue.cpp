@@ -29,13 +29,15 @@ std::string FirstLine(const std::string& reply) { return reply.substr(0, reply.f
 std::string DotStuffed(std::string_view message) {
   std::string out;
   out.reserve(message.size() + 8);
-  bool line_start = true;
-  for (char c : message) {
-    if (line_start && c == '.') out += '.';
-    out += c;
-    line_start = c == '\n';
+  // Whole lines are copied at a time; only a line that starts with '.' gets a second one.
+  for (std::size_t start = 0; start < message.size();) {
+    const std::size_t line_feed = message.find('\n', start);
+    const std::size_t end = line_feed == std::string_view::npos ? message.size() : line_feed + 1;
+    if (message[start] == '.') out += '.';
+    out.append(message, start, end - start);
+    start = end;
   }
-  if (!out.empty() && !line_start) out += "\r\n";
+  if (!message.empty() && message.back() != '\n') out += "\r\n";
   out += ".\r\n";
   return out;
 }
