@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <cstring>
 #include <utility>
 
 #include "text/half_width.h"
@@ -64,15 +65,16 @@ const ConvertibleSet& Convertible() {
   return set;
 }
 
-// What the late steps may do to a double-byte character. The sets do not overlap.
+// What the late steps may do to a double-byte character. The sets do not overlap. The two that
+// come in stretches and that nothing but the half-width conversion looks at come first.
 enum class Kind : Byte {
   kPlain,  // left as it is by every step
+  kConvertible,
   kBoxDrawing,
   kSpecial,
   kIdeographicSpace,
   kFullStop,
   kComma,
-  kConvertible,
 };
 
 // Only a few lead bytes start characters of any kind but kPlain; each of those has a row of kinds
@@ -154,17 +156,31 @@ class CharacterSteps {
         half_width_(options.half_width),
         keep_short_full_width_(options.keep_short_full_width) {}
 
-  // A double-byte character the URL step kept, left alone by every step here unless a space
-  // comes between its bytes or a lead byte before it is waiting.
-  void PutPlainPair(Byte lead, Byte trail) {
+  // The double-byte characters of one `kind`, kPlain or kConvertible, from `read` on (the first
+  // one known to be of it), as the URL step keeps them: the steps here leave them as they are,
+  // but for the half-width conversion, unless a space comes between a character's bytes or a lead
+  // byte before it is waiting. Returns where the stretch ends. Most characters of a Japanese text
+  // come in such stretches, so those that follow the first are copied here, without the walk's
+  // other tests.
+  std::size_t PutStretch(const char* data, std::size_t read, std::size_t size, Kind kind) {
+    const Byte lead = static_cast<Byte>(data[read]);
+    const Byte trail = static_cast<Byte>(data[read + 1]);
     if (pending_ != 0 || (drop_spaces_ && trail == ' ')) {
       PutByte(lead);
       PutByte(trail);
-      return;
+      return read + 2;
     }
-    EndRun();
-    Write(lead);
-    Write(trail);
+    if (kind != Kind::kConvertible || !half_width_) {
+      EndRun();
+    } else if (run_start_ == kNoRun) {
+      run_start_ = written_;
+    }
+    do {
+      std::memcpy(text_ + written_, data + read, 2);
+      written_ += 2;
+      read += 2;
+    } while (read + 1 < size && IsPairOf(kind, data[read], data[read + 1]));
+    return read;
   }
 
   // Any other double-byte character the URL step kept, as its two bytes.
@@ -204,6 +220,12 @@ class CharacterSteps {
 
  private:
   void Write(Byte byte) { text_[written_++] = static_cast<char>(byte); }
+
+  // A character of `kind` whose trail byte is not a space (which the space step may take).
+  bool IsPairOf(Kind kind, char lead, char trail) const {
+    return IsSjisLeadByte(static_cast<Byte>(lead)) && trail != ' ' &&
+           kinds_.Of(static_cast<Byte>(lead), static_cast<Byte>(trail)) == kind;
+  }
 
   // A double-byte character after the space deletion: the punctuation steps, then the half-width
   // conversion.
@@ -296,11 +318,14 @@ void RunLateSteps(std::string& text, const BuiltInFilterOptions& options) {
     const Byte byte = at(read);
     if (IsSjisLeadByte(byte) && read + 1 < size) {
       const Byte trail = at(read + 1);
-      read += 2;
       const Kind kind = kinds.Of(byte, trail);
-      if (kind == Kind::kPlain) {
-        steps.PutPlainPair(byte, trail);
-      } else if (!removed(kind)) {
+      if (kind <= Kind::kConvertible) {
+        read = steps.PutStretch(data, read, size, kind);
+        in_url = false;  // a lead byte ends a URL
+        continue;
+      }
+      read += 2;
+      if (!removed(kind)) {
         steps.PutPair(byte, trail);
       } else {
         continue;

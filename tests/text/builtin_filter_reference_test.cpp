@@ -250,9 +250,11 @@ TEST(BuiltInFilterReferenceTest, LateStepsAcrossBlockEdges) {
                            "１", "（", "￥", "ア", "ソ", "ー", "漢", "あ", "ん", "ｱ",  "☆"}) {
     pieces.push_back(Sjis(utf8));
   }
-  // Long runs of what passes untouched (with spaces kept), a run of one piece at a time.
-  const std::vector<std::string> plain = {"abcdefgh",     Sjis("ひらがな"), Sjis("カタカナソ"),
-                                          Sjis("漢字表"), "0123456789",     Sjis("ｱｲｳｴｵ")};
+  // Long runs of what passes untouched (with spaces kept), a run of one piece at a time; and of
+  // what only the half-width conversion changes, alone and taking turns with plain characters.
+  const std::vector<std::string> plain = {
+      "abcdefgh",   Sjis("ひらがな"), Sjis("カタカナソ"),       Sjis("漢字表"),
+      "0123456789", Sjis("ｱｲｳｴｵ"),    Sjis("ＡＢＣ１２３（）"), Sjis("Ａあ１漢ｚ")};
   std::uint32_t seed = 23;
   auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
   for (int round = 0; round < 3000; ++round) {
