@@ -75,11 +75,13 @@ enum class Kind : Byte {
   kIdeographicSpace,
   kFullStop,
   kComma,
+  kNotALeadByte,  // what the table holds for a first byte that is not a lead byte
 };
 
 // Only a few lead bytes start characters of any kind but kPlain; each of those has a row of kinds
 // by trail byte, and all the others share one row of kPlain, so the table stays small enough for
-// the first-level cache.
+// the first-level cache. The bytes that are not lead bytes share a row too, so that a stretch's
+// copy can ask any two bytes what they are in one look.
 class CharacterKinds {
  public:
   CharacterKinds() {
@@ -113,7 +115,15 @@ class CharacterKinds {
         rows_[row_of_[lead]][trail] = kind;
       }
     }
+    // The bytes that are not lead bytes get a row of their own.
+    rows_.emplace_back();
+    rows_.back().fill(Kind::kNotALeadByte);
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      if (!IsSjisLeadByte(static_cast<Byte>(byte)))
+        row_of_[byte] = static_cast<Byte>(rows_.size() - 1);
+    }
   }
+  // Any two bytes: kNotALeadByte when the first is not a lead byte.
   Kind Of(Byte lead, Byte trail) const { return rows_[row_of_[lead]][trail]; }
 
  private:
@@ -223,8 +233,7 @@ class CharacterSteps {
 
   // A character of `kind` whose trail byte is not a space (which the space step may take).
   bool IsPairOf(Kind kind, char lead, char trail) const {
-    return IsSjisLeadByte(static_cast<Byte>(lead)) && trail != ' ' &&
-           kinds_.Of(static_cast<Byte>(lead), static_cast<Byte>(trail)) == kind;
+    return trail != ' ' && kinds_.Of(static_cast<Byte>(lead), static_cast<Byte>(trail)) == kind;
   }
 
   // A double-byte character after the space deletion: the punctuation steps, then the half-width
@@ -335,7 +344,11 @@ void RunLateSteps(std::string& text, const BuiltInFilterOptions& options) {
     }
     ++read;
     if (in_url) {
-      if (!EndsUrl(byte)) continue;
+      if (!EndsUrl(byte)) {
+        // The rest of the URL's single bytes at once.
+        while (read < size && !EndsUrl(at(read))) ++read;
+        continue;
+      }
       in_url = false;
     }
     if (delete_urls && (byte | 0x20) == 'h' && spells_ttp(read)) {
