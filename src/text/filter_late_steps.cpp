@@ -186,7 +186,7 @@ class CharacterSteps {
       run_start_ = written_;
     }
     do {
-      std::memcpy(text_ + written_, data + read, 2);
+      std::memmove(text_ + written_, data + read, 2);  // the two may overlap
       written_ += 2;
       read += 2;
     } while (read + 1 < size && IsPairOf(kind, data[read], data[read + 1]));
