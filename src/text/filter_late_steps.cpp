@@ -90,7 +90,10 @@ class CharacterKinds {
     const unsigned full_stop = Code(Sjis("。"));
     const unsigned comma = Code(Sjis("、"));
     rows_.emplace_back();  // row 0: kPlain throughout
+    // Every program start that filters builds this table, so only lead bytes are looked at:
+    // the other bytes share the row set below.
     for (unsigned lead = 0; lead < 256; ++lead) {
+      if (!IsSjisLeadByte(static_cast<Byte>(lead))) continue;
       for (unsigned trail = 0; trail < 256; ++trail) {
         const unsigned code = lead * 256 + trail;
         Kind kind = Kind::kPlain;
