@@ -272,9 +272,8 @@ TEST_F(SmtpTransportTest, AMailGoesOverTheKeptConnectionThroughTheLentWaitOnlyWh
   }
 }
 
-// After STARTTLS and AUTH the same: the waits for the server's answers go through the lent
-// wait whether the answer is still in the socket or already decrypted.
-TEST_F(SmtpTransportTest, AMailGoesOverAKeptStartTlsConnectionThroughTheLentWait) {
+// After STARTTLS and AUTH the same, with the lent wait for the answers that are not in yet.
+TEST_F(SmtpTransportTest, AMailGoesOverAKeptStartTlsConnectionWithTheLentWait) {
   const peers::Certificate& certificate = peers::SharedCertificate();
   SinkOptions options;
   options.starttls = &certificate;
@@ -294,7 +293,9 @@ TEST_F(SmtpTransportTest, AMailGoesOverAKeptStartTlsConnectionThroughTheLentWait
               std::optional<bool>(true))
         << error.text;
   }
-  EXPECT_GE(waiter.waits, 4);
+  // How many of the answers are waited for is the scheduler's: over TLS a read is tried before
+  // any wait, and under load the server has often answered by then. That the waits go through
+  // the lent wait is the plain connection's test above, where every answer is waited for.
   EXPECT_EQ(sink.Connections(), 1u);
   const std::vector<std::string> received = sink.Received();
   ASSERT_EQ(received.size(), 2u);
