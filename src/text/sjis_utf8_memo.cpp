@@ -1,5 +1,6 @@
 #include "text/sjis_utf8_memo.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@ constexpr std::uint32_t kRefused = 0xFF000000;
 constexpr std::uint32_t kTooLong = 0xFE000000;
 constexpr std::size_t kEntryBytes = 3;
 constexpr std::size_t kEntries = 0x10000;
+constexpr std::size_t kStretchBytes = 16384;
 constexpr std::uint32_t kUtf8GetaEntry = 3u << 24 | 0x93u << 16 | 0x80u << 8 | 0xE3u;  // "〓"
 
 // Converts one character with `cd`; false when iconv refuses it or it is cut off.
@@ -45,33 +47,40 @@ SjisUtf8Memo::SjisUtf8Memo(iconv_t to_utf8)
 
 bool SjisUtf8Memo::Append(std::string_view sjis, std::string& out) {
   const std::size_t start = out.size();
-  // A byte gives at most three (a refused single byte becomes "〓"), and the last character's
-  // four-byte store needs one more.
-  out.resize(start + sjis.size() * kEntryBytes + 1);
-  char* dst = out.data() + start;
   const auto* src = reinterpret_cast<const unsigned char*>(sjis.data());
   const auto* const end = src + sjis.size();
   while (src < end) {
-    const unsigned char byte = *src;
-    if (byte < 0x80) {
-      *dst++ = static_cast<char>(byte);
-      ++src;
-      continue;
+    // Room is made a stretch at a time: made for a whole large mail body at once, the room for
+    // its worst case would be three times its size, all of it written.
+    const auto* const stretch_end = src + std::min<std::size_t>(end - src, kStretchBytes);
+    const std::size_t written = out.size();
+    // A byte gives at most three (a refused single byte becomes "〓"); the stretch's last
+    // character may take one byte past it, and its four-byte store one more.
+    out.resize(written + (stretch_end - src) * kEntryBytes + kEntryBytes + 1);
+    char* dst = out.data() + written;
+    while (src < stretch_end) {
+      const unsigned char byte = *src;
+      if (byte < 0x80) {
+        *dst++ = static_cast<char>(byte);
+        ++src;
+        continue;
+      }
+      const std::size_t length = IsSjisLeadByte(byte) && end - src >= 2 ? 2 : 1;
+      // A lead byte cut off by the end shares the slot of the byte read alone; iconv refuses
+      // both.
+      std::uint32_t& slot = table_[length == 2 ? std::size_t{byte} << 8 | src[1] : byte];
+      if (slot == 0) slot = Learn(std::string_view(reinterpret_cast<const char*>(src), length));
+      if (slot == kTooLong) {
+        out.resize(start);
+        return false;
+      }
+      const std::uint32_t entry = slot == kRefused ? kUtf8GetaEntry : slot;
+      std::memcpy(dst, &entry, sizeof entry);
+      dst += entry >> 24;
+      src += length;
     }
-    const std::size_t length = IsSjisLeadByte(byte) && end - src >= 2 ? 2 : 1;
-    // A lead byte cut off by the end shares the slot of the byte read alone; iconv refuses both.
-    std::uint32_t& slot = table_[length == 2 ? std::size_t{byte} << 8 | src[1] : byte];
-    if (slot == 0) slot = Learn(std::string_view(reinterpret_cast<const char*>(src), length));
-    if (slot == kTooLong) {
-      out.resize(start);
-      return false;
-    }
-    const std::uint32_t entry = slot == kRefused ? kUtf8GetaEntry : slot;
-    std::memcpy(dst, &entry, sizeof entry);
-    dst += entry >> 24;
-    src += length;
+    out.resize(dst - out.data());
   }
-  out.resize(dst - out.data());
   return true;
 }
 

@@ -94,5 +94,24 @@ TEST(SjisUtf8MemoTest, RandomTextsConvertAsWholeTextsThroughIconvDid) {
   }
 }
 
+// Long texts are converted a stretch at a time: characters and refused bytes on every side of a
+// stretch's end, and a large body whose room stays near its size instead of three times it.
+TEST(SjisUtf8MemoTest, LongTextsConvertAcrossStretchesWithRoomNearTheirSize) {
+  std::mt19937 random(1221);
+  std::uniform_int_distribution<int> byte(0x80, 0xFF);
+  for (std::size_t ascii = 16370; ascii < 16400; ++ascii) {
+    for (int round = 0; round < 4; ++round) {
+      std::string text(ascii, 'a');
+      for (int n = 0; n < 8; ++n) text += static_cast<char>(byte(random));
+      text += std::string(40000, 'b') + Bytes({0x82, 0xA0, 0x81});
+      ASSERT_EQ(SjisToUtf8(text), WholeTextThroughIconv(text)) << ascii << ' ' << round;
+    }
+  }
+  const std::string body = std::string(1 << 20, 'x') + Bytes({0x82, 0xA0});
+  const std::string utf8 = SjisToUtf8(body);
+  EXPECT_EQ(utf8, std::string(1 << 20, 'x') + "あ");
+  EXPECT_LT(utf8.capacity(), 2 * body.size());
+}
+
 }  // namespace
 }  // namespace tovi
