@@ -22,19 +22,18 @@ bool IsImapRefusal(std::string_view line) {
   return rest.starts_with("NO ") || rest.starts_with("BAD ");
 }
 
-// "250-PIPELINING" or "250 PIPELINING" in an EHLO answer (RFC 2920), or "PIPELINING" in a
-// POP3 capability list (RFC 2449), in any letter case.
-bool IsPipeliningLine(std::string_view line) {
-  constexpr std::string_view kKeyword = "PIPELINING";
-  if (line.size() == 4 + kKeyword.size() && line.starts_with("250") &&
+// "250-KEYWORD" or "250 KEYWORD" in an EHLO answer, or "KEYWORD" in a POP3 capability list (RFC
+// 2449), in any letter case.
+bool OffersKeyword(std::string_view line, std::string_view keyword) {
+  if (line.size() == 4 + keyword.size() && line.starts_with("250") &&
       (line[3] == '-' || line[3] == ' ')) {
     line.remove_prefix(4);
   }
-  return SjisEqualsNoCase(line, kKeyword);
+  return SjisEqualsNoCase(line, keyword);
 }
 
 // Keeps the server's last refusal ("-ERR ...", a 4xx/5xx line or an IMAP NO) and whether the
-// server offers pipelining. Only what the server sent is kept; of what was sent to it, only a
+// server offers pipelining (and an SMTP server BDAT). Only what the server sent is kept; of what was sent to it, only a
 // CAPA is noticed (a new capability list follows), so neither the password nor a token can end
 // up in a message.
 int KeepServerAnswers(CURL*, curl_infotype type, char* data, size_t size, void* target) {
@@ -50,8 +49,9 @@ int KeepServerAnswers(CURL*, curl_infotype type, char* data, size_t size, void* 
     answers->refusal = line;
   }
   // A greeting, or the go-ahead of STARTTLS: what was offered before it no longer holds.
-  if (line.starts_with("220")) answers->offers_pipelining = false;
-  if (IsPipeliningLine(line)) answers->offers_pipelining = true;
+  if (line.starts_with("220")) answers->offers_pipelining = answers->offers_chunking = false;
+  if (OffersKeyword(line, "PIPELINING")) answers->offers_pipelining = true;
+  if (OffersKeyword(line, "CHUNKING")) answers->offers_chunking = true;
   return 0;
 }
 

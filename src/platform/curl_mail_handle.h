@@ -54,10 +54,12 @@ class MailHandle {
     // The SMTP server's last EHLO answer (RFC 2920) or the POP3 server's last capability list
     // (RFC 2449) offers PIPELINING.
     bool offers_pipelining = false;
+    bool offers_chunking = false;  // the SMTP server's last EHLO answer offers BDAT (RFC 3030)
   };
   // The server's own answer to the last refused command; empty when it refused nothing.
   const std::string& server_refusal() const { return server_answers_.refusal; }
   bool offers_pipelining() const { return server_answers_.offers_pipelining; }
+  bool offers_chunking() const { return server_answers_.offers_chunking; }
 
   CURLcode Perform(std::string& error);
 

@@ -278,8 +278,9 @@ bool CurlMailTransport::OpenSmtp(const MailServer& server, const Credentials& lo
     error.kind = FailureOf(code);
     return false;
   }
-  connection.dialogue = std::make_unique<SmtpDialogue>(curl, easy->offers_pipelining(),
-                                                       server.time_limit, server.call_limit);
+  connection.dialogue = std::make_unique<SmtpDialogue>(
+      curl, SmtpDialogue::Offers{easy->offers_pipelining(), easy->offers_chunking()},
+      server.time_limit, server.call_limit);
   connection.handle = std::move(easy);
   connection.key = key;
   return true;

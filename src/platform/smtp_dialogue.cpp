@@ -24,6 +24,11 @@ bool ParseReplyLine(std::string_view line, int& code, bool& last) {
 
 std::string FirstLine(const std::string& reply) { return reply.substr(0, reply.find("\r\n")); }
 
+SmtpDialogue::Outcome Failed(std::string& error) {
+  error = "the SMTP connection failed during the mail";
+  return SmtpDialogue::Outcome::kFailed;
+}
+
 }  // namespace
 
 std::string DotStuffed(std::string_view message) {
@@ -39,6 +44,16 @@ std::string DotStuffed(std::string_view message) {
   }
   if (!message.empty() && message.back() != '\n') out += "\r\n";
   out += ".\r\n";
+  return out;
+}
+
+std::string LastChunk(std::string_view message) {
+  const bool ended = message.empty() || message.back() == '\n';
+  const std::size_t size = message.size() + (ended ? 0 : 2);
+  std::string out = "BDAT " + std::to_string(size) + " LAST\r\n";
+  out.reserve(out.size() + size);
+  out += message;
+  if (!ended) out += "\r\n";
   return out;
 }
 
@@ -70,20 +85,24 @@ int SmtpDialogue::Command(const std::string& line, std::string& reply) {
   return ReadReply(reply);
 }
 
-SmtpDialogue::Envelope SmtpDialogue::SendEnvelope(const std::string& from, const std::string& to) {
+SmtpDialogue::Envelope SmtpDialogue::SendEnvelope(const std::string& from, const std::string& to,
+                                                  std::string_view last) {
   Envelope envelope;
   envelope.mail = Command("MAIL FROM:<" + from + ">", envelope.mail_reply);
   if (envelope.mail != 250) return envelope;
   envelope.rcpt = Command("RCPT TO:<" + to + ">", envelope.rcpt_reply);
   if (envelope.rcpt != 250 && envelope.rcpt != 251) return envelope;
-  envelope.data = Command("DATA", envelope.data_reply);
+  if (SendAll(last)) envelope.data = ReadReply(envelope.data_reply);
   return envelope;
 }
 
 SmtpDialogue::Envelope SmtpDialogue::SendEnvelopePipelined(const std::string& from,
-                                                           const std::string& to) {
+                                                           const std::string& to,
+                                                           std::string_view last) {
   Envelope envelope;
-  if (!SendAll("MAIL FROM:<" + from + ">\r\nRCPT TO:<" + to + ">\r\nDATA\r\n")) return envelope;
+  std::string batch = "MAIL FROM:<" + from + ">\r\nRCPT TO:<" + to + ">\r\n";
+  batch += last;
+  if (!SendAll(batch)) return envelope;
   // After a refusal the answers behind it are left unread: the connection is not used again.
   envelope.mail = ReadReply(envelope.mail_reply);
   if (envelope.mail != 250) return envelope;
@@ -93,37 +112,58 @@ SmtpDialogue::Envelope SmtpDialogue::SendEnvelopePipelined(const std::string& fr
   return envelope;
 }
 
-SmtpDialogue::Outcome SmtpDialogue::SendMail(const std::string& from, const std::string& to,
-                                             std::string_view message, std::string& error) {
-  const Envelope envelope = pipelining_ ? SendEnvelopePipelined(from, to) : SendEnvelope(from, to);
+SmtpDialogue::Outcome SmtpDialogue::Refused(std::string_view step, const std::string& reply,
+                                            std::string& error) {
+  refused_step_ = step;
+  error = std::string(step) + " refused: " + FirstLine(reply);
+  return reply.front() == '4' ? Outcome::kDeferred : Outcome::kRefused;
+}
+
+std::optional<SmtpDialogue::Outcome> SmtpDialogue::EnvelopeOutcome(const Envelope& envelope,
+                                                                   std::string& error) {
   // 421: the server is closing the connection (an idle one, say) and took nothing.
   if (envelope.mail == 0 || envelope.mail == 421) {
     error = envelope.mail ? FirstLine(envelope.mail_reply) : "the SMTP connection was closed";
     return Outcome::kConnectionLost;
   }
-  refused_step_ = {};
-  auto refused = [&](std::string_view step, const std::string& reply) {
-    refused_step_ = step;
-    error = std::string(step) + " refused: " + FirstLine(reply);
-    return reply.front() == '4' ? Outcome::kDeferred : Outcome::kRefused;
-  };
-  auto failed = [&] {
-    error = "the SMTP connection failed during the mail";
-    return Outcome::kFailed;
-  };
-  if (envelope.mail != 250) return refused("MAIL FROM", envelope.mail_reply);
-  if (envelope.rcpt == 0) return failed();
+  if (envelope.mail != 250) return Refused("MAIL FROM", envelope.mail_reply, error);
+  if (envelope.rcpt == 0) return Failed(error);
   if (envelope.rcpt != 250 && envelope.rcpt != 251) {
-    return refused("RCPT TO", envelope.rcpt_reply);
+    return Refused("RCPT TO", envelope.rcpt_reply, error);
   }
-  if (envelope.data == 0) return failed();
-  if (envelope.data != 354) return refused("DATA", envelope.data_reply);
-  if (!SendAll(DotStuffed(message))) return failed();
+  if (envelope.data == 0) return Failed(error);
+  return std::nullopt;
+}
+
+SmtpDialogue::Outcome SmtpDialogue::SendByData(const std::string& from, const std::string& to,
+                                               std::string_view message, std::string& error) {
+  const Envelope envelope = offers_.pipelining ? SendEnvelopePipelined(from, to, "DATA\r\n")
+                                               : SendEnvelope(from, to, "DATA\r\n");
+  if (auto ended = EnvelopeOutcome(envelope, error)) return *ended;
+  if (envelope.data != 354) return Refused("DATA", envelope.data_reply, error);
+  if (!SendAll(DotStuffed(message))) return Failed(error);
   std::string reply;
   const int end = ReadReply(reply);
-  if (end == 0) return failed();
-  if (end != 250) return refused("the message", reply);
+  if (end == 0) return Failed(error);
+  if (end != 250) return Refused("the message", reply, error);
   return Outcome::kAccepted;
+}
+
+SmtpDialogue::Outcome SmtpDialogue::SendByChunk(const std::string& from, const std::string& to,
+                                                std::string_view message, std::string& error) {
+  const std::string chunk = LastChunk(message);
+  const Envelope envelope = offers_.pipelining ? SendEnvelopePipelined(from, to, chunk)
+                                               : SendEnvelope(from, to, chunk);
+  if (auto ended = EnvelopeOutcome(envelope, error)) return *ended;
+  if (envelope.data != 250) return Refused("the message", envelope.data_reply, error);
+  return Outcome::kAccepted;
+}
+
+SmtpDialogue::Outcome SmtpDialogue::SendMail(const std::string& from, const std::string& to,
+                                             std::string_view message, std::string& error) {
+  refused_step_ = {};
+  return offers_.chunking ? SendByChunk(from, to, message, error)
+                          : SendByData(from, to, message, error);
 }
 
 }  // namespace tovi

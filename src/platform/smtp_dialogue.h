@@ -3,10 +3,13 @@
 // libcurl opened, secured and authenticated (CURLOPT_CONNECT_ONLY). libcurl's own transfer
 // spends as long between a server's reply and the next command as a near server takes to
 // answer, and a relay sends a few short mails per message; the dialogue here goes straight on.
+// Where the server takes the message by BDAT (CHUNKING, RFC 3030), it goes with the command
+// instead of after a go-ahead, so that with PIPELINING a whole mail is one write and one wait.
 
 #include <curl/curl.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,12 +29,15 @@ class SmtpDialogue {
 
   // A reply must come whole within `time_limit`; data is sent at least as fast as the
   // transfers' speed floor; nothing takes longer than `call_limit`.
-  SmtpDialogue(CURL* connected, bool pipelining, std::chrono::seconds time_limit,
+  // What the server's EHLO answer offers.
+  struct Offers {
+    bool pipelining = false;  // RFC 2920
+    bool chunking = false;    // RFC 3030: BDAT
+  };
+
+  SmtpDialogue(CURL* connected, Offers offers, std::chrono::seconds time_limit,
                std::chrono::seconds call_limit = std::chrono::seconds(600))
-      : stream_(connected),
-        pipelining_(pipelining),
-        time_limit_(time_limit),
-        call_limit_(call_limit) {}
+      : stream_(connected), offers_(offers), time_limit_(time_limit), call_limit_(call_limit) {}
 
   // Every wait on the server goes through `waiter` (nullptr: poll(2) on this thread).
   void set_waiter(SocketWaiter* waiter) { stream_.set_waiter(waiter); }
@@ -43,28 +49,39 @@ class SmtpDialogue {
   Outcome SendMail(const std::string& from, const std::string& to, std::string_view message,
                    std::string& error);
   // The SMTP command whose answer ended the last mail ("MAIL FROM", "RCPT TO", "DATA" or the
-  // message itself), when the server refused or deferred it.
+  // message itself, also when it went by BDAT), when the server refused or deferred it.
   std::string_view refused_step() const { return refused_step_; }
 
  private:
   // Sends `line` and reads the reply; its code, or 0 when the connection failed.
   int Command(const std::string& line, std::string& reply);
-  // The answers to MAIL, RCPT and DATA: sent in one write when pipelining, else one by one,
-  // each only after the answer to the one before was a go-ahead. A command not answered (not
-  // sent, or the connection failed) has the code 0.
+  // The answers to MAIL, RCPT and DATA (or BDAT with the message): sent in one write when
+  // pipelining, else one by one, each only after the answer to the one before was a go-ahead.
+  // A command not answered (not sent, or the connection failed) has the code 0.
   struct Envelope {
     int mail = 0, rcpt = 0, data = 0;
     std::string mail_reply{}, rcpt_reply{}, data_reply{};
   };
-  Envelope SendEnvelope(const std::string& from, const std::string& to);
-  Envelope SendEnvelopePipelined(const std::string& from, const std::string& to);
+  // `last` is the command after RCPT with anything that goes in the same write.
+  Envelope SendEnvelope(const std::string& from, const std::string& to, std::string_view last);
+  Envelope SendEnvelopePipelined(const std::string& from, const std::string& to,
+                                 std::string_view last);
+  // The DATA go-ahead, then the message and its answer.
+  Outcome SendByData(const std::string& from, const std::string& to, std::string_view message,
+                     std::string& error);
+  // The message in one BDAT chunk: its answer is the mail's.
+  Outcome SendByChunk(const std::string& from, const std::string& to, std::string_view message,
+                      std::string& error);
+  // What the answers to MAIL and RCPT say, when they end the mail.
+  std::optional<Outcome> EnvelopeOutcome(const Envelope& envelope, std::string& error);
+  Outcome Refused(std::string_view step, const std::string& reply, std::string& error);
   bool SendAll(std::string_view data);
   // One whole reply (every line of a multi-line one); its code, or 0.
   int ReadReply(std::string& reply);
   using Clock = CurlStream::Clock;
 
   CurlStream stream_;
-  bool pipelining_;
+  Offers offers_;
   std::chrono::seconds time_limit_;
   std::chrono::seconds call_limit_;
   std::string_view refused_step_;
@@ -72,5 +89,7 @@ class SmtpDialogue {
 
 // The message with every line that begins with "." doubled and the end-of-data mark after it.
 std::string DotStuffed(std::string_view message);
+// "BDAT n LAST" and the message as it is, ended by a line break as DotStuffed ends it.
+std::string LastChunk(std::string_view message);
 
 }  // namespace tovi

@@ -140,10 +140,13 @@ struct ServerKind {
 constexpr ServerKind kServerKinds[] = {
     {peers::SinkServer::kOwnPipelining, "our own, PIPELINING offered", "together"},
     {peers::SinkServer::kOwn, "our own, PIPELINING not offered", "apart"},
+    {peers::SinkServer::kOwnPipeliningChunking, "our own, PIPELINING and CHUNKING offered",
+     "BDAT together"},
+    {peers::SinkServer::kOwnChunking, "our own, CHUNKING without PIPELINING", "BDAT apart"},
     {peers::SinkServer::kAiosmtpd, "aiosmtpd", nullptr},
 };
 
-TEST_F(SmtpTransportTest, TheEnvelopeGoesInOneWriteOnlyToAServerThatOffersPipelining) {
+TEST_F(SmtpTransportTest, TheMailGoesInAsFewWritesAsTheServerAllows) {
   for (const ServerKind& kind : kServerKinds) {
     SinkOptions options;
     options.server = kind.server;
@@ -248,7 +251,9 @@ TEST_F(SmtpTransportTest, AMailGoesOverTheKeptConnectionThroughTheLentWaitOnlyWh
               std::optional<bool>(true))
         << kind.name << ": " << error.text;
     const int waits = waiter.waits;
-    EXPECT_GE(waits, 2) << kind.name << ": the envelope's and the message's answers";
+    // The message goes after the envelope's answers, or with the envelope by BDAT in one write.
+    const int least_waits = kind.server == peers::SinkServer::kOwnPipeliningChunking ? 1 : 2;
+    EXPECT_GE(waits, least_waits) << kind.name << ": the answers to what was sent";
     ASSERT_TRUE(transport->Send(server, {}, Mail("2\r\n"), error)) << error.text;
     EXPECT_EQ(waiter.waits, waits) << kind.name << ": Send waits on its own";
     EXPECT_EQ(transport->SendOverKeptConnection(server, {}, Mail(".3\r\n"), error, waiter),

@@ -3,7 +3,8 @@ cuts the connection after a number of bytes from the server.
 
   mail_peer_helper.py sink FOLDER [--tls CERT KEY] [--auth USER PASS] [--quickack]
                            [--idle-timeout SECONDS] [--bearer USER TOKEN]
-  mail_peer_helper.py own-sink FOLDER [--pipelining] [--quickack] [--fail ...] [--cut ...]
+  mail_peer_helper.py own-sink FOLDER [--pipelining] [--chunking] [--quickack] [--fail ...]
+                               [--cut ...]
   mail_peer_helper.py cut TARGET_PORT BYTES
   mail_peer_helper.py pop3 FOLDER [--uidl] [--pipelining] [--log FILE] [--refuse-dele N]
                            [--cut STAGE:N]
@@ -29,9 +30,11 @@ part is "refused" is answered 550. Exits with 77 when Python lacks aiosmtpd.
 
 The own sink is the same sink without aiosmtpd, in a few lines of our own (no STARTTLS, no
 AUTH), that advertises PIPELINING when asked to and reads commands as they come, however many
-arrive at once. For each mail whose DATA command it reaches it adds a line to
-FOLDER/transactions: "together" when MAIL, RCPT and DATA came in one read (sent in one write,
-before any answer), else "apart".
+arrive at once. With --chunking it also advertises CHUNKING and takes the message by BDAT (RFC
+3030) as well as by DATA. For each mail whose DATA or last BDAT command it reaches it adds a line
+to FOLDER/transactions: "together" when MAIL, RCPT and DATA came in one read (sent in one write,
+before any answer), else "apart"; for BDAT "BDAT together" when MAIL, RCPT, BDAT and the whole
+message came in one read, else "BDAT apart". A fault at the data stage answers the last BDAT.
 """
 
 import asyncio
@@ -222,6 +225,7 @@ def run_sink(argv):
 def run_own_sink(argv):
     folder, options = argv[0], argv[1:]
     pipelining = "--pipelining" in options
+    chunking = "--chunking" in options
     quickack = "--quickack" in options
     os.makedirs(folder, exist_ok=True)
     counter = [0]
@@ -239,6 +243,7 @@ def run_own_sink(argv):
             self.pending = b""
             self.reads = 0
             self.content = None  # the message's lines while in DATA
+            self.chunk = None  # while in BDAT: [bytes still to come, last, read it started in]
             self.reset()
             if quickack:
                 set_quickack(transport)
@@ -248,6 +253,7 @@ def run_own_sink(argv):
             self.mail_from = None
             self.rcpt_tos = []
             self.read_of = {}  # command -> the read it arrived in
+            self.chunks = []  # the message's BDAT chunks so far
 
         def reply(self, text):
             self.transport.write(text.encode("latin-1") + b"\r\n")
@@ -258,6 +264,10 @@ def run_own_sink(argv):
             self.reads += 1
             self.pending += data
             while not self.transport.is_closing():
+                if self.chunk is not None:
+                    if not self.chunk_data():
+                        break
+                    continue
                 end = self.pending.find(b"\r\n")
                 if end < 0:
                     break
@@ -279,12 +289,13 @@ def run_own_sink(argv):
 
         def command(self, line):
             verb, argument = line[:4].upper(), line[4:]
-            if verb in ("MAIL", "RCPT", "DATA"):
+            if verb in ("MAIL", "RCPT", "DATA", "BDAT"):
                 self.read_of[verb] = self.reads
             if verb == "EHLO":
                 log_connection(folder, self.port)
                 self.reset()
-                offered = ["localhost"] + (["PIPELINING"] if pipelining else []) + ["8BITMIME"]
+                offered = (["localhost"] + (["PIPELINING"] if pipelining else []) +
+                           (["CHUNKING"] if chunking else []) + ["8BITMIME"])
                 for i, word in enumerate(offered):
                     self.reply("250%s%s" % (" " if i == len(offered) - 1 else "-", word))
             elif verb == "HELO":
@@ -315,6 +326,13 @@ def run_own_sink(argv):
                 self.reply("554 5.5.1 no valid recipients")
             elif verb in ("MAIL", "RCPT", "DATA"):
                 self.reply("503 5.5.1 bad sequence of commands")
+            elif verb == "BDAT" and chunking:
+                words = argument.split()
+                if not words or not words[0].isdigit() or len(words) > 2 or (
+                        len(words) == 2 and words[1].upper() != "LAST"):
+                    self.reply("501 5.5.4 syntax: BDAT size [LAST]")
+                    return
+                self.chunk = [int(words[0]), len(words) == 2, self.reads]
             elif verb == "RSET":
                 self.reset()
                 self.reply("250 OK")
@@ -326,12 +344,32 @@ def run_own_sink(argv):
             else:
                 self.reply("500 5.5.2 command not recognised")
 
-        def data_line(self, line):
-            if line != b".":
-                self.content.append(line[1:] if line.startswith(b".") else line)
-                return
-            content = b"".join(part + b"\r\n" for part in self.content)
-            self.content = None
+        def chunk_data(self):
+            # Takes what has come of the chunk; True once it is whole and answered.
+            left, last, started = self.chunk
+            taken, self.pending = self.pending[:left], self.pending[left:]
+            self.chunks.append(taken)
+            self.chunk[0] = left - len(taken)
+            if self.chunk[0] > 0:
+                return False
+            self.chunk = None
+            if not self.rcpt_tos:
+                # The chunk is taken all the same (RFC 3030), and answered after it.
+                self.reply("503 5.5.1 no valid recipients" if self.mail_from is not None
+                           else "503 5.5.1 bad sequence of commands")
+                self.reset()
+                return True
+            if not last:
+                self.reply("250 chunk taken")
+                return True
+            together = (len(set(self.read_of.get(v) for v in ("MAIL", "RCPT", "BDAT"))) == 1 and
+                        started == self.reads)
+            with open(os.path.join(folder, "transactions"), "a") as log:
+                log.write("BDAT together\n" if together else "BDAT apart\n")
+            self.finish(b"".join(self.chunks))
+            return True
+
+        def finish(self, content):
             injected = self.fault("data")
             if injected:
                 self.reply(injected)
@@ -339,6 +377,14 @@ def run_own_sink(argv):
                 keep_mail(folder, counter, self.mail_from, self.rcpt_tos, content)
                 self.reply("250 OK")
             self.reset()
+
+        def data_line(self, line):
+            if line != b".":
+                self.content.append(line[1:] if line.startswith(b".") else line)
+                return
+            content = b"".join(part + b"\r\n" for part in self.content)
+            self.content = None
+            self.finish(content)
 
         def connection_lost(self, error):
             print("closed %s" % self.port, flush=True)

@@ -42,7 +42,14 @@ SmtpSink::SmtpSink(const fs::path& dir, const SinkOptions& options) : folder_(di
     throw std::invalid_argument("our own SMTP sink has no STARTTLS, AUTH or idle time out");
   }
   std::vector<std::string> args = {own ? "own-sink" : "sink", folder_.string()};
-  if (options.server == SinkServer::kOwnPipelining) args.push_back("--pipelining");
+  if (options.server == SinkServer::kOwnPipelining ||
+      options.server == SinkServer::kOwnPipeliningChunking) {
+    args.push_back("--pipelining");
+  }
+  if (options.server == SinkServer::kOwnChunking ||
+      options.server == SinkServer::kOwnPipeliningChunking) {
+    args.push_back("--chunking");
+  }
   if (options.starttls) {
     args.insert(args.end(),
                 {"--tls", options.starttls->cert.string(), options.starttls->key.string()});

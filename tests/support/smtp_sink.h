@@ -15,9 +15,9 @@ namespace tovi::testing::peers {
 
 struct Certificate;
 
-// Which server the sink runs: aiosmtpd (which does not offer PIPELINING), or our own small one
-// (no STARTTLS, no AUTH), with PIPELINING offered or not.
-enum class SinkServer { kAiosmtpd, kOwn, kOwnPipelining };
+// Which server the sink runs: aiosmtpd (which offers neither PIPELINING nor CHUNKING), or our own
+// small one (no STARTTLS, no AUTH), with PIPELINING and CHUNKING (BDAT) offered or not.
+enum class SinkServer { kAiosmtpd, kOwn, kOwnPipelining, kOwnChunking, kOwnPipeliningChunking };
 
 struct SinkOptions {
   SinkServer server = SinkServer::kAiosmtpd;
@@ -60,7 +60,9 @@ class SmtpSink {
   // The envelope of each accepted mail, in order: "MAIL FROM<TAB>RCPT TO".
   std::vector<std::string> Envelopes() const;
   // Our own server only: for each mail whose DATA command it reached, in order, whether MAIL,
-  // RCPT and DATA came in one write ("together") or one by one ("apart").
+  // RCPT and DATA came in one write ("together") or one by one ("apart"); for a mail sent by
+  // BDAT, "BDAT together" when MAIL, RCPT, BDAT and the message came in one write, else
+  // "BDAT apart".
   std::vector<std::string> Transactions() const;
   void Stop() { child_.Stop(); }
 
