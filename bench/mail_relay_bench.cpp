@@ -1,9 +1,10 @@
 // Relay throughput: 200 small Japanese mails from Dovecot to an SMTP sink by `tovi run --once`,
 // each run paired with fetchmail forwarding the same number of mails from the same server to the
-// same sink, the two taking turns (which of them goes first alternates). Two sinks: our own,
-// which offers PIPELINING, and aiosmtpd, which does not. Both acknowledge every segment at once
-// (TCP_QUICKACK), so that neither side measures a delayed-ACK stall. Wall time is the run's;
-// processor time is the relaying process's own (user and system), not the servers'. Also
+// same sink, the two taking turns (which of them goes first alternates). Three sinks: our own,
+// which offers PIPELINING, our own offering CHUNKING (BDAT) too, as Postfix does since 3.4, and
+// aiosmtpd, which offers neither (fetchmail uses neither extension). All acknowledge every segment
+// at once (TCP_QUICKACK), so that neither side measures a delayed-ACK stall. Wall time is the
+// run's; processor time is the relaying process's own (user and system), not the servers'. Also
 // reports the resident memory of `tovi run`, idle and while relaying, and how long the servers
 // alone take (Dovecot's greeting, login and listing of the full mailbox as a client that does
 // nothing else sees it, and the sink's own processor time per run, read from /proc): no client
@@ -355,14 +356,17 @@ int RunBenchmarks(const fs::path& tovi, const std::vector<std::string>& mails) {
   Dovecot dovecot(dir / "pop");
   Bench own(dir / "own", dovecot, SinkServer::kOwnPipelining, tovi, mails);
   const Ratio pipelining = Compare(own, "our own sink, PIPELINING offered");
+  Bench chunking(dir / "chunking", dovecot, SinkServer::kOwnPipeliningChunking, tovi, mails);
+  const Ratio chunked = Compare(chunking, "our own sink, PIPELINING and CHUNKING offered");
   Bench aiosmtpd(dir / "aiosmtpd", dovecot, SinkServer::kAiosmtpd, tovi, mails);
   const Ratio plain = Compare(aiosmtpd, "aiosmtpd, no PIPELINING");
   aiosmtpd.ReportResidentMemory();
   std::printf(
       "tovi / fetchmail: with PIPELINING wall %.2f (servers' floor %.2f), processor %.2f; "
-      "without wall %.2f (floor %.2f), processor %.2f\n",
+      "without wall %.2f (floor %.2f), processor %.2f; with CHUNKING too wall %.2f (floor %.2f), "
+      "processor %.2f\n",
       pipelining.wall, pipelining.floor, pipelining.processor, plain.wall, plain.floor,
-      plain.processor);
+      plain.processor, chunked.wall, chunked.floor, chunked.processor);
   return 0;
 }
 

@@ -33,9 +33,9 @@ bool OffersKeyword(std::string_view line, std::string_view keyword) {
 }
 
 // Keeps the server's last refusal ("-ERR ...", a 4xx/5xx line or an IMAP NO) and whether the
-// server offers pipelining (and an SMTP server BDAT). Only what the server sent is kept; of what was sent to it, only a
-// CAPA is noticed (a new capability list follows), so neither the password nor a token can end
-// up in a message.
+// server offers pipelining (and an SMTP server BDAT). Only what the server sent is kept; of what
+// was sent to it, only a CAPA is noticed (a new capability list follows), so neither the password
+// nor a token can end up in a message.
 int KeepServerAnswers(CURL*, curl_infotype type, char* data, size_t size, void* target) {
   auto* answers = static_cast<MailHandle::ServerAnswers*>(target);
   if (type == CURLINFO_HEADER_OUT && std::string_view(data, size).starts_with("CAPA\r\n")) {

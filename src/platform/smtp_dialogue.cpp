@@ -152,8 +152,8 @@ SmtpDialogue::Outcome SmtpDialogue::SendByData(const std::string& from, const st
 SmtpDialogue::Outcome SmtpDialogue::SendByChunk(const std::string& from, const std::string& to,
                                                 std::string_view message, std::string& error) {
   const std::string chunk = LastChunk(message);
-  const Envelope envelope = offers_.pipelining ? SendEnvelopePipelined(from, to, chunk)
-                                               : SendEnvelope(from, to, chunk);
+  const Envelope envelope =
+      offers_.pipelining ? SendEnvelopePipelined(from, to, chunk) : SendEnvelope(from, to, chunk);
   if (auto ended = EnvelopeOutcome(envelope, error)) return *ended;
   if (envelope.data != 250) return Refused("the message", envelope.data_reply, error);
   return Outcome::kAccepted;
