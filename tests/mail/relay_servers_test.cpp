@@ -229,13 +229,17 @@ void RelayServersTest::RelayThroughOwnSink(peers::SinkServer server,
   EXPECT_TRUE(MonitorRed("2通目のメールは送信を拒否されたためサーバーに残しました"));
   ASSERT_EQ(mailbox->Messages().size(), 1u);
   EXPECT_NE(mailbox->Messages()[0].find("b@example.jp"), std::string::npos);
-  // The envelopes that reached DATA: the refused one never did.
+  // The envelopes that reached DATA (or the last BDAT): the refused one never did.
   EXPECT_EQ(sink.Transactions(), std::vector<std::string>(2, transaction));
   ExpectStillPolling();
 }
 
 TEST_F(RelayServersTest, AServerThatOffersPipeliningGetsEachEnvelopeInOneWrite) {
   RelayThroughOwnSink(peers::SinkServer::kOwnPipelining, "together");
+}
+
+TEST_F(RelayServersTest, AServerThatOffersChunkingGetsEachMailInOneWrite) {
+  RelayThroughOwnSink(peers::SinkServer::kOwnPipeliningChunking, "BDAT together");
 }
 
 TEST_F(RelayServersTest, AServerThatDoesNotOfferPipeliningGetsEachCommandAfterTheLastAnswer) {
