@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/curl_link.h"
 #include "platform/transfer_limits.h"
 
 namespace tovi {
 namespace {
 
-using Clock = CurlStream::Clock;
+using Clock = MailStream::Clock;
 
 // A response line longer than this (literals aside) is no IMAP server's.
 constexpr std::size_t kMaxLineBytes = 256 * 1024;
@@ -106,7 +107,7 @@ std::u16string Utf16Of(std::string_view utf8) {
 
 ImapDialogue::ImapDialogue(CURL* connected, std::chrono::seconds time_limit,
                            std::chrono::seconds call_limit)
-    : stream_(connected), time_limit_(time_limit), call_limit_(call_limit) {}
+    : stream_(LinkOver(connected)), time_limit_(time_limit), call_limit_(call_limit) {}
 
 bool ImapDialogue::SendLine(std::string_view line) {
   std::string sent(line);

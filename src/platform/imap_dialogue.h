@@ -4,6 +4,8 @@
 // hide the folder's UIDVALIDITY and cannot IDLE, so the relay speaks the few commands it needs
 // itself and leaves TLS, STARTTLS and the SASL login to libcurl.
 
+#include <curl/curl.h>
+
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -12,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/curl_stream.h"
+#include "platform/mail_stream.h"
 
 namespace tovi {
 
@@ -38,7 +40,7 @@ class ImapDialogue {
   // floor, and no command takes longer than `call_limit`.
   ImapDialogue(CURL* connected, std::chrono::seconds time_limit, std::chrono::seconds call_limit);
 
-  CurlStream& stream() { return stream_; }
+  MailStream& stream() { return stream_; }
 
   // Sends `command` under a tag of its own and reads up to its tagged answer; each untagged
   // response on the way goes to `on_untagged`. A literal longer than `max_literal` fails it.
@@ -49,7 +51,7 @@ class ImapDialogue {
 
   // The pieces of an IDLE: a line of its own, and one response read until `deadline`.
   bool SendLine(std::string_view line);
-  bool ReadResponse(ImapResponse& response, CurlStream::Clock::time_point deadline,
+  bool ReadResponse(ImapResponse& response, MailStream::Clock::time_point deadline,
                     std::size_t max_literal = kMaxLiteral);
   // The tag the next Command will use.
   std::string NextTag() const { return "t" + std::to_string(next_tag_); }
@@ -60,7 +62,7 @@ class ImapDialogue {
   static constexpr std::size_t kMaxLiteral = 1 << 20;
 
  private:
-  CurlStream stream_;
+  MailStream stream_;
   std::chrono::seconds time_limit_;
   std::chrono::seconds call_limit_;
   int next_tag_ = 1;

@@ -16,7 +16,7 @@
 namespace tovi {
 namespace {
 
-using Clock = CurlStream::Clock;
+using Clock = MailStream::Clock;
 using State = WatchEvents::State;
 
 // What the watch and its thread share; the thread holds it for as long as it runs, so a watch

@@ -9,6 +9,7 @@
 
 #include "mailformat/mail_address.h"
 #include "mailformat/message_compose.h"
+#include "platform/curl_link.h"
 #include "platform/curl_mail_handle.h"
 #include "platform/curl_setup.h"
 #include "platform/imap_idle_watch.h"
@@ -279,8 +280,9 @@ bool CurlMailTransport::OpenSmtp(const MailServer& server, const Credentials& lo
     return false;
   }
   connection.dialogue = std::make_unique<SmtpDialogue>(
-      curl, SmtpDialogue::Offers{easy->offers_pipelining(), easy->offers_chunking()},
-      server.time_limit, server.call_limit);
+      MailStream(LinkOver(curl)),
+      SmtpDialogue::Offers{easy->offers_pipelining(), easy->offers_chunking()}, server.time_limit,
+      server.call_limit);
   connection.handle = std::move(easy);
   connection.key = key;
   return true;

@@ -1,15 +1,17 @@
 #pragma once
-// POP3 commands and answers over a connection that libcurl opened, secured and logged in
-// (CURLOPT_CONNECT_ONLY). libcurl runs each POP3 command as a whole transfer of its own and
-// cannot send one before the last was answered; here commands go out in one write when the
-// server allows it (PIPELINING, RFC 2449) and the answers are read in order.
+// POP3 commands and answers over a logged-in connection (one that libcurl opened, secured and
+// logged in with CURLOPT_CONNECT_ONLY, or a plain one of the program's own). libcurl runs each POP3
+// command as a whole transfer of its own and cannot send one before the last was answered; here
+// commands go out in one write when the server allows it (PIPELINING, RFC 2449) and the answers are
+// read in order.
 
 #include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 
-#include "platform/curl_stream.h"
+#include "platform/mail_stream.h"
 #include "platform/pop3_multiline.h"
 
 namespace tovi {
@@ -24,8 +26,8 @@ class Pop3Dialogue {
 
   // A status line must come within `time_limit`; a multi-line answer must come at least as fast
   // as the transfers' speed floor over each `time_limit`, and whole within `call_limit`.
-  Pop3Dialogue(CURL* connected, std::chrono::seconds time_limit, std::chrono::seconds call_limit)
-      : stream_(connected), time_limit_(time_limit), call_limit_(call_limit) {}
+  Pop3Dialogue(MailStream stream, std::chrono::seconds time_limit, std::chrono::seconds call_limit)
+      : stream_(std::move(stream)), time_limit_(time_limit), call_limit_(call_limit) {}
 
   // Writes `commands`, each a line ended by CR LF, in one write.
   bool Send(std::string_view commands);
@@ -34,6 +36,9 @@ class Pop3Dialogue {
   // The lines of a multi-line answer whose +OK was read, up to its closing line.
   Status ReadBody(Pop3MultiLine& body);
 
+  // Ends the connection at once, without the QUIT.
+  void Abandon() { stream_.Abandon(); }
+
   // The last status line (a refusal's text), or why the last read or write failed.
   const std::string& last_answer() const { return last_answer_; }
   // The last failure was the server closing the connection (or a failure of it), not a wait
@@ -41,13 +46,13 @@ class Pop3Dialogue {
   bool connection_ended() const { return connection_ended_; }
 
  private:
-  using Clock = CurlStream::Clock;
+  using Clock = MailStream::Clock;
 
   Status Fail(std::string why, bool connection_ended = false);
   // Why a read that waited until `deadline` got nothing.
   Status FailedWait(Clock::time_point deadline, std::string_view timed_out);
 
-  CurlStream stream_;
+  MailStream stream_;
   std::chrono::seconds time_limit_;
   std::chrono::seconds call_limit_;
   Clock::time_point call_deadline_{};  // of the answer whose status was read last

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mailformat/message_decode.h"
+#include "platform/curl_link.h"
 #include "platform/pop3_dialogue.h"
 #include "platform/pop3_multiline.h"
 #include "text/lenient_number.h"
@@ -63,8 +64,8 @@ class CurlPop3Session : public MailboxSession {
  public:
   CurlPop3Session(std::unique_ptr<MailHandle> handle, const MailServer& server)
       : handle_(std::move(handle)),
-        dialogue_(
-            std::make_unique<Pop3Dialogue>(handle_->get(), server.time_limit, server.call_limit)),
+        dialogue_(std::make_unique<Pop3Dialogue>(MailStream(LinkOver(handle_->get())),
+                                                 server.time_limit, server.call_limit)),
         pipelining_(handle_->offers_pipelining()),
         max_message_bytes_(server.max_message_bytes) {}
   ~CurlPop3Session() override { Close(); }

@@ -1,19 +1,19 @@
 #pragma once
 // The SMTP mail transaction (MAIL, RCPT, DATA and the message) spoken over a connection that
-// libcurl opened, secured and authenticated (CURLOPT_CONNECT_ONLY). libcurl's own transfer
-// spends as long between a server's reply and the next command as a near server takes to
-// answer, and a relay sends a few short mails per message; the dialogue here goes straight on.
-// Where the server takes the message by BDAT (CHUNKING, RFC 3030), it goes with the command
-// instead of after a go-ahead, so that with PIPELINING a whole mail is one write and one wait.
-
-#include <curl/curl.h>
+// libcurl opened, secured and authenticated (CURLOPT_CONNECT_ONLY), or that the program's own
+// plain login greeted. libcurl's own transfer spends as long between a server's reply and the next
+// command as a near server takes to answer, and a relay sends a few short mails per message; the
+// dialogue here goes straight on. Where the server takes the message by BDAT (CHUNKING, RFC 3030),
+// it goes with the command instead of after a go-ahead, so that with PIPELINING a whole mail is one
+// write and one wait.
 
 #include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
-#include "platform/curl_stream.h"
+#include "platform/mail_stream.h"
 
 namespace tovi {
 
@@ -35,9 +35,12 @@ class SmtpDialogue {
     bool chunking = false;    // RFC 3030: BDAT
   };
 
-  SmtpDialogue(CURL* connected, Offers offers, std::chrono::seconds time_limit,
+  SmtpDialogue(MailStream stream, Offers offers, std::chrono::seconds time_limit,
                std::chrono::seconds call_limit = std::chrono::seconds(600))
-      : stream_(connected), offers_(offers), time_limit_(time_limit), call_limit_(call_limit) {}
+      : stream_(std::move(stream)),
+        offers_(offers),
+        time_limit_(time_limit),
+        call_limit_(call_limit) {}
 
   // Every wait on the server goes through `waiter` (nullptr: poll(2) on this thread).
   void set_waiter(SocketWaiter* waiter) { stream_.set_waiter(waiter); }
@@ -78,9 +81,9 @@ class SmtpDialogue {
   bool SendAll(std::string_view data);
   // One whole reply (every line of a multi-line one); its code, or 0.
   int ReadReply(std::string& reply);
-  using Clock = CurlStream::Clock;
+  using Clock = MailStream::Clock;
 
-  CurlStream stream_;
+  MailStream stream_;
   Offers offers_;
   std::chrono::seconds time_limit_;
   std::chrono::seconds call_limit_;

@@ -1,26 +1,30 @@
 #pragma once
-// Bytes over a connection that libcurl opened, secured and logged in (CURLOPT_CONNECT_ONLY):
-// the mail dialogues that libcurl's own transfers do not speak the way the relay needs (the SMTP
-// mail transaction, an IMAP or a POP3 session) read lines and counted bytes through it. Every wait
-// sleeps on the socket until a deadline; it also ends when the program is stopping, or when the
-// stream's wake-up descriptor turns readable.
-
-#include <curl/curl.h>
+// Bytes over a mail connection (a MailLink: one that libcurl opened, secured and logged in, or a
+// plain socket of the program's own): the mail dialogues that libcurl's own transfers do not
+// speak the way the relay needs (the SMTP mail transaction, an IMAP or a POP3 session, the plain
+// logins) read lines and counted bytes through it. Every wait sleeps on the socket until a
+// deadline; it also ends when the program is stopping, or when the stream's wake-up descriptor
+// turns readable.
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/mail_link.h"
 #include "platform/socket_waiter.h"
 
 namespace tovi {
 
-class CurlStream {
+class MailStream {
  public:
   using Clock = std::chrono::steady_clock;
 
-  explicit CurlStream(CURL* connected) : curl_(connected) {}
+  // `answer_on_its_way`: nothing can have come yet (a connection just made, whose greeting is
+  // still to come), so the first read waits before it tries.
+  explicit MailStream(std::unique_ptr<MailLink> link, bool answer_on_its_way = false)
+      : link_(std::move(link)), sent_(answer_on_its_way) {}
 
   // A descriptor whose turning readable ends every wait (a stop of the stream's owner); with
   // one, the program's stop is left to the owner too.
@@ -50,9 +54,10 @@ class CurlStream {
   bool LooksAlive();
   // poll(2) on the connection's socket (and the wake-up descriptor); -1 when it has no socket.
   int Poll(short events, int timeout_ms);
+  // Ends the connection at once, out of step with the server.
+  void Abandon() { link_->Abandon(); }
 
  private:
-  curl_socket_t Socket();
   // Poll, or the lent waiter's wait.
   int PollForWait(short events, int timeout_ms);
   // Waits until the socket is ready for `events`; false when `deadline` passed, the socket
@@ -60,17 +65,13 @@ class CurlStream {
   bool WaitFor(short events, Clock::time_point deadline);
   // Reads what the connection has into `pending_`; false when it failed or closed.
   bool Fill(Clock::time_point deadline);
-  // Whether the connection is plain TCP, where whatever has not been read is still in the
-  // socket (TLS may hold decrypted bytes back from it).
-  bool IsPlain();
 
-  CURL* curl_;
+  std::unique_ptr<MailLink> link_;
   int wake_fd_ = -1;
   SocketWaiter* waiter_ = nullptr;
   bool woken_ = false;
   // Something was sent since the last read: its answer cannot have come before it.
   bool sent_ = false;
-  enum class Layer { kUnknown, kPlain, kTls } layer_ = Layer::kUnknown;
   std::string pending_;  // received, not yet taken
 };
 

@@ -1,4 +1,4 @@
-#include "platform/curl_stream.h"
+#include "platform/mail_stream.h"
 
 #include <poll.h>
 
@@ -15,15 +15,9 @@ constexpr std::chrono::milliseconds kWaitSlice{200};
 
 }  // namespace
 
-curl_socket_t CurlStream::Socket() {
-  curl_socket_t socket = CURL_SOCKET_BAD;
-  if (curl_easy_getinfo(curl_, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK) return CURL_SOCKET_BAD;
-  return socket;
-}
-
-int CurlStream::Poll(short events, int timeout_ms) {
-  const curl_socket_t socket = Socket();
-  if (socket == CURL_SOCKET_BAD) return -1;
+int MailStream::Poll(short events, int timeout_ms) {
+  const int socket = link_->Socket();
+  if (socket < 0) return -1;
   pollfd watched[2] = {{socket, events, 0}, {wake_fd_, POLLIN, 0}};
   const int ready = ::poll(watched, wake_fd_ >= 0 ? 2 : 1, timeout_ms);
   if (ready > 0 && wake_fd_ >= 0 && watched[1].revents != 0) {
@@ -33,14 +27,14 @@ int CurlStream::Poll(short events, int timeout_ms) {
   return ready;
 }
 
-int CurlStream::PollForWait(short events, int timeout_ms) {
+int MailStream::PollForWait(short events, int timeout_ms) {
   if (!waiter_) return Poll(events, timeout_ms);
-  const curl_socket_t socket = Socket();
-  if (socket == CURL_SOCKET_BAD) return -1;
+  const int socket = link_->Socket();
+  if (socket < 0) return -1;
   return waiter_->PollSocket(socket, events, std::chrono::milliseconds(timeout_ms));
 }
 
-bool CurlStream::WaitFor(short events, Clock::time_point deadline) {
+bool MailStream::WaitFor(short events, Clock::time_point deadline) {
   for (;;) {
     if (woken_ || (wake_fd_ < 0 && TransfersCancelled())) return false;
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -51,51 +45,41 @@ bool CurlStream::WaitFor(short events, Clock::time_point deadline) {
   }
 }
 
-bool CurlStream::LooksAlive() { return pending_.empty() && Poll(POLLIN, 0) == 0; }
+bool MailStream::LooksAlive() { return pending_.empty() && Poll(POLLIN, 0) == 0; }
 
-bool CurlStream::SendAll(std::string_view data, Clock::time_point deadline) {
+bool MailStream::SendAll(std::string_view data, Clock::time_point deadline) {
   while (!data.empty()) {
-    size_t sent = 0;
-    const CURLcode code = curl_easy_send(curl_, data.data(), data.size(), &sent);
-    if (code == CURLE_AGAIN) {
+    std::size_t sent = 0;
+    const MailLink::Io io = link_->Send(data.data(), data.size(), sent);
+    if (io == MailLink::Io::kAgain) {
       if (!WaitFor(POLLOUT, deadline)) return false;
       continue;
     }
-    if (code != CURLE_OK) return false;
+    if (io != MailLink::Io::kDone) return false;
     data.remove_prefix(sent);
     sent_ = true;
   }
   return true;
 }
 
-bool CurlStream::IsPlain() {
-  if (layer_ == Layer::kUnknown) {
-    curl_tlssessioninfo* tls = nullptr;
-    const bool plain = curl_easy_getinfo(curl_, CURLINFO_TLS_SSL_PTR, &tls) == CURLE_OK && tls &&
-                       tls->internals == nullptr;
-    layer_ = plain ? Layer::kPlain : Layer::kTls;
-  }
-  return layer_ == Layer::kPlain;
-}
-
-bool CurlStream::Fill(Clock::time_point deadline) {
+bool MailStream::Fill(Clock::time_point deadline) {
   // Straight after a send the answer is still on its way: a read would only find nothing yet.
-  if (std::exchange(sent_, false) && IsPlain() && !WaitFor(POLLIN, deadline)) return false;
+  if (std::exchange(sent_, false) && link_->IsPlain() && !WaitFor(POLLIN, deadline)) return false;
   for (;;) {
     char buffer[16384];
-    size_t received = 0;
-    const CURLcode code = curl_easy_recv(curl_, buffer, sizeof buffer, &received);
-    if (code == CURLE_AGAIN) {
+    std::size_t received = 0;
+    const MailLink::Io io = link_->Receive(buffer, sizeof buffer, received);
+    if (io == MailLink::Io::kAgain) {
       if (!WaitFor(POLLIN, deadline)) return false;
       continue;
     }
-    if (code != CURLE_OK || received == 0) return false;  // an error, or the server closed
+    if (io != MailLink::Io::kDone) return false;  // an error, or the server closed
     pending_.append(buffer, received);
     return true;
   }
 }
 
-bool CurlStream::ReadLine(std::string& line, Clock::time_point deadline, std::size_t max_bytes) {
+bool MailStream::ReadLine(std::string& line, Clock::time_point deadline, std::size_t max_bytes) {
   std::size_t searched = 0;
   for (;;) {
     const std::size_t end = pending_.find("\r\n", searched);
@@ -110,7 +94,7 @@ bool CurlStream::ReadLine(std::string& line, Clock::time_point deadline, std::si
   }
 }
 
-bool CurlStream::ReadExact(std::size_t count, std::string& out, Clock::time_point deadline) {
+bool MailStream::ReadExact(std::size_t count, std::string& out, Clock::time_point deadline) {
   while (pending_.size() < count) {
     out.append(pending_);
     count -= pending_.size();
@@ -122,7 +106,7 @@ bool CurlStream::ReadExact(std::size_t count, std::string& out, Clock::time_poin
   return true;
 }
 
-bool CurlStream::WaitForData(Clock::time_point deadline) {
+bool MailStream::WaitForData(Clock::time_point deadline) {
   if (!pending_.empty()) return true;
   if (!WaitFor(POLLIN, deadline)) return false;
   sent_ = false;  // the answer is there to read
