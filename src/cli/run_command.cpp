@@ -14,6 +14,7 @@
 #include "platform/curl_preparation.h"
 #include "platform/folder_transport.h"
 #include "platform/mail_transport.h"
+#include "platform/plain_login.h"
 #include "platform/transfer_limits.h"
 #include "text/code_page.h"
 #include "text/sjis_literal.h"
@@ -109,19 +110,28 @@ void ThrowForOutcome(StartOutcome start, const TickReport& report) {
   }
 }
 
+// Whether the relay reaches its servers through libcurl (TLS, an OAuth2 token, IMAP, a proxy);
+// plain POP3 and SMTP servers it reaches over sockets of its own, and libcurl is never loaded.
+bool ServersNeedLibcurl(const SettingsStore& settings) {
+  const std::optional<MailServer> receive = ReceiveServer(settings, ReceiveStallLimit(settings));
+  const std::optional<MailServer> send = SendServer(settings);
+  if (!receive || !send) return false;  // the start refuses the settings first
+  return !ReachedWithoutLibcurl(*receive, ReceiveLogin(settings), false) ||
+         !ReachedWithoutLibcurl(*send, SendLogin(settings), true);
+}
+
 int Run(CommandLine& command_line, LogSink& log) {
-  // The servers are reached through libcurl: it loads while the settings are read. Loading
-  // holds the dynamic loader's lock throughout, so the converters the first monitor lines need
-  // are loaded before it.
-  std::optional<CurlPreparation> curl;
-  if (!command_line.option("mailbox") && !command_line.option("outbox")) {
-    PrepareSjisConversion();
-    curl.emplace();
-  }
+  const bool real_servers = !command_line.option("mailbox") && !command_line.option("outbox");
+  // Loading libcurl holds the dynamic loader's lock throughout, so the converters the first
+  // monitor lines need are loaded before it.
+  if (real_servers) PrepareSjisConversion();
   HeadlessRuntime runtime(command_line, &log);
   if (command_line.flag("yes")) runtime.ui().set_affirmative(true);
   PlatformParts platform = ChoosePlatform(command_line);
   runtime.Create();
+  // Servers reached through libcurl: it loads while the relay is made and starts.
+  std::optional<CurlPreparation> curl;
+  if (real_servers && ServersNeedLibcurl(runtime.tovi().settings())) curl.emplace();
   runtime.ShowMonitor();
   runtime.LogProgramFolder();
   Tovi& tovi = runtime.tovi();

@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "platform/curl_setup.h"
+#include "platform/plain_login.h"
 #include "platform/token_command.h"
 #include "platform/transfer_limits.h"
 #include "text/sjis.h"
@@ -20,16 +21,6 @@ bool IsImapRefusal(std::string_view line) {
   if (blank == std::string_view::npos || line.starts_with("* ")) return false;
   const std::string_view rest = line.substr(blank + 1);
   return rest.starts_with("NO ") || rest.starts_with("BAD ");
-}
-
-// "250-KEYWORD" or "250 KEYWORD" in an EHLO answer, or "KEYWORD" in a POP3 capability list (RFC
-// 2449), in any letter case.
-bool OffersKeyword(std::string_view line, std::string_view keyword) {
-  if (line.size() == 4 + keyword.size() && line.starts_with("250") &&
-      (line[3] == '-' || line[3] == ' ')) {
-    line.remove_prefix(4);
-  }
-  return SjisEqualsNoCase(line, keyword);
 }
 
 // Keeps the server's last refusal ("-ERR ...", a 4xx/5xx line or an IMAP NO) and whether the

@@ -186,7 +186,12 @@ class MailTransport {
   virtual void ConnectAhead(const MailServer& /*server*/, const Credentials& /*login*/) {}
 };
 
-// The transport over real servers (libcurl).
-std::unique_ptr<MailTransport> MakeCurlMailTransport();
+// Who opens and logs in the connections to a plain server (no TLS, no OAuth2 token, no proxy in
+// the environment): the program itself over a socket of its own, so that a relay between plain
+// servers never loads libcurl, or libcurl as for every other server (tests run both).
+enum class PlainLogins { kOwn, kLibrary };
+
+// The transport over real servers (libcurl, and plain POP3 and SMTP logins of its own).
+std::unique_ptr<MailTransport> MakeCurlMailTransport(PlainLogins plain_logins = PlainLogins::kOwn);
 
 }  // namespace tovi

@@ -15,8 +15,10 @@
 #include "platform/imap_idle_watch.h"
 #include "platform/imap_session.h"
 #include "platform/mail_transport.h"
+#include "platform/plain_login.h"
 #include "platform/pop3_session.h"
 #include "platform/smtp_dialogue.h"
+#include "platform/smtp_login.h"
 #include "text/sjis.h"
 
 namespace tovi {
@@ -34,7 +36,15 @@ bool IsEnvelopeAddress(std::string_view address) {
 
 class CurlMailTransport : public MailTransport {
  public:
+  explicit CurlMailTransport(PlainLogins plain_logins) : plain_logins_(plain_logins) {}
+
   MailboxLogin OpenMailbox(const MailServer& server, const Credentials& login) override {
+    if (server.protocol == ReceiveProtocol::kPop3 && IsPlainHost(server.host) &&
+        plain_logins_ == PlainLogins::kOwn && MayLogInPlainly(server, login, "pop3")) {
+      if (std::optional<MailboxLogin> plain = OpenPlainPop3Mailbox(server, login)) {
+        return std::move(*plain);
+      }
+    }
     MailboxLogin result;
     auto easy = PrepareMailboxLogin(server, login, result);
     if (!easy) return result;
@@ -78,13 +88,13 @@ class CurlMailTransport : public MailTransport {
     return easy;
   }
 
-  // One SMTP connection: libcurl's handle, which greeted, secured and logged in, and the mail
-  // dialogue over it.
+  // One SMTP connection: libcurl's handle, which greeted, secured and logged in (none when the
+  // program's own login did), and the mail dialogue over it.
   struct SmtpConnection {
     std::unique_ptr<MailHandle> handle;
     std::unique_ptr<SmtpDialogue> dialogue;
     std::string key;
-    bool open() const { return handle != nullptr; }
+    bool open() const { return dialogue != nullptr; }
     void Close() {
       dialogue.reset();
       handle.reset();
@@ -100,20 +110,25 @@ class CurlMailTransport : public MailTransport {
   // False, with `error` saying why, for a mail no server may be given.
   static bool Prepare(const MailServer& server, const WireMail& mail, PreparedMail& prepared,
                       SendError& error);
-  static bool OpenSmtp(const MailServer& server, const Credentials& login, const std::string& key,
-                       SmtpConnection& connection, SendError& error);
+  bool OpenSmtp(const MailServer& server, const Credentials& login, const std::string& key,
+                SmtpConnection& connection, SendError& error);
+  // Over a socket of the program's own; nullopt, with nothing left open, when the login is
+  // libcurl's to make.
+  static std::optional<bool> OpenPlainSmtp(const MailServer& server, const Credentials& login,
+                                           const std::string& key, SmtpConnection& connection,
+                                           SendError& error);
   // Sends over `connection`, opening it when it is not open for `key`; a kept one the server has
   // closed since is replaced, and so is one found closed at the first command, before the
   // server took any part of the mail.
-  static bool SendOver(SmtpConnection& connection, const MailServer& server,
-                       const Credentials& login, const std::string& key,
-                       const PreparedMail& prepared, SendError& error);
+  bool SendOver(SmtpConnection& connection, const MailServer& server, const Credentials& login,
+                const std::string& key, const PreparedMail& prepared, SendError& error);
   // What a mail that was not accepted met; the connection is not used again after it.
   static void NoteFailure(SmtpDialogue::Outcome outcome, SmtpConnection& connection,
                           SendError& error);
   // The failure of the connection opened ahead for `key`, handed out once.
   std::optional<SendError> TakeAheadFailure(const std::string& key);
 
+  const PlainLogins plain_logins_;
   std::mutex smtp_mutex_;
   SmtpConnection kept_;
   // The kept connection is in a mail's exchange on the thread of SendOverKeptConnection, which
@@ -257,10 +272,33 @@ void CurlMailTransport::NoteFailure(SmtpDialogue::Outcome outcome, SmtpConnectio
   connection.Close();
 }
 
+std::optional<bool> CurlMailTransport::OpenPlainSmtp(const MailServer& server,
+                                                     const Credentials& login,
+                                                     const std::string& key,
+                                                     SmtpConnection& connection, SendError& error) {
+  LoginExchange exchange;
+  const SmtpPlainLogin outcome = LogInSmtp(exchange, server, login);
+  if (outcome.end == PlainLoginEnd::kLeftToLibrary) return std::nullopt;
+  if (outcome.end == PlainLoginEnd::kFailed) {
+    error.text = outcome.error;
+    error.kind = MailFailure::kTemporary;
+    return false;
+  }
+  connection.dialogue = std::make_unique<SmtpDialogue>(
+      exchange.TakeStream(), outcome.offers, server.time_limit, server.call_limit);
+  connection.key = key;
+  return true;
+}
+
 bool CurlMailTransport::OpenSmtp(const MailServer& server, const Credentials& login,
                                  const std::string& key, SmtpConnection& connection,
                                  SendError& error) {
   connection.Close();
+  if (plain_logins_ == PlainLogins::kOwn && MayLogInPlainly(server, login, "smtp")) {
+    if (const std::optional<bool> opened = OpenPlainSmtp(server, login, key, connection, error)) {
+      return *opened;
+    }
+  }
   auto easy = std::make_unique<MailHandle>();
   if (!easy->Configure(server, error.text)) {
     error.kind = MailFailure::kSecurity;
@@ -298,8 +336,8 @@ ParsedSecurity ParseMailSecurity(std::string_view text) {
   return {MailSecurity::kNone, false};
 }
 
-std::unique_ptr<MailTransport> MakeCurlMailTransport() {
-  return std::make_unique<CurlMailTransport>();
+std::unique_ptr<MailTransport> MakeCurlMailTransport(PlainLogins plain_logins) {
+  return std::make_unique<CurlMailTransport>(plain_logins);
 }
 
 }  // namespace tovi

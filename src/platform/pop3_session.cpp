@@ -11,6 +11,7 @@
 #include "mailformat/message_decode.h"
 #include "platform/curl_link.h"
 #include "platform/pop3_dialogue.h"
+#include "platform/pop3_login.h"
 #include "platform/pop3_multiline.h"
 #include "text/lenient_number.h"
 #include "text/sjis.h"
@@ -60,15 +61,17 @@ std::optional<std::vector<std::string>> ParseUidls(const std::string& listing, i
 
 std::string MessageName(int number) { return "message " + std::to_string(number); }
 
-class CurlPop3Session : public MailboxSession {
+class Pop3MailboxSession : public MailboxSession {
  public:
-  CurlPop3Session(std::unique_ptr<MailHandle> handle, const MailServer& server)
+  // `handle`: libcurl's, which logged in; nullptr over a connection of the program's own.
+  Pop3MailboxSession(std::unique_ptr<MailHandle> handle, MailStream stream, bool pipelining,
+                     const MailServer& server)
       : handle_(std::move(handle)),
-        dialogue_(std::make_unique<Pop3Dialogue>(MailStream(LinkOver(handle_->get())),
-                                                 server.time_limit, server.call_limit)),
-        pipelining_(handle_->offers_pipelining()),
+        dialogue_(std::make_unique<Pop3Dialogue>(std::move(stream), server.time_limit,
+                                                 server.call_limit)),
+        pipelining_(pipelining),
         max_message_bytes_(server.max_message_bytes) {}
-  ~CurlPop3Session() override { Close(); }
+  ~Pop3MailboxSession() override { Close(); }
 
   // Lists the mailbox into `result`; false with the error set there.
   bool List(MailboxLogin& result);
@@ -154,6 +157,7 @@ class CurlPop3Session : public MailboxSession {
   // Ends a connection out of step at once, without the QUIT.
   void Drop(std::string why) {
     error_ = std::move(why);
+    if (dialogue_ && !handle_) dialogue_->Abandon();
     dialogue_.reset();
     if (handle_) handle_->Abandon();
     handle_.reset();
@@ -175,7 +179,7 @@ class CurlPop3Session : public MailboxSession {
 
 // Sends `command` in one write behind the deletions waiting for it, reads their answers, and
 // then the status of its own.
-Status CurlPop3Session::Command(const std::string& command) {
+Status Pop3MailboxSession::Command(const std::string& command) {
   if (!InStep()) return Status::kFailed;
   std::string batch;
   for (int number : waiting_) batch += "DELE " + std::to_string(number) + "\r\n";
@@ -194,8 +198,8 @@ Status CurlPop3Session::Command(const std::string& command) {
   return status;
 }
 
-CurlPop3Session::Retrieval CurlPop3Session::Retrieve(const std::string& command,
-                                                     Pop3MultiLine& body) {
+Pop3MailboxSession::Retrieval Pop3MailboxSession::Retrieve(const std::string& command,
+                                                           Pop3MultiLine& body) {
   const Status status = Command(command);
   if (status != Status::kOk)
     return status == Status::kRefused ? Retrieval::kRefused : Retrieval::kFailed;
@@ -205,7 +209,7 @@ CurlPop3Session::Retrieval CurlPop3Session::Retrieve(const std::string& command,
   return ended ? Retrieval::kEndedMidway : Retrieval::kFailed;
 }
 
-bool CurlPop3Session::FetchWithinLimit(int number, FetchedMail& mail) {
+bool Pop3MailboxSession::FetchWithinLimit(int number, FetchedMail& mail) {
   auto listed = sizes_.find(number);
   const long limit = static_cast<long>(max_message_bytes_);
   if (limit > 0 && listed != sizes_.end() && listed->second > limit) {
@@ -230,7 +234,7 @@ bool CurlPop3Session::FetchWithinLimit(int number, FetchedMail& mail) {
 }
 
 // The header and first lines of a message larger than the limit, cut at the limit.
-bool CurlPop3Session::FetchStart(int number, long listed_size, FetchedMail& mail) {
+bool Pop3MailboxSession::FetchStart(int number, long listed_size, FetchedMail& mail) {
   std::string raw;
   Pop3MultiLine body(raw, max_message_bytes_, 2 * max_message_bytes_);
   const std::string command = "TOP " + std::to_string(number) + " " + std::to_string(kTopLines);
@@ -246,12 +250,12 @@ bool CurlPop3Session::FetchStart(int number, long listed_size, FetchedMail& mail
 }
 
 // A listing command's answer: its status, and after +OK its lines.
-Status CurlPop3Session::ReadListing(Pop3MultiLine& lines) {
+Status Pop3MailboxSession::ReadListing(Pop3MultiLine& lines) {
   const Status status = dialogue_->ReadStatus();
   return status == Status::kOk ? dialogue_->ReadBody(lines) : status;
 }
 
-bool CurlPop3Session::List(MailboxLogin& result) {
+bool Pop3MailboxSession::List(MailboxLogin& result) {
   std::lock_guard lock(mutex_);
   std::string id_listing;
   std::string size_listing;
@@ -275,17 +279,37 @@ bool CurlPop3Session::List(MailboxLogin& result) {
   return true;
 }
 
-}  // namespace
-
-MailboxLogin OpenPop3Mailbox(std::unique_ptr<MailHandle> handle, const MailServer& server) {
-  MailboxLogin result;
-  if (!ConnectOnly(*handle, ServerUrl(server, "pop3", "pop3s") + "/", result)) return result;
-  auto session = std::make_unique<CurlPop3Session>(std::move(handle), server);
+// Lists the mailbox of a logged-in `session` into `result`.
+MailboxLogin ListMailbox(std::unique_ptr<Pop3MailboxSession> session, MailboxLogin result) {
   if (!session->List(result)) return result;
   result.error.clear();
   result.status = MailboxLogin::Status::kLoggedIn;
   result.session = std::move(session);
   return result;
+}
+
+}  // namespace
+
+MailboxLogin OpenPop3Mailbox(std::unique_ptr<MailHandle> handle, const MailServer& server) {
+  MailboxLogin result;
+  if (!ConnectOnly(*handle, ServerUrl(server, "pop3", "pop3s") + "/", result)) return result;
+  CURL* curl = handle->get();
+  const bool pipelining = handle->offers_pipelining();
+  return ListMailbox(std::make_unique<Pop3MailboxSession>(
+                         std::move(handle), MailStream(LinkOver(curl)), pipelining, server),
+                     std::move(result));
+}
+
+std::optional<MailboxLogin> OpenPlainPop3Mailbox(const MailServer& server,
+                                                 const Credentials& login) {
+  MailboxLogin result;
+  LoginExchange exchange;
+  const Pop3PlainLogin outcome = LogInPop3(exchange, server, login, result);
+  if (outcome.end == PlainLoginEnd::kLeftToLibrary) return std::nullopt;
+  if (outcome.end == PlainLoginEnd::kFailed) return result;
+  return ListMailbox(std::make_unique<Pop3MailboxSession>(nullptr, exchange.TakeStream(),
+                                                          outcome.offers_pipelining, server),
+                     std::move(result));
 }
 
 }  // namespace tovi

@@ -154,16 +154,18 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"settings", {{"SMTPサーバー", ""}}, 6, "error: the settings are not valid"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// libcurl is loaded ahead of the first connection, saying nothing when it cannot be: the run ends
-// at that connection with the loader's own words, as when it loaded there.
+// libcurl is loaded ahead of the first connection that needs it (a proxy set in the environment
+// leaves even plain servers to libcurl; NO_PROXY keeps it from being used), saying nothing when it
+// cannot be: the run ends at that connection with the loader's own words, as when it loaded there.
 TEST_F(RunServersTest, ALibcurlThatCannotBeLoadedEndsTheRunAtItsFirstConnection) {
   SmtpSink sink(dir / "smtp");
   mailbox->Add(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", "本文\n"));
   Configure(Pop3Port(), sink.port());
   std::filesystem::create_directories(dir / "lib");
   std::ofstream(dir / "lib" / "libcurl.so.4").put('\0');  // not a library
-  ProcessResult result =
-      ToviUnder({"env", "LD_LIBRARY_PATH=" + (dir / "lib").string()}, {"run", "--once"});
+  ProcessResult result = ToviUnder({"env", "LD_LIBRARY_PATH=" + (dir / "lib").string(),
+                                    "ALL_PROXY=http://127.0.0.1:9", "NO_PROXY=*"},
+                                   {"run", "--once"});
   EXPECT_EQ(result.exit_code, 1) << result.err;
   const std::vector<std::string> lines = OutputLines(result.err);
   ASSERT_FALSE(lines.empty());
@@ -178,6 +180,32 @@ TEST_F(RunServersTest, ALibcurlThatCannotBeLoadedEndsTheRunAtItsFirstConnection)
   EXPECT_LT(result.err.find("[sys] 初期化中"), result.err.find("error: this command needs"));
   EXPECT_EQ(mailbox->Messages().size(), 1u);
   EXPECT_EQ(sink.Count(), 0u);
+}
+
+// A relay between plain servers logs in over sockets of its own and never loads libcurl: with a
+// libcurl that cannot be loaded, the mail still goes out and is deleted.
+TEST_F(RunServersTest, ARelayBetweenPlainServersNeverLoadsLibcurl) {
+  SmtpSink sink(dir / "smtp", {.auth_user = "tovi", .auth_password = "sink-secret"});
+  mailbox->Add(JapaneseMail("ISO-2022-JP", "a@example.jp", "件名", "本文\n"));
+  Configure(Pop3Port(), sink.port(), {{"メールの削除", "true"}, {"SMTP-AuthUser", "tovi"}});
+  ASSERT_EQ(Tovi({"config", "set", "SMTP-AuthPass"}, "sink-secret\n").exit_code, 0);
+  std::filesystem::create_directories(dir / "lib");
+  std::ofstream(dir / "lib" / "libcurl.so.4").put('\0');  // not a library
+  ProcessResult result = ToviUnder(
+      {"env", "-u", "ALL_PROXY", "-u", "all_proxy", "-u", "POP3_PROXY", "-u", "pop3_proxy", "-u",
+       "SMTP_PROXY", "-u", "smtp_proxy", "LD_LIBRARY_PATH=" + (dir / "lib").string(),
+       "LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + (dir / "ld").string()},
+      {"run", "--once"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(sink.Count(), 1u);
+  EXPECT_TRUE(mailbox->Messages().empty());
+  // The loader names every library it opens; libcurl is not among them.
+  std::string opened;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    if (entry.path().filename().string().starts_with("ld.")) opened += ReadFile(entry.path());
+  }
+  EXPECT_NE(opened.find("file="), std::string::npos);
+  EXPECT_EQ(opened.find("libcurl"), std::string::npos) << opened;
 }
 
 TEST_F(RunServersTest, SendTestExitCodesSayWhatWentWrong) {
