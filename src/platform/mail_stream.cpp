@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "platform/transfer_limits.h"
@@ -20,6 +21,9 @@ int MailStream::Poll(short events, int timeout_ms) {
   if (socket < 0) return -1;
   pollfd watched[2] = {{socket, events, 0}, {wake_fd_, POLLIN, 0}};
   const int ready = ::poll(watched, wake_fd_ >= 0 ? 2 : 1, timeout_ms);
+  // A signal to the process (a child's end, say) is no news of the connection: the caller looks
+  // at its deadline and waits again.
+  if (ready < 0 && errno == EINTR) return 0;
   if (ready > 0 && wake_fd_ >= 0 && watched[1].revents != 0) {
     woken_ = true;
     return -1;
@@ -37,7 +41,8 @@ int MailStream::PollForWait(short events, int timeout_ms) {
 bool MailStream::WaitFor(short events, Clock::time_point deadline) {
   for (;;) {
     if (woken_ || (wake_fd_ < 0 && TransfersCancelled())) return false;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    // Rounded up: a wait that ends short of the deadline must not be taken for its end.
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return false;
     if (wake_fd_ < 0) left = std::min(left, kWaitSlice);
     const int ready = PollForWait(events, static_cast<int>(left.count()));

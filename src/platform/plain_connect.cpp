@@ -76,8 +76,7 @@ enum class Attempt { kConnected, kRefused, kTimedOut, kStopped };
 Attempt FinishConnect(int socket, ConnectClock::time_point deadline) {
   for (;;) {
     if (TransfersCancelled()) return Attempt::kStopped;
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - ConnectClock::now());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - ConnectClock::now());
     if (left.count() <= 0) return Attempt::kTimedOut;
     pollfd watched{socket, POLLOUT, 0};
     const int ready = ::poll(&watched, 1, static_cast<int>(std::min(left, kStopSlice).count()));
@@ -113,11 +112,6 @@ Attempt TryAddress(const Address& address, ConnectClock::time_point deadline, in
 
 }  // namespace
 
-std::string TimedOutText(ConnectClock::time_point start) {
-  return "Operation timed out after " + std::to_string(MillisecondsSince(start)) +
-         " milliseconds with 0 bytes received";
-}
-
 PlainConnection ConnectPlain(const std::string& host, int port, ConnectClock::time_point start,
                              ConnectClock::time_point deadline) {
   PlainConnection connection;
@@ -133,7 +127,7 @@ PlainConnection ConnectPlain(const std::string& host, int port, ConnectClock::ti
       case Attempt::kRefused:
         continue;
       case Attempt::kTimedOut:
-        connection.error = TimedOutText(start);
+        connection.error = kLoginTimedOut;
         return connection;
       case Attempt::kStopped:
         connection.error = StopReason(CURLE_ABORTED_BY_CALLBACK);

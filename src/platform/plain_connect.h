@@ -22,7 +22,8 @@ struct PlainConnection {
 PlainConnection ConnectPlain(const std::string& host, int port, ConnectClock::time_point start,
                              ConnectClock::time_point deadline);
 
-// libcurl's words for a call that ran out of time before anything of its transfer came.
-std::string TimedOutText(ConnectClock::time_point start);
+// libcurl's words for a connection or a login that ran out of its time (with the connect time
+// and the server response time both set to the server's time limit, as the transport sets them).
+inline constexpr const char* kLoginTimedOut = "server response timeout";
 
 }  // namespace tovi

@@ -112,7 +112,7 @@ void LoginExchange::NoteFailure(std::string_view connection_failure) {
   if (const char* stop = StopReason(CURLE_ABORTED_BY_CALLBACK)) {
     error_ = stop;
   } else if (Clock::now() >= deadline_) {
-    error_ = TimedOutText(start_);
+    error_ = kLoginTimedOut;
   } else {
     error_ = connection_failure;
   }
