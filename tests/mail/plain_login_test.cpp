@@ -320,6 +320,40 @@ TEST_F(PlainLoginTest, DovecotRefusesAWrongPasswordInTheSameWordsOnBothPaths) {
             static_cast<int>(MailboxLogin::Status::kLoggedIn));
 }
 
+// A whole session with Dovecot (which offers PIPELINING and SASL PLAIN) gives the same mailbox
+// over both paths: the count, the unique ids, the messages, and a deletion at the close.
+TEST_F(PlainLoginTest, ADovecotSessionGoesTheSameOverBothPaths) {
+  if (const std::string why = peers::Dovecot::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  auto mailbox = peers::Dovecot::Shared().NewMailbox();
+  for (const char* subject : {"one", "two", "three"}) {
+    mailbox->Add(std::string("From: a@example.jp\r\nSubject: ") + subject + "\r\n\r\nbody " +
+                 subject + "\r\n");
+  }
+  const MailServer server = Server("127.0.0.1", peers::Dovecot::Shared().pop3_port());
+  const Credentials login{.user = mailbox->user(), .password = peers::Dovecot::kPassword};
+  std::vector<std::vector<std::string>> seen;
+  for (PlainLogins path : {PlainLogins::kOwn, PlainLogins::kLibrary}) {
+    MailboxLogin opened = MakeCurlMailTransport(path)->OpenMailbox(server, login);
+    ASSERT_EQ(opened.status, MailboxLogin::Status::kLoggedIn) << opened.error;
+    std::vector<std::string> found = {std::to_string(opened.count)};
+    if (opened.uidls) found.insert(found.end(), opened.uidls->begin(), opened.uidls->end());
+    for (int number = 1; number <= opened.count; ++number) {
+      FetchedMail mail;
+      ASSERT_TRUE(opened.session->Fetch(number, mail)) << opened.session->LastError();
+      found.push_back(mail.subject + "|" + mail.body + "|" +
+                      std::to_string(opened.session->MessageSize(number)));
+    }
+    seen.push_back(found);
+    opened.session->Close();
+  }
+  EXPECT_EQ(seen[0], seen[1]);
+  EXPECT_EQ(seen[0].front(), "3");
+  MailboxLogin opened = MakeCurlMailTransport(PlainLogins::kOwn)->OpenMailbox(server, login);
+  ASSERT_TRUE(opened.session->Delete(2));
+  opened.session->Close();
+  EXPECT_EQ(mailbox->Messages().size(), 2u);
+}
+
 // A refused AUTH at aiosmtpd reads the same on both paths.
 TEST_F(PlainLoginTest, TheSinkRefusesAWrongSmtpPasswordInTheSameWordsOnBothPaths) {
   if (const std::string why = peers::PythonModuleUnavailable("aiosmtpd"); !why.empty()) {
