@@ -56,6 +56,27 @@ bool OffersKeyword(std::string_view line, std::string_view keyword) {
   return SjisEqualsNoCase(line, keyword);
 }
 
+SaslEnd RunSasl(LoginExchange& exchange, SaslMechanism mechanism, const Credentials& login,
+                std::size_t challenge_prefix,
+                const std::function<SaslReply(std::string& line)>& next) {
+  SaslClient client(mechanism, login.user, login.password);
+  if (!exchange.Send("AUTH " + std::string(client.name()))) return SaslEnd::kConnectionFailed;
+  for (;;) {
+    std::string line;
+    const SaslReply reply = next(line);
+    if (reply == SaslReply::kFailed) return SaslEnd::kConnectionFailed;
+    if (reply != SaslReply::kChallenge || client.answered_all()) {
+      const bool done = reply == SaslReply::kSuccess && client.answered_all();
+      return done ? SaslEnd::kLoggedIn : SaslEnd::kDenied;
+    }
+    std::optional<std::string> response = client.Respond(ChallengeText(line, challenge_prefix));
+    if (!response) return SaslEnd::kLeftToLibrary;
+    std::string sent = CommandLine({*response});
+    std::fill(response->begin(), response->end(), '\0');
+    if (!exchange.SendSecret(sent)) return SaslEnd::kConnectionFailed;
+  }
+}
+
 std::string CommandLine(std::initializer_list<std::string_view> parts) {
   std::size_t size = 2;
   for (std::string_view part : parts) size += part.size();

@@ -5,6 +5,7 @@
 // fails, so that a login reads the same whichever path made it.
 
 #include <chrono>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 
 #include "platform/mail_stream.h"
 #include "platform/mail_transport.h"
+#include "platform/sasl_client.h"
 
 namespace tovi {
 
@@ -71,6 +73,23 @@ class LoginExchange {
   std::optional<MailStream> stream_;
   std::string error_;
 };
+
+// A reply to a SASL step as the protocol's reader classes it.
+enum class SaslReply {
+  kChallenge,  // POP3 "+ ...", SMTP 334: the text after `challenge_prefix` characters
+  kSuccess,    // POP3 +OK, SMTP 235
+  kOther,      // a refusal, or anything else
+  kFailed,     // the connection failed (the exchange's error says why)
+};
+enum class SaslEnd { kLoggedIn, kDenied, kConnectionFailed, kLeftToLibrary };
+
+// One SASL login after a bare "AUTH <name>", as libcurl answers it: a success before the last
+// step, or a challenge after it, fails the login; a challenge the mechanism cannot answer leaves
+// the login to libcurl (which would cancel it and try the next mechanism). The caller says QUIT
+// then. `next` reads the next reply into its line.
+SaslEnd RunSasl(LoginExchange& exchange, SaslMechanism mechanism, const Credentials& login,
+                std::size_t challenge_prefix,
+                const std::function<SaslReply(std::string& line)>& next);
 
 // `parts` joined and ended by CR LF, made in one piece so that a secret among them leaves no
 // copy behind in memory given back.

@@ -122,24 +122,23 @@ PlainLoginEnd Pop3Login::Authenticate(const Capabilities& capabilities,
 }
 
 PlainLoginEnd Pop3Login::Sasl(SaslMechanism mechanism) {
-  SaslClient client(mechanism, login_.user, login_.password);
-  if (!exchange_.Send("AUTH " + std::string(client.name()))) return ConnectionFailed();
-  for (;;) {
+  const SaslEnd end = RunSasl(exchange_, mechanism, login_, 2, [this](std::string& line) {
     Answer answer = Answer::kOk;
-    std::string line;
-    if (!Next(false, answer, line)) return ConnectionFailed();
-    // A success before the last step, or a challenge after it, fails the login as in libcurl.
-    if (answer != Answer::kMore || client.answered_all()) {
-      if (answer == Answer::kOk && client.answered_all()) return PlainLoginEnd::kLoggedIn;
+    if (!Next(false, answer, line)) return SaslReply::kFailed;
+    if (answer == Answer::kMore) return SaslReply::kChallenge;
+    return answer == Answer::kOk ? SaslReply::kSuccess : SaslReply::kOther;
+  });
+  switch (end) {
+    case SaslEnd::kLoggedIn:
+      return PlainLoginEnd::kLoggedIn;
+    case SaslEnd::kDenied:
       return Denied("Login denied");
-    }
-    std::optional<std::string> response = client.Respond(ChallengeText(line, 2));
-    // A challenge this code cannot answer: libcurl would cancel and try the next mechanism.
-    if (!response) return LeftToLibrary();
-    std::string sent = CommandLine({*response});
-    std::fill(response->begin(), response->end(), '\0');
-    if (!exchange_.SendSecret(sent)) return ConnectionFailed();
+    case SaslEnd::kLeftToLibrary:
+      return LeftToLibrary();
+    case SaslEnd::kConnectionFailed:
+      break;
   }
+  return ConnectionFailed();
 }
 
 PlainLoginEnd Pop3Login::Apop(std::string_view timestamp) {

@@ -105,24 +105,23 @@ PlainLoginEnd SmtpLogin::Authenticate(const Extensions& extensions) {
 }
 
 PlainLoginEnd SmtpLogin::Sasl(SaslMechanism mechanism) {
-  SaslClient client(mechanism, login_.user, login_.password);
-  if (!exchange_.Send("AUTH " + std::string(client.name()))) return ConnectionFailed();
-  for (;;) {
+  const SaslEnd end = RunSasl(exchange_, mechanism, login_, 4, [this](std::string& line) {
     int code = 0;
-    std::string line;
-    if (!Next(false, code, line)) return ConnectionFailed();
-    // A success before the last step, or a challenge after it, fails the login as in libcurl.
-    if (code != 334 || client.answered_all()) {
-      if (code == 235 && client.answered_all()) return PlainLoginEnd::kLoggedIn;
+    if (!Next(false, code, line)) return SaslReply::kFailed;
+    if (code == 334) return SaslReply::kChallenge;
+    return code == 235 ? SaslReply::kSuccess : SaslReply::kOther;
+  });
+  switch (end) {
+    case SaslEnd::kLoggedIn:
+      return PlainLoginEnd::kLoggedIn;
+    case SaslEnd::kDenied:
       return Failed("Login denied");
-    }
-    std::optional<std::string> response = client.Respond(ChallengeText(line, 4));
-    // A challenge this code cannot answer: libcurl would cancel and try the next mechanism.
-    if (!response) return LeftToLibrary();
-    std::string sent = CommandLine({*response});
-    std::fill(response->begin(), response->end(), '\0');
-    if (!exchange_.SendSecret(sent)) return ConnectionFailed();
+    case SaslEnd::kLeftToLibrary:
+      return LeftToLibrary();
+    case SaslEnd::kConnectionFailed:
+      break;
   }
+  return ConnectionFailed();
 }
 
 void SmtpLogin::Run(const MailServer& server) {
