@@ -36,10 +36,17 @@ bool ProxyInEnvironment(std::string_view scheme) {
   return false;
 }
 
+// A line break in a user name or a password would end the command it goes in; such a login is
+// left to libcurl, as it was before.
+bool FitsInACommand(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
 }  // namespace
 
 bool MayLogInPlainly(const MailServer& server, const Credentials& login, std::string_view scheme) {
   return server.security == MailSecurity::kNone && login.token_command.empty() &&
+         FitsInACommand(login.user) && FitsInACommand(login.password) &&
          !ProxyInEnvironment(scheme);
 }
 
@@ -161,11 +168,11 @@ bool LoginExchange::ReadLine(std::string& line) {
   return false;
 }
 
-void LoginExchange::Quit(std::string_view quit_line) {
-  std::string whole = std::string(quit_line) + "\r\n";
+void LoginExchange::Quit() {
+  constexpr std::string_view kQuit = "QUIT\r\n";
   const Clock::time_point wait = std::min(deadline_, Clock::now() + kQuitWait);
   std::string answer;
-  if (stream_->SendAll(whole, wait)) stream_->ReadLine(answer, wait, kMaxLineBytes);
+  if (stream_->SendAll(kQuit, wait)) stream_->ReadLine(answer, wait, kMaxLineBytes);
   Close();
 }
 

@@ -58,7 +58,7 @@ class LoginExchange {
   // The connection is given up and closed, the server told nothing more.
   void Close() { stream_.reset(); }
   // Says QUIT, waits a moment for the answer and closes: the login is left to libcurl.
-  void Quit(std::string_view quit_line = "QUIT");
+  void Quit();
 
   const std::string& error() const { return error_; }
   MailStream TakeStream() { return std::move(*stream_); }

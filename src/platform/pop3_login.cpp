@@ -20,6 +20,11 @@ bool StartsNoCase(std::string_view line, std::string_view word) {
   return line.size() >= word.size() && SjisEqualsNoCase(line.substr(0, word.size()), word);
 }
 
+// libcurl's words for a refused USER or PASS, which name the answer's first character.
+std::string AccessDenied(Answer answer) {
+  return answer == Answer::kMore ? "Access denied. *" : "Access denied. -";
+}
+
 struct Capabilities {
   bool user = false;  // USER and PASS may be used
   bool sasl = false;  // a SASL line came
@@ -158,13 +163,11 @@ PlainLoginEnd Pop3Login::UserAndPass() {
   std::string line;
   if (!exchange_.Send("USER " + login_.user)) return ConnectionFailed();
   if (!Next(false, answer, line)) return ConnectionFailed();
-  if (answer != Answer::kOk)
-    return Denied(answer == Answer::kMore ? "Access denied. *" : "Access denied. -");
+  if (answer != Answer::kOk) return Denied(AccessDenied(answer));
   std::string command = CommandLine({"PASS ", login_.password});
   if (!exchange_.SendSecret(command)) return ConnectionFailed();
   if (!Next(false, answer, line)) return ConnectionFailed();
-  if (answer != Answer::kOk)
-    return Denied(answer == Answer::kMore ? "Access denied. *" : "Access denied. -");
+  if (answer != Answer::kOk) return Denied(AccessDenied(answer));
   return PlainLoginEnd::kLoggedIn;
 }
 
