@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -141,8 +142,10 @@ void LoginExchange::NoteFailure(std::string_view connection_failure) {
     error_ = stop;
   } else if (Clock::now() >= deadline_) {
     error_ = kLoginTimedOut;
-  } else {
+  } else if (!connection_failure.empty()) {
     error_ = connection_failure;
+  } else {  // the wait for the socket itself failed
+    error_ = "response reading failed (errno: " + std::to_string(errno) + ")";
   }
 }
 
@@ -154,7 +157,7 @@ bool LoginExchange::Send(std::string_view line) {
 bool LoginExchange::SendSecret(std::string& line) {
   const bool sent = stream_->SendAll(line, deadline_);
   std::fill(line.begin(), line.end(), '\0');
-  if (!sent) NoteFailure("Send failure: " + std::string(std::strerror(link_->last_errno())));
+  if (!sent) NoteFailure(link_->failure());
   return sent;
 }
 
@@ -163,7 +166,7 @@ bool LoginExchange::ReadLine(std::string& line) {
   if (stream_->buffered().size() > kMaxLineBytes) {
     error_ = "the server sent a line without end";
   } else {
-    NoteFailure("response reading failed (errno: " + std::to_string(link_->last_errno()) + ")");
+    NoteFailure(link_->failure());
   }
   return false;
 }

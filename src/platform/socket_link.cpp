@@ -3,6 +3,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
+
 namespace tovi {
 
 SocketLink::~SocketLink() {
@@ -17,8 +19,8 @@ MailLink::Io SocketLink::Send(const char* data, std::size_t size, std::size_t& s
     sent = static_cast<std::size_t>(written);
     return Io::kDone;
   }
-  last_errno_ = errno;
   if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return Io::kAgain;
+  failure_ = "Send failure: " + std::string(std::strerror(errno));
   return Io::kFailed;
 }
 
@@ -29,9 +31,12 @@ MailLink::Io SocketLink::Receive(char* buffer, std::size_t size, std::size_t& re
     received = static_cast<std::size_t>(read);
     return Io::kDone;
   }
-  // At the end of the stream errno is whatever an earlier call left, as libcurl reports it.
-  last_errno_ = errno;
-  if (read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return Io::kAgain;
+  if (read == 0) {
+    failure_ = "response reading failed (errno: " + std::to_string(errno) + ")";
+    return Io::kFailed;
+  }
+  if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return Io::kAgain;
+  failure_ = "Recv failure: " + std::string(std::strerror(errno));
   return Io::kFailed;
 }
 

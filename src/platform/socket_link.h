@@ -3,6 +3,7 @@
 // with the link.
 
 #include <cerrno>
+#include <string>
 
 #include "platform/mail_link.h"
 
@@ -21,12 +22,13 @@ class SocketLink : public MailLink {
   bool IsPlain() override { return true; }
   void Abandon() override;
 
-  // errno as the last failed or ended call left it (libcurl names it in its error texts).
-  int last_errno() const { return last_errno_; }
+  // libcurl's words for the last failed send or receive: a failure of the call names its error,
+  // the end of the stream the errno an earlier call left (as libcurl reports it).
+  const std::string& failure() const { return failure_; }
 
  private:
   int socket_;
-  int last_errno_ = 0;
+  std::string failure_;
 };
 
 }  // namespace tovi

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -59,8 +59,24 @@ MailServer Server(const std::string& host, int port) {
 // connection that ended (whatever an earlier call left: the peer's close may or may not have
 // been seen as a reset by then).
 std::string WithoutTimes(const std::string& text) {
-  static const std::regex kNumbers("(after|errno:) [0-9]+");
-  return std::regex_replace(text, kNumbers, "$1 #");
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    out += text[i++];
+    const bool after_word = out.ends_with("after ") || out.ends_with("errno: ");
+    if (!after_word || i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) {
+      continue;
+    }
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    out += '#';
+  }
+  // libcurl runs two timers of the same length for a login, and says whichever it looks at first.
+  if (out == "Operation timed out after # milliseconds with 0 bytes received") {
+    return "server response timeout";
+  }
+  // A peer's close reaches a reader as the end of the stream, or as a reset once a command was
+  // sent into it: libcurl names either.
+  if (out == "Recv failure: Connection reset by peer") return "response reading failed (errno: #)";
+  return out;
 }
 
 struct Outcome {
@@ -290,8 +306,10 @@ TEST_F(PlainLoginTest, SmtpGreetingsAndLoginsGoAsLibcurlsDo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string greeting = c.greeting;
-    greeting = std::regex_replace(greeting, std::regex("\r\n"), "\\r\\n");
+    // The greeting goes into JSON: its line break as an escape.
+    std::string greeting;
+    for (char ch : c.greeting)
+      greeting += ch == '\r' ? "\\r" : ch == '\n' ? "\\n" : std::string(1, ch);
     const std::string script = R"({"greeting": ")" + greeting + R"(", "answers": {)" +
                                (c.answers.empty() ? "" : c.answers + ", ") + kMail + "}}";
     const auto [own, library] = BothSmtp(script, c.login);
