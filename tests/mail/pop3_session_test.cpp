@@ -125,17 +125,24 @@ struct WriteCase {
 
 class Pop3WritesTest : public Pop3SessionTest, public ::testing::WithParamInterface<WriteCase> {};
 
+// Over the program's own login and over libcurl's alike: each reads PIPELINING from the
+// capability list.
 TEST_P(Pop3WritesTest, EachDeletionGoesWithTheNextCommandOnlyWhereTheServerOffersPipelining) {
-  PlainPop3 pop3(dir / "pop", {.uidl = true, .pipelining = GetParam().pipelining});
-  for (const char* word : {"one", "two", "three"}) pop3.AddMessage(kHeader + std::string(word));
-  MailboxLogin login = Open(pop3);
-  ASSERT_TRUE(login.session);
-  ASSERT_TRUE(login.uidls);
-  EXPECT_EQ(*login.uidls, (std::vector<std::string>{"000001.eml", "000002.eml", "000003.eml"}));
-  RelayThree(*login.session);
-  EXPECT_TRUE(login.session->TakeRefusedDeletions().empty());
-  EXPECT_EQ(pop3.Writes(), GetParam().writes);
-  EXPECT_EQ(pop3.Count(), 0u);
+  for (PlainLogins path : {PlainLogins::kOwn, PlainLogins::kLibrary}) {
+    SCOPED_TRACE(path == PlainLogins::kOwn ? "own login" : "libcurl's login");
+    transport = MakeCurlMailTransport(path);
+    const std::string folder = path == PlainLogins::kOwn ? "pop-own" : "pop-libcurl";
+    PlainPop3 pop3(dir / folder, {.uidl = true, .pipelining = GetParam().pipelining});
+    for (const char* word : {"one", "two", "three"}) pop3.AddMessage(kHeader + std::string(word));
+    MailboxLogin login = Open(pop3);
+    ASSERT_TRUE(login.session);
+    ASSERT_TRUE(login.uidls);
+    EXPECT_EQ(*login.uidls, (std::vector<std::string>{"000001.eml", "000002.eml", "000003.eml"}));
+    RelayThree(*login.session);
+    EXPECT_TRUE(login.session->TakeRefusedDeletions().empty());
+    EXPECT_EQ(pop3.Writes(), GetParam().writes);
+    EXPECT_EQ(pop3.Count(), 0u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, Pop3WritesTest,

@@ -146,25 +146,31 @@ constexpr ServerKind kServerKinds[] = {
     {peers::SinkServer::kAiosmtpd, "aiosmtpd", nullptr},
 };
 
+// Over the program's own login and over libcurl's alike: each reads PIPELINING and CHUNKING from
+// the EHLO answer.
 TEST_F(SmtpTransportTest, TheMailGoesInAsFewWritesAsTheServerAllows) {
-  for (const ServerKind& kind : kServerKinds) {
-    SinkOptions options;
-    options.server = kind.server;
-    SmtpSink sink(dir / kind.name, options);
-    auto transport = MakeCurlMailTransport();
-    SendError error;
-    for (const char* body : {"1/2\r\n", ".2/2\r\n"}) {
-      ASSERT_TRUE(transport->Send(SinkServer(sink.port()), {}, Mail(body), error))
-          << kind.name << ": " << error.text;
-    }
-    ASSERT_EQ(sink.Received().size(), 2u) << kind.name;
-    EXPECT_EQ(ReceivedBodyUtf8(sink.Received()[1]), ".2/2\r\n") << kind.name;
-    EXPECT_EQ(sink.Envelopes(),
-              std::vector<std::string>(2, "taro@example.jp\tphone@mobile.example.jp"))
-        << kind.name;
-    EXPECT_EQ(sink.Connections(), 1u) << kind.name;
-    if (kind.transaction) {
-      EXPECT_EQ(sink.Transactions(), std::vector<std::string>(2, kind.transaction)) << kind.name;
+  for (PlainLogins path : {PlainLogins::kOwn, PlainLogins::kLibrary}) {
+    for (const ServerKind& kind : kServerKinds) {
+      SCOPED_TRACE(path == PlainLogins::kOwn ? "own login" : "libcurl's login");
+      SinkOptions options;
+      options.server = kind.server;
+      SmtpSink sink(dir / (kind.name + std::string(path == PlainLogins::kOwn ? "-own" : "")),
+                    options);
+      auto transport = MakeCurlMailTransport(path);
+      SendError error;
+      for (const char* body : {"1/2\r\n", ".2/2\r\n"}) {
+        ASSERT_TRUE(transport->Send(SinkServer(sink.port()), {}, Mail(body), error))
+            << kind.name << ": " << error.text;
+      }
+      ASSERT_EQ(sink.Received().size(), 2u) << kind.name;
+      EXPECT_EQ(ReceivedBodyUtf8(sink.Received()[1]), ".2/2\r\n") << kind.name;
+      EXPECT_EQ(sink.Envelopes(),
+                std::vector<std::string>(2, "taro@example.jp\tphone@mobile.example.jp"))
+          << kind.name;
+      EXPECT_EQ(sink.Connections(), 1u) << kind.name;
+      if (kind.transaction) {
+        EXPECT_EQ(sink.Transactions(), std::vector<std::string>(2, kind.transaction)) << kind.name;
+      }
     }
   }
 }
