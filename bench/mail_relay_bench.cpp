@@ -7,9 +7,10 @@
 // run's; processor time is the relaying process's own (user and system), not the servers'. Also
 // reports the resident memory of `tovi run`, idle and while relaying, and how long the servers
 // alone take (Dovecot's greeting, login and listing of the full mailbox as a client that does
-// nothing else sees it, and the sink's own processor time per run, read from /proc): no client
-// can relay in less than about their sum. The last line is the ratio to fetchmail, with that
-// floor's ratio beside it.
+// nothing else sees it; the sink's own processor time per run, read from /proc; and the time a
+// client takes that only sends ready mails of about the pieces' size, with as few waits as the
+// sink allows): no client can relay in less than about the listing and the longer of the two. The
+// last line is the ratio to fetchmail, with that floor's ratio beside it.
 //
 // fetchmail gets its own rc file, id file and pid file in the benchmark's temporary folder, so
 // that a fetchmail running elsewhere on the machine neither stops it nor is disturbed by it. The
@@ -105,49 +106,126 @@ double ProcessorSeconds(pid_t pid) {
   return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// A POP3 client that does nothing but talk, one command at a time.
-class BarePop3 {
+// A connection to a server on 127.0.0.1 for a client that does nothing but talk.
+class BareConnection {
  public:
-  explicit BarePop3(int port) : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+  BareConnection(int port, const char* server) : server_(server) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (socket_ < 0 ||
         ::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-      throw std::runtime_error("cannot connect to Dovecot");
+      throw std::runtime_error(std::string("cannot connect to ") + server_);
     }
-    Answer(false);
   }
-  ~BarePop3() { ::close(socket_); }
-  BarePop3(const BarePop3&) = delete;
-  BarePop3& operator=(const BarePop3&) = delete;
+  ~BareConnection() { ::close(socket_); }
+  BareConnection(const BareConnection&) = delete;
+  BareConnection& operator=(const BareConnection&) = delete;
+
+  void Write(std::string_view data) {
+    if (::send(socket_, data.data(), data.size(), MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(data.size())) {
+      throw std::runtime_error(std::string("cannot write to ") + server_);
+    }
+  }
+  // Reads until `ended` says what came (given `count`) is whole; returns what came.
+  std::string ReadUntil(bool (*ended)(std::string_view received, int count), int count) {
+    std::string received;
+    char buffer[16384];
+    while (!ended(received, count)) {
+      const ssize_t got = ::recv(socket_, buffer, sizeof buffer, 0);
+      if (got <= 0) throw std::runtime_error(std::string(server_) + " closed the connection");
+      received.append(buffer, static_cast<std::size_t>(got));
+    }
+    return received;
+  }
+
+ private:
+  const char* server_;
+  int socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+};
+
+// A POP3 client that does nothing but talk, one command at a time.
+class BarePop3 {
+ public:
+  explicit BarePop3(int port) : connection_(port, "Dovecot") { Answer(false); }
 
   // Sends `command` and reads its whole answer (to the "." line when `multi_line`).
   void Say(const std::string& command, bool multi_line = false) {
-    const std::string line = command + "\r\n";
-    if (::send(socket_, line.data(), line.size(), MSG_NOSIGNAL) !=
-        static_cast<ssize_t>(line.size())) {
-      throw std::runtime_error("cannot write to Dovecot");
-    }
+    connection_.Write(command + "\r\n");
     Answer(multi_line);
   }
 
  private:
   void Answer(bool multi_line) {
-    const std::string_view end = multi_line ? "\r\n.\r\n" : "\r\n";
-    std::string answer;
-    char buffer[16384];
-    while (answer.size() < end.size() ||
-           answer.compare(answer.size() - end.size(), end.size(), end) != 0) {
-      const ssize_t got = ::recv(socket_, buffer, sizeof buffer, 0);
-      if (got <= 0) throw std::runtime_error("Dovecot closed the connection");
-      answer.append(buffer, static_cast<std::size_t>(got));
-    }
-    if (answer.compare(0, 3, "+OK") != 0) throw std::runtime_error("Dovecot answered " + answer);
+    const std::string answer = connection_.ReadUntil(
+        [](std::string_view received, int multi) {
+          const std::string_view end = multi ? "\r\n.\r\n" : "\r\n";
+          return received.ends_with(end);
+        },
+        multi_line ? 1 : 0);
+    if (!answer.starts_with("+OK")) throw std::runtime_error("Dovecot answered " + answer);
   }
 
-  int socket_;
+  BareConnection connection_;
+};
+
+// An SMTP client that does nothing but send ready mails, with as few waits as the sink allows:
+// one command at a time, the envelope in one write with PIPELINING, the whole mail in one write
+// with CHUNKING too.
+class BareSmtp {
+ public:
+  BareSmtp(int port, SinkServer server) : connection_(port, "the sink"), server_(server) {
+    Replies(1);
+    Say("EHLO bench\r\n", 1);
+  }
+  ~BareSmtp() {
+    try {
+      Say("QUIT\r\n", 1);
+    } catch (const std::exception&) {
+      // The sink may close first.
+    }
+  }
+
+  void Send(const std::string& message) {
+    const std::string envelope = "MAIL FROM:<bench@example.jp>\r\nRCPT TO:<phone@example.jp>\r\n";
+    if (server_ == SinkServer::kOwnPipeliningChunking) {
+      Say(envelope + "BDAT " + std::to_string(message.size()) + " LAST\r\n" + message, 3);
+    } else if (server_ == SinkServer::kOwnPipelining) {
+      Say(envelope + "DATA\r\n", 3);
+      Say(message + ".\r\n", 1);
+    } else {
+      Say("MAIL FROM:<bench@example.jp>\r\n", 1);
+      Say("RCPT TO:<phone@example.jp>\r\n", 1);
+      Say("DATA\r\n", 1);
+      Say(message + ".\r\n", 1);
+    }
+  }
+
+ private:
+  void Say(const std::string& data, int replies) {
+    connection_.Write(data);
+    Replies(replies);
+  }
+  // Reads `count` whole replies (their last lines are "NNN text").
+  void Replies(int count) {
+    connection_.ReadUntil(
+        [](std::string_view received, int wanted) {
+          int last_lines = 0;
+          for (std::size_t start = 0; start < received.size();) {
+            const std::size_t end = received.find("\r\n", start);
+            if (end == std::string_view::npos) break;
+            if (end - start >= 4 && received[start + 3] == ' ') ++last_lines;
+            start = end + 2;
+          }
+          return last_lines >= wanted;
+        },
+        count);
+  }
+
+  BareConnection connection_;
+  SinkServer server_;
 };
 
 // The benchmark's own mails: small Japanese texts, each from another sender.
@@ -185,6 +263,7 @@ class Bench {
     SinkOptions options;
     options.server = server;
     options.quickack = true;
+    server_ = server;
     sink_ = std::make_unique<SmtpSink>(dir / "smtp", options);
     SetUpTovi(dovecot.pop3_port());
     SetUpFetchmail(dovecot.pop3_port());
@@ -232,6 +311,25 @@ class Bench {
     for (int number = 1; number <= kMails; ++number) pop3.Say("DELE " + std::to_string(number));
     pop3.Say("QUIT");
     return listing.count();
+  }
+
+  // Times a client that only sends the mails to the sink, ready made and about the size of
+  // Tovi's pieces, with as few waits as the sink allows, over one connection.
+  double BareSend() {
+    const std::string message =
+        "From: sender@example.jp\r\nTo: phone@mobile.example.jp\r\n"
+        "Subject: =?ISO-2022-JP?B?GyRCJUYlOSVIGyhC?=\r\nDate: Mon, 21 Dec 2026 02:03:06 +0900\r\n"
+        "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=ISO-2022-JP\r\n"
+        "Content-Transfer-Encoding: 7bit\r\nX-Mailer: bench\r\n\r\n"
+        "\x1b$B$3$s$K$A$O!#%F%9%H$G$9!#\x1b(B\r\n"
+        "\x1b$B$3$s$K$A$O!#%F%9%H$G$9!#\x1b(B\r\n";
+    const Clock::time_point start = Clock::now();
+    {
+      BareSmtp smtp(sink_->port(), server_);
+      for (int i = 0; i < kMails; ++i) smtp.Send(message);
+    }
+    const std::chrono::duration<double> sending = Clock::now() - start;
+    return sending.count();
   }
 
   // The resident memory of `tovi run`: idle after its first tick, and the peak of a relay.
@@ -296,6 +394,7 @@ class Bench {
   std::unique_ptr<Mailbox> mailbox_;
   int pop3_port_;
   std::unique_ptr<SmtpSink> sink_;
+  SinkServer server_ = SinkServer::kAiosmtpd;
   fs::path tovi_;
   fs::path home_;
   fs::path fetchmail_home_;
@@ -316,7 +415,7 @@ struct Ratio {
 
 Ratio Compare(Bench& bench, const char* sink_name) {
   std::vector<double> tovi_wall, tovi_processor, fetchmail_wall, fetchmail_processor;
-  std::vector<double> tovi_sink, fetchmail_sink, listing;
+  std::vector<double> tovi_sink, fetchmail_sink, listing, bare_send;
   std::size_t tovi_pieces = kMails;
   const Command tovi = bench.Tovi({"run", "--once", "--yes"});
   const Command fetchmail = bench.Fetchmail();
@@ -331,8 +430,11 @@ Ratio Compare(Bench& bench, const char* sink_name) {
       if (tovi_now) tovi_pieces = timing.pieces;
     }
     listing.push_back(bench.ServerListing());
+    bare_send.push_back(bench.BareSend());
   }
-  const double sink = std::min(Median(tovi_sink), Median(fetchmail_sink));
+  // The sink's own processing and its waits for the client, which a relay cannot go below.
+  const double sink =
+      std::max(std::min(Median(tovi_sink), Median(fetchmail_sink)), Median(bare_send));
   const double floor = Median(listing) + sink;
   const Ratio ratio{Median(tovi_wall) / Median(fetchmail_wall),
                     Median(tovi_processor) / Median(fetchmail_processor),
@@ -341,10 +443,11 @@ Ratio Compare(Bench& bench, const char* sink_name) {
       "%d mails to %s, median of %d pairs: tovi %.0f ms (processor %.0f ms), "
       "fetchmail %.0f ms (processor %.0f ms)\n"
       "  the servers alone: Dovecot's greeting, login and listing %.0f ms; the sink's processor "
-      "%.0f ms per run with tovi, %.0f ms with fetchmail; no relay under about %.0f ms\n",
+      "%.0f ms per run with tovi, %.0f ms with fetchmail; a client that only sends the mails, "
+      "as few waits as the sink allows, %.0f ms; no relay under about %.0f ms\n",
       kMails, sink_name, kRounds, Median(tovi_wall) * 1e3, Median(tovi_processor) * 1e3,
       Median(fetchmail_wall) * 1e3, Median(fetchmail_processor) * 1e3, Median(listing) * 1e3,
-      Median(tovi_sink) * 1e3, Median(fetchmail_sink) * 1e3, floor * 1e3);
+      Median(tovi_sink) * 1e3, Median(fetchmail_sink) * 1e3, Median(bare_send) * 1e3, floor * 1e3);
   if (tovi_pieces != kMails)
     std::printf("  tovi sent the %d mails as %zu pieces\n", kMails, tovi_pieces);
   std::fflush(stdout);
