@@ -29,8 +29,10 @@ std::string Hint(std::string_view cause, const ServerKeys& keys, bool login_refu
                        "record layer failure"})) {
     return "TLS was spoken to a port that does not speak it; check " + security + " and " + port;
   }
+  // libcurl 7.88 says "server response timeout" when a greeting never comes, as from a port that
+  // waits for a TLS handshake.
   if (Mentions(cause, {"weird server reply", "received no data", "timed out", "got nothing",
-                       "connection reset", "unexpected eof"})) {
+                       "connection reset", "unexpected eof", "server response timeout"})) {
     return "the server may expect TLS on this port (995 for POP3, 465 for SMTP) or plain text; "
            "check " +
            security + " and " + port;
