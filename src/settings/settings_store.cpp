@@ -64,7 +64,8 @@ SettingsStore::SettingsStore(Ui& ui, SecretStore& secrets, MonitorLog& monitor)
 
 void SettingsStore::ResetToDefaults() {
   values_.clear();
-  for (const KeyItem& item : KeyTable()) values_[&item] = DefaultValue(item);
+  values_.reserve(KeyTable().size());
+  for (const KeyItem& item : KeyTable()) values_.push_back(DefaultValue(item));
   editor_texts_ = {};
   registration_list_ = {};
   deletion_rules_ = {};
@@ -89,18 +90,26 @@ SettingsStore::Value SettingsStore::DefaultValue(const KeyItem& item) const {
   return text;
 }
 
-const KeyItem* SettingsStore::Lookup(std::string_view key) const {
-  const KeyItem* item = FindKey(key);
-  if (!item) ui_.ShowError(Sjis("[' ") + Utf8ToSjis(key) + Sjis(" '] is invalid."));
+const KeyItem* SettingsStore::Lookup(SettingKey key) const {
+  const KeyItem* item = key.item();
+  if (!item) ui_.ShowError(Sjis("[' ") + Utf8ToSjis(key.name()) + Sjis(" '] is invalid."));
   return item;
+}
+
+SettingsStore::Value& SettingsStore::ValueOf(const KeyItem& item) {
+  return values_[static_cast<std::size_t>(&item - KeyTable().data())];
+}
+
+const SettingsStore::Value& SettingsStore::ValueOf(const KeyItem& item) const {
+  return values_[static_cast<std::size_t>(&item - KeyTable().data())];
 }
 
 // --- typed access -------------------------------------------------------------------------
 
-std::string SettingsStore::GetText(std::string_view key) const {
+std::string SettingsStore::GetText(SettingKey key) const {
   const KeyItem* item = Lookup(key);
   if (!item) return "";
-  const Value& value = values_.at(item);
+  const Value& value = ValueOf(*item);
   if (auto* text = std::get_if<std::string>(&value)) return *text;
   if (auto* flag = std::get_if<bool>(&value)) return BoolText(*flag);
   if (auto* number = std::get_if<int>(&value)) return std::to_string(*number);
@@ -108,97 +117,97 @@ std::string SettingsStore::GetText(std::string_view key) const {
   return "";
 }
 
-bool SettingsStore::GetBool(std::string_view key) const {
+bool SettingsStore::GetBool(SettingKey key) const {
   const KeyItem* item = Lookup(key);
   if (!item) return false;
-  const Value& value = values_.at(item);
+  const Value& value = ValueOf(*item);
   if (auto* flag = std::get_if<bool>(&value)) return *flag;
   if (auto* number = std::get_if<int>(&value)) return *number != 0;
   if (auto* text = std::get_if<std::string>(&value)) return StoredBool(*text);
   return false;
 }
 
-int SettingsStore::GetInt(std::string_view key) const {
+int SettingsStore::GetInt(SettingKey key) const {
   const KeyItem* item = Lookup(key);
   if (!item) return 0;
-  const Value& value = values_.at(item);
+  const Value& value = ValueOf(*item);
   if (auto* number = std::get_if<int>(&value)) return *number;
   if (auto* flag = std::get_if<bool>(&value)) return *flag ? 1 : 0;
   if (auto* text = std::get_if<std::string>(&value)) return ParseIntOr(*text, 0);
   return 0;
 }
 
-std::vector<std::string> SettingsStore::GetLines(std::string_view key) const {
+std::vector<std::string> SettingsStore::GetLines(SettingKey key) const {
   const KeyItem* item = Lookup(key);
   if (!item) return {};
-  const Value& value = values_.at(item);
+  const Value& value = ValueOf(*item);
   if (auto* lines = std::get_if<std::vector<std::string>>(&value)) return *lines;
   if (auto* text = std::get_if<std::string>(&value)) return SplitLines(*text);
   return {};
 }
 
-ListControlData SettingsStore::GetList(std::string_view key) const {
+ListControlData SettingsStore::GetList(SettingKey key) const {
   const KeyItem* item = Lookup(key);
   if (!item) return {};
-  if (auto* list = std::get_if<ListControlData>(&values_.at(item))) return *list;
+  if (auto* list = std::get_if<ListControlData>(&ValueOf(*item))) return *list;
   return {};
 }
 
-void SettingsStore::SetText(std::string_view key, std::string_view value) {
+void SettingsStore::SetText(SettingKey key, std::string_view value) {
   const KeyItem* item = Lookup(key);
   if (!item) return;
   switch (item->type) {
     case ValueType::kBool:
-      values_[item] = StoredBool(value);
+      ValueOf(*item) = StoredBool(value);
       break;
     case ValueType::kInt:
-      values_[item] = ParseIntOr(value, 0);
+      ValueOf(*item) = ParseIntOr(value, 0);
       break;
     case ValueType::kLines:
-      values_[item] = SplitLines(value);
+      ValueOf(*item) = SplitLines(value);
       break;
     case ValueType::kListControl:
       break;
     default:
-      values_[item] = std::string(value);
+      ValueOf(*item) = std::string(value);
   }
 }
 
-void SettingsStore::SetBool(std::string_view key, bool value) {
+void SettingsStore::SetBool(SettingKey key, bool value) {
   const KeyItem* item = Lookup(key);
   if (!item) return;
   if (item->type == ValueType::kBool) {
-    values_[item] = value;
+    ValueOf(*item) = value;
   } else if (item->type == ValueType::kInt) {
-    values_[item] = value ? 1 : 0;
+    ValueOf(*item) = value ? 1 : 0;
   } else {
     SetText(key, BoolText(value));
   }
 }
 
-void SettingsStore::SetInt(std::string_view key, int value) {
+void SettingsStore::SetInt(SettingKey key, int value) {
   const KeyItem* item = Lookup(key);
   if (!item) return;
   if (item->type == ValueType::kInt) {
-    values_[item] = value;
+    ValueOf(*item) = value;
   } else {
     SetText(key, std::to_string(value));
   }
 }
 
-void SettingsStore::SetLines(std::string_view key, std::vector<std::string> lines) {
+void SettingsStore::SetLines(SettingKey key, std::vector<std::string> lines) {
   const KeyItem* item = Lookup(key);
   if (!item) return;
   if (item->type == ValueType::kLines) {
-    values_[item] = std::move(lines);
+    ValueOf(*item) = std::move(lines);
   } else {
     SetText(key, JoinLines(lines));
   }
 }
 
-void SettingsStore::SetList(std::string_view key, ListControlData list) {
+void SettingsStore::SetList(SettingKey key, ListControlData list) {
   const KeyItem* item = Lookup(key);
-  if (item && item->type == ValueType::kListControl) values_[item] = std::move(list);
+  if (item && item->type == ValueType::kListControl) ValueOf(*item) = std::move(list);
 }
 
 const std::string& SettingsStore::editor_text(EditorFile file) const {
@@ -246,16 +255,16 @@ void SettingsStore::ReadItem(const KeyItem& item, const IniDocument& ini) {
   const std::string ident = Sjis(item.ident);
   switch (item.type) {
     case ValueType::kText:
-      if (auto stored = ini.Get(section, ident)) values_[&item] = *stored;
+      if (auto stored = ini.Get(section, ident)) ValueOf(item) = *stored;
       return;
     case ValueType::kProtectedText:
-      if (auto stored = ini.Get(section, ident)) values_[&item] = ReadPassword(item, *stored);
+      if (auto stored = ini.Get(section, ident)) ValueOf(item) = ReadPassword(item, *stored);
       return;
     case ValueType::kBool:
-      if (auto stored = ini.Get(section, ident)) values_[&item] = StoredBool(*stored);
+      if (auto stored = ini.Get(section, ident)) ValueOf(item) = StoredBool(*stored);
       return;
     case ValueType::kInt:
-      if (auto stored = ini.Get(section, ident)) values_[&item] = ParseIntOr(*stored, 0);
+      if (auto stored = ini.Get(section, ident)) ValueOf(item) = ParseIntOr(*stored, 0);
       return;
     case ValueType::kLines: {
       auto count_text = ini.Get(section, Suffixed(ident, "_ItemCount"));
@@ -267,7 +276,7 @@ void SettingsStore::ReadItem(const KeyItem& item, const IniDocument& ini) {
         if (!entry) break;
         lines.push_back(*entry);
       }
-      values_[&item] = std::move(lines);
+      ValueOf(item) = std::move(lines);
       return;
     }
     case ValueType::kListControl: {
@@ -278,7 +287,7 @@ void SettingsStore::ReadItem(const KeyItem& item, const IniDocument& ini) {
         if (!entry) break;
         lines.push_back(*entry);
       }
-      values_[&item] = DecodeListFile(lines, kEmbeddedListLayout).data;
+      ValueOf(item) = DecodeListFile(lines, kEmbeddedListLayout).data;
       return;
     }
   }
@@ -381,7 +390,7 @@ void SettingsStore::KeepUnreadableCopy(const ProgramFolder& folder) {
 void SettingsStore::WriteItem(const KeyItem& item, IniDocument& ini) {
   const std::string section = Sjis(item.section);
   const std::string ident = Sjis(item.ident);
-  const Value& value = values_.at(&item);
+  const Value& value = ValueOf(item);
   auto write_numbered = [&](std::string_view count_suffix, std::string_view item_suffix,
                             const std::vector<std::string>& lines) {
     const std::string count_name = Suffixed(ident, count_suffix);

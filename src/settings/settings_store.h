@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "settings/list_control_data.h"
 #include "settings/monitor_log.h"
 #include "settings/program_folder.h"
+#include "settings/setting_key.h"
 
 namespace tovi {
 
@@ -33,17 +33,17 @@ class SettingsStore {
 
   // Typed access. A value of another type is converted (an int setting read as text gives its
   // decimal text; a text setting read as int is parsed leniently, 0 when not a number).
-  std::string GetText(std::string_view key) const;
-  bool GetBool(std::string_view key) const;
-  int GetInt(std::string_view key) const;
-  std::vector<std::string> GetLines(std::string_view key) const;
-  ListControlData GetList(std::string_view key) const;
+  std::string GetText(SettingKey key) const;
+  bool GetBool(SettingKey key) const;
+  int GetInt(SettingKey key) const;
+  std::vector<std::string> GetLines(SettingKey key) const;
+  ListControlData GetList(SettingKey key) const;
 
-  void SetText(std::string_view key, std::string_view value);
-  void SetBool(std::string_view key, bool value);
-  void SetInt(std::string_view key, int value);
-  void SetLines(std::string_view key, std::vector<std::string> lines);
-  void SetList(std::string_view key, ListControlData list);
+  void SetText(SettingKey key, std::string_view value);
+  void SetBool(SettingKey key, bool value);
+  void SetInt(SettingKey key, int value);
+  void SetLines(SettingKey key, std::vector<std::string> lines);
+  void SetList(SettingKey key, ListControlData list);
 
   // The workshop editors' texts, and the two list controls kept as list files.
   const std::string& editor_text(EditorFile file) const;
@@ -78,7 +78,10 @@ class SettingsStore {
  private:
   using Value = std::variant<std::string, bool, int, std::vector<std::string>, ListControlData>;
 
-  const KeyItem* Lookup(std::string_view key) const;
+  // The row `key` names; shows the invalid-name error when it names none.
+  const KeyItem* Lookup(SettingKey key) const;
+  Value& ValueOf(const KeyItem& item);
+  const Value& ValueOf(const KeyItem& item) const;
   Value DefaultValue(const KeyItem& item) const;
   void ReadItem(const KeyItem& item, const class IniDocument& ini);
   void WriteItem(const KeyItem& item, class IniDocument& ini);
@@ -103,7 +106,8 @@ class SettingsStore {
   Ui& ui_;
   SecretStore& secrets_;
   MonitorLog& monitor_;
-  std::unordered_map<const KeyItem*, Value> values_;
+  // Indexed by the row's place in the key table.
+  std::vector<Value> values_;
   std::array<std::string, 3> editor_texts_;
   ListControlData registration_list_;
   ListControlData deletion_rules_;
