@@ -54,7 +54,8 @@ std::string SenderIdentity(const SettingsStore& settings, int identity) {
 }
 
 std::string EnvelopeSender(const SettingsStore& settings) {
-  for (const char* key : {"Errors-To", "Toviメールアドレス"}) {
+  static constexpr SettingKey kKeys[] = {"Errors-To", "Toviメールアドレス"};
+  for (const SettingKey key : kKeys) {
     const std::string address = WithoutControlCharacters(settings.GetText(key));
     if (!TrimBlanks(address).empty()) return address;
   }

@@ -18,9 +18,9 @@ std::string TokenCommand(const SettingsStore& settings) {
   return SjisToUtf8(TrimBlanks(settings.GetText("OAuthTokenCommand")));
 }
 
-std::optional<MailServer> Server(const SettingsStore& settings, std::string_view host_key,
-                                 std::string_view port_key, std::string_view security_key,
-                                 int plain_port, int tls_port) {
+std::optional<MailServer> Server(const SettingsStore& settings, SettingKey host_key,
+                                 SettingKey port_key, SettingKey security_key, int plain_port,
+                                 int tls_port) {
   ParsedSecurity security = ParseMailSecurity(settings.GetText(security_key));
   if (!security.known) return std::nullopt;
   MailServer server;

@@ -5,9 +5,9 @@
 namespace tovi {
 namespace {
 
-constexpr std::string_view kRepeatedList = "繰り返し文字列の削除リスト";
-constexpr std::string_view kFullStopDeletion = "句読点の「。」は削除する";
-constexpr std::string_view kPunctuationConversion = "句読点変換";
+constexpr SettingKey kRepeatedList = "繰り返し文字列の削除リスト";
+constexpr SettingKey kFullStopDeletion = "句読点の「。」は削除する";
+constexpr SettingKey kPunctuationConversion = "句読点変換";
 
 void StorePunctuation(SettingsStore& settings, PunctuationChoice choice) {
   settings.SetBool(kFullStopDeletion, choice.delete_full_stops);

@@ -5,7 +5,7 @@
 namespace tovi {
 namespace {
 
-constexpr std::string_view kNumberingKey = "送信Noを送信者のメールアドレスに割り込ませる";
+constexpr SettingKey kNumberingKey = "送信Noを送信者のメールアドレスに割り込ませる";
 
 }  // namespace
 
