@@ -42,19 +42,18 @@ std::string Boundary(std::string_view header) {
 // The media type of a header block's Content-Type field ("text/html"), lower case; empty when
 // the block has none.
 std::string MediaType(std::string_view header) {
-  constexpr std::string_view kField = "content-type:";
-  for (const std::string& line : SplitLines(header)) {
-    if (line.size() < kField.size() ||
-        !SjisEqualsNoCase(std::string_view(line).substr(0, kField.size()), kField)) {
-      continue;
+  static constexpr std::string_view kField = "content-type:";
+  std::string type;
+  VisitLines(header, [&type](std::string_view line) {
+    if (line.size() < kField.size() || !SjisEqualsNoCase(line.substr(0, kField.size()), kField)) {
+      return true;
     }
-    std::string_view value = TrimBlanks(std::string_view(line).substr(kField.size()));
+    std::string_view value = TrimBlanks(line.substr(kField.size()));
     value = TrimBlanks(value.substr(0, value.find(';')));
-    std::string type;
     for (char c : value) type += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    return type;
-  }
-  return {};
+    return false;
+  });
+  return type;
 }
 
 // A multipart that names no boundary cannot be cut into parts: its body is read as one text.

@@ -9,12 +9,15 @@
 namespace tovi {
 
 void MonitorLog::AddText(std::string_view text, bool alert, NaviColour colour) {
-  std::vector<std::string> parts = SplitLines(text);
-  if (parts.empty()) parts.emplace_back();
-  for (auto& part : parts) {
+  bool any = false;
+  const auto add = [this, colour, &any](std::string_view part) {
+    any = true;
     for (MonitorView* view : views_) view->OnText(part, colour);
-    lines_.push_back({std::move(part), colour});
-  }
+    lines_.push_back({std::string(part), colour});
+    return true;
+  };
+  VisitLines(text, add);
+  if (!any) add("");
   if (alert) ui_.ShowError(text);
 }
 

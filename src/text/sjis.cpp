@@ -36,6 +36,24 @@ bool IsBoundaryAfter(std::string_view text, std::size_t boundary, std::size_t po
   return SjisBoundaryAtOrBefore(text, boundary, pos) == pos;
 }
 
+// The first character start from `boundary` (one itself) where `needle` matches with ASCII
+// letters folded. The bytes are tried one by one for the needle's first byte, and only a match is
+// judged for being a character start, from the last start known, so no character walk is needed.
+std::size_t FindNoCaseFrom(std::string_view haystack, std::string_view needle,
+                           std::size_t boundary) {
+  if (needle.size() > haystack.size()) return std::string_view::npos;
+  const char first = needle.front();
+  const char other_case = AsciiLower(first) != first ? AsciiLower(first) : AsciiUpper(first);
+  const std::size_t last = haystack.size() - needle.size();
+  for (std::size_t hit = boundary; hit <= last; ++hit) {
+    const char c = haystack[hit];
+    if ((c != first && c != other_case) || !MatchesAt(haystack, hit, needle, true)) continue;
+    boundary = SjisBoundaryAtOrBefore(haystack, boundary, hit);
+    if (boundary == hit) return hit;
+  }
+  return std::string_view::npos;
+}
+
 std::size_t FindOnBoundary(std::string_view haystack, std::string_view needle, std::size_t from,
                            bool ignore_case) {
   if (from > haystack.size()) return std::string_view::npos;
@@ -50,11 +68,7 @@ std::size_t FindOnBoundary(std::string_view haystack, std::string_view needle, s
     }
     return std::string_view::npos;
   }
-  while (pos + needle.size() <= haystack.size()) {
-    if (MatchesAt(haystack, pos, needle, ignore_case)) return pos;
-    pos += SjisCharLength(haystack, pos);
-  }
-  return std::string_view::npos;
+  return FindNoCaseFrom(haystack, needle, pos);
 }
 
 }  // namespace
@@ -138,20 +152,10 @@ bool SjisEqualsNoCase(std::string_view a, std::string_view b) {
 
 std::vector<std::string> SplitLines(std::string_view text) {
   std::vector<std::string> lines;
-  std::size_t start = 0;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    char c = text[pos];
-    if (c == '\r' || c == '\n') {
-      lines.emplace_back(text.substr(start, pos - start));
-      pos += (c == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
-      start = pos;
-      continue;
-    }
-    // CR and LF never occur as trail bytes, so stepping by bytes is safe here.
-    ++pos;
-  }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
+  VisitLines(text, [&lines](std::string_view line) {
+    lines.emplace_back(line);
+    return true;
+  });
   return lines;
 }
 

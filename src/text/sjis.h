@@ -61,6 +61,26 @@ bool SjisEqualsNoCase(std::string_view a, std::string_view b);
 // start another line, so "a\r\n" is one line and "" is no line at all.
 std::vector<std::string> SplitLines(std::string_view text);
 
+// Calls `visit` with each line SplitLines would give, as a view into `text`, until it returns
+// false: for a reader that keeps no copy of the lines, or stops at one.
+template <typename Visit>
+void VisitLines(std::string_view text, Visit visit) {
+  std::size_t start = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const char c = text[pos];
+    if (c == '\r' || c == '\n') {
+      if (!visit(text.substr(start, pos - start))) return;
+      pos += (c == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
+      start = pos;
+      continue;
+    }
+    // CR and LF never occur as trail bytes, so stepping by bytes is safe here.
+    ++pos;
+  }
+  if (start < text.size()) visit(text.substr(start));
+}
+
 // Joins lines, each followed by CR LF ("a", "b" -> "a\r\nb\r\n").
 std::string JoinLines(const std::vector<std::string>& lines);
 
