@@ -18,8 +18,9 @@ std::string_view ColourClassName(NaviColour colour) {
   return "sys";
 }
 
-std::string StderrMonitorView::Stamp() const {
-  if (log_.KeepsTime()) return "";
+void StderrMonitorView::StartLine() {
+  line_.clear();
+  if (log_.KeepsTime()) return;
   const std::time_t seconds = std::chrono::system_clock::to_time_t(clock_.WallNow());
   // A relaying tick writes many lines within the same second.
   if (seconds != stamp_seconds_) {
@@ -30,25 +31,27 @@ std::string StderrMonitorView::Stamp() const {
     stamp_seconds_ = seconds;
     stamp_text_ = std::string(text) + " ";
   }
-  return stamp_text_;
+  line_ += stamp_text_;
 }
 
 void StderrMonitorView::OnText(std::string_view line, NaviColour colour) {
+  StartLine();
+  line_ += '[';
+  line_ += ColourClassName(colour);
+  line_ += "] ";
   // Errors stand out in a plain log: a mark that survives grep and colourless terminals.
-  std::string mark = colour == NaviColour::kErr ? "!! " : "";
-  const LogLevel level = colour == NaviColour::kErr ? LogLevel::kWarning : LogLevel::kInfo;
-  log_.Write(level, Stamp() + "[" + std::string(ColourClassName(colour)) + "] " + mark +
-                        std::string(line));
+  if (colour == NaviColour::kErr) line_ += "!! ";
+  line_ += line;
+  WriteLine(colour == NaviColour::kErr ? LogLevel::kWarning : LogLevel::kInfo);
 }
 
 void StderrMonitorView::OnRow(std::size_t, const MonitorRow& row) {
-  std::string line = Stamp();
-  line.reserve(line.size() + row.action.size() + row.content.size() + 8);
-  line += "[row] ";
-  line += row.action;
-  line += ": ";
-  line += row.content;
-  log_.Write(LogLevel::kInfo, line);
+  StartLine();
+  line_ += "[row] ";
+  line_ += row.action;
+  line_ += ": ";
+  line_ += row.content;
+  WriteLine(LogLevel::kInfo);
 }
 
 void StderrMonitorView::OnRowChanged(std::size_t index, const MonitorRow& row) {
@@ -56,7 +59,10 @@ void StderrMonitorView::OnRowChanged(std::size_t index, const MonitorRow& row) {
 }
 
 void StderrMonitorView::OnDebugLine(std::string_view line) {
-  log_.Write(LogLevel::kDebug, Stamp() + "[debug] " + std::string(line));
+  StartLine();
+  line_ += "[debug] ";
+  line_ += line;
+  WriteLine(LogLevel::kDebug);
 }
 
 }  // namespace tovi::cli

@@ -27,13 +27,15 @@ class StderrMonitorView : public MonitorView {
   void OnBatchEnd() override { log_.EndBatch(); }
 
  private:
-  // "YYYY-MM-DD hh:mm:ss ", or nothing when the log keeps the time.
-  std::string Stamp() const;
+  // Starts `line_` with "YYYY-MM-DD hh:mm:ss ", or with nothing when the log keeps the time.
+  void StartLine();
+  void WriteLine(LogLevel level) { log_.Write(level, line_); }
 
   LogSink& log_;
   const EventLoop& clock_;
-  mutable std::time_t stamp_seconds_ = -1;  // the second `stamp_text_` was made for
-  mutable std::string stamp_text_;
+  std::time_t stamp_seconds_ = -1;  // the second `stamp_text_` was made for
+  std::string stamp_text_;
+  std::string line_;  // the line being written, its room kept from line to line
 };
 
 // "sys", "ERR", "msg" or "srv".
