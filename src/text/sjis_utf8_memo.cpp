@@ -61,8 +61,15 @@ bool SjisUtf8Memo::Append(std::string_view sjis, std::string& out) {
     while (src < stretch_end) {
       const unsigned char byte = *src;
       if (byte < 0x80) {
-        *dst++ = static_cast<char>(byte);
-        ++src;
+        // ASCII (the time stamps, numbers and addresses of monitor lines) eight bytes at a time.
+        std::uint64_t eight;
+        while (stretch_end - src >= 8 &&
+               (std::memcpy(&eight, src, 8), (eight & 0x8080808080808080u) == 0)) {
+          std::memcpy(dst, &eight, 8);
+          dst += 8;
+          src += 8;
+        }
+        if (src < stretch_end && *src < 0x80) *dst++ = static_cast<char>(*src++);
         continue;
       }
       const std::size_t length = IsSjisLeadByte(byte) && end - src >= 2 ? 2 : 1;

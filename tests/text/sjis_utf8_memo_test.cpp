@@ -94,6 +94,25 @@ TEST(SjisUtf8MemoTest, RandomTextsConvertAsWholeTextsThroughIconvDid) {
   }
 }
 
+// Runs of ASCII of every length, beside characters, refused bytes and the text's ends: ASCII is
+// copied eight bytes at a time, and each run must end where its last byte does.
+TEST(SjisUtf8MemoTest, AsciiRunsOfEveryLengthConvertAsIconvDid) {
+  std::mt19937 random(8);
+  std::uniform_int_distribution<int> run(0, 20);
+  std::uniform_int_distribution<int> byte(0, 0xFF);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (int pieces = 1 + round % 5; pieces > 0; --pieces) {
+      for (int n = run(random); n > 0; --n) text += static_cast<char>(byte(random) & 0x7F);
+      if (round % 3 == 0) text += Bytes({0x82, 0xA0});
+      if (round % 3 == 1) text += static_cast<char>(0x80 | byte(random));
+    }
+    std::string appended = "head";
+    AppendSjisAsUtf8(text, appended);
+    ASSERT_EQ(appended, "head" + WholeTextThroughIconv(text)) << round;
+  }
+}
+
 // Long texts are converted a stretch at a time: characters and refused bytes on every side of a
 // stretch's end, and a large body whose room stays near its size instead of three times it.
 TEST(SjisUtf8MemoTest, LongTextsConvertAcrossStretchesWithRoomNearTheirSize) {
