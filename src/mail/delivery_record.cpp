@@ -53,32 +53,44 @@ std::optional<int> Count(std::string_view text) {
   return value;
 }
 
-std::vector<std::string_view> Fields(std::string_view line) {
-  std::vector<std::string_view> fields;
+// A line's first fields, cut at tabs; the fields after the sixth are never read.
+struct Fields {
+  std::array<std::string_view, 6> field;
+  std::size_t count = 0;
+};
+
+Fields CutFields(std::string_view line) {
+  Fields fields;
   for (;;) {
     const std::size_t tab = line.find('\t');
-    fields.push_back(line.substr(0, tab));
-    if (tab == std::string_view::npos) return fields;
+    fields.field[fields.count++] = line.substr(0, tab);
+    if (tab == std::string_view::npos || fields.count == fields.field.size()) return fields;
     line.remove_prefix(tab + 1);
   }
 }
 
-std::optional<DeliveryEntry> ParseEntry(const std::vector<std::string_view>& fields) {
-  if (fields.size() < 3) return std::nullopt;
-  const std::optional<DeliveryState> state = StateNamed(fields[1]);
-  const std::size_t slash = fields[2].find('/');
+std::optional<DeliveryEntry> ParseEntry(const Fields& fields) {
+  if (fields.count < 3) return std::nullopt;
+  const std::optional<DeliveryState> state = StateNamed(fields.field[1]);
+  const std::size_t slash = fields.field[2].find('/');
   if (!state || slash == std::string_view::npos) return std::nullopt;
-  const std::optional<int> accepted = Count(fields[2].substr(0, slash));
-  const std::optional<int> pieces = Count(fields[2].substr(slash + 1));
+  const std::optional<int> accepted = Count(fields.field[2].substr(0, slash));
+  const std::optional<int> pieces = Count(fields.field[2].substr(slash + 1));
   if (!accepted || !pieces) return std::nullopt;
   DeliveryEntry entry;
   entry.state = *state;
   entry.accepted = *accepted;
   entry.pieces = *pieces;
-  if (fields.size() > 3) entry.failures = Count(fields[3]).value_or(0);
-  if (fields.size() > 4) entry.settings_mark = std::string(fields[4]);
-  if (fields.size() > 5) entry.reason = std::string(fields[5]);
+  if (fields.count > 3) entry.failures = Count(fields.field[3]).value_or(0);
+  if (fields.count > 4) entry.settings_mark = std::string(fields.field[4]);
+  if (fields.count > 5) entry.reason = std::string(fields.field[5]);
   return entry;
+}
+
+void AppendNumber(std::string& out, int value) {
+  char digits[16];
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, end);
 }
 
 }  // namespace
@@ -119,10 +131,11 @@ std::map<std::string, DeliveryEntry, std::less<>> DeliveryRecord::Parse(std::str
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line.front() == '#') continue;
-    const std::vector<std::string_view> fields = Fields(line);
-    if (!IsValidKey(fields[0])) continue;
+    const Fields fields = CutFields(line);
+    if (!IsValidKey(fields.field[0])) continue;
     if (std::optional<DeliveryEntry> entry = ParseEntry(fields)) {
-      entries[std::string(fields[0])] = std::move(*entry);
+      // A tidied file lists the keys in order: each goes at the end without a search.
+      entries.insert_or_assign(entries.end(), std::string(fields.field[0]), std::move(*entry));
     }
   }
   return entries;
@@ -130,21 +143,36 @@ std::map<std::string, DeliveryEntry, std::less<>> DeliveryRecord::Parse(std::str
 
 std::string DeliveryRecord::Serialize() const {
   std::string text(kHeader);
-  for (const auto& [key, entry] : entries_) text += EntryLine(key, entry);
+  text.reserve(kHeader.size() + entries_.size() * 32);
+  for (const auto& [key, entry] : entries_) AppendEntryLine(text, key, entry);
   return text;
 }
 
-std::string DeliveryRecord::EntryLine(const std::string& key, const DeliveryEntry& entry) {
-  return key + "\t" + std::string(DeliveryStateName(entry.state)) + "\t" +
-         std::to_string(entry.accepted) + "/" + std::to_string(entry.pieces) + "\t" +
-         std::to_string(entry.failures) + "\t" + entry.settings_mark + "\t" + entry.reason + "\n";
+void DeliveryRecord::AppendEntryLine(std::string& out, const std::string& key,
+                                     const DeliveryEntry& entry) {
+  out += key;
+  out += '\t';
+  out += DeliveryStateName(entry.state);
+  out += '\t';
+  AppendNumber(out, entry.accepted);
+  out += '/';
+  AppendNumber(out, entry.pieces);
+  out += '\t';
+  AppendNumber(out, entry.failures);
+  out += '\t';
+  out += entry.settings_mark;
+  out += '\t';
+  out += entry.reason;
+  out += '\n';
 }
 
 bool DeliveryRecord::Append(const std::string& key) {
   // One line per change, appended: rewriting the whole file by rename after every piece makes
   // the file system wait for the disk each time. A kill cuts at most the last line, which is
   // then not read; Compact tidies the file to one line per message again.
-  if (appending_.Append(EntryLine(key, entries_[key]))) {
+  line_.clear();
+  AppendEntryLine(line_, key, entries_[key]);
+  if (appending_.Append(line_)) {
     ++appended_;
     error_.clear();
     return true;

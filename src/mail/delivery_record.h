@@ -85,7 +85,7 @@ class DeliveryRecord {
   static std::map<std::string, DeliveryEntry, std::less<>> Parse(std::string_view text);
 
  private:
-  static std::string EntryLine(const std::string& key, const DeliveryEntry& entry);
+  static void AppendEntryLine(std::string& out, const std::string& key, const DeliveryEntry& entry);
   DeliveryEntry& EntryFor(const std::string& key);
   static void SetRelayed(DeliveryEntry& entry);
   // Writes the entry of `key` as a line at the end of the file.
@@ -95,6 +95,7 @@ class DeliveryRecord {
   AppendingFile appending_;  // the file as the changes are appended to it
   std::map<std::string, DeliveryEntry, std::less<>> entries_;
   int appended_ = 0;  // lines appended since the file last held one line per message
+  std::string line_;  // the line being appended, its room kept from change to change
   std::string error_;
 };
 
