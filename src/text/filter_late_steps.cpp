@@ -31,13 +31,14 @@ Byte At(std::string_view text, std::size_t i) { return static_cast<Byte>(text[i]
 // A double-byte character as one number (lead * 256 + trail).
 unsigned Code(std::string_view sjis_char) { return At(sjis_char, 0) * 256u + At(sjis_char, 1); }
 
-bool IsBoxDrawing(unsigned code) { return code >= 0x849F && code <= 0x84BE; }
-
-bool IsSpecialCharacter(unsigned code) {
-  auto in = [code](unsigned low, unsigned high) { return code >= low && code <= high; };
-  return in(0x81B8, 0x81BB) || in(0x81BE, 0x81BF) || in(0x81C0, 0x81CE) || in(0x81DA, 0x81E8) ||
-         in(0x81F0, 0x81F7) || code == 0x81FC || in(0x8790, 0x879C);
-}
+struct CodeRange {
+  unsigned low;
+  unsigned high;  // the last code of the range
+};
+constexpr CodeRange kBoxDrawing = {0x849F, 0x84BE};
+constexpr CodeRange kSpecialCharacters[] = {{0x81B8, 0x81BB}, {0x81BE, 0x81BF}, {0x81C0, 0x81CE},
+                                            {0x81DA, 0x81E8}, {0x81F0, 0x81F7}, {0x81FC, 0x81FC},
+                                            {0x8790, 0x879C}};
 
 bool EndsUrl(Byte b) { return b == ' ' || b > 'z' || IsSjisLeadByte(b); }
 
@@ -84,40 +85,21 @@ enum class Kind : Byte {
 // copy can ask any two bytes what they are in one look.
 class CharacterKinds {
  public:
+  // The kinds are set from their sets, in the reverse of the order in which a character would
+  // be tested against them, so that a character in two sets would end as the first says; walking
+  // all the lead bytes' 15,360 characters through the tests cost 0.9M instructions at every start
+  // that filters.
   CharacterKinds() {
-    const ConvertibleSet& convertible = Convertible();
-    const unsigned space = Code(Sjis("　"));
-    const unsigned full_stop = Code(Sjis("。"));
-    const unsigned comma = Code(Sjis("、"));
     rows_.emplace_back();  // row 0: kPlain throughout
-    // Every program start that filters builds this table, so only lead bytes are looked at:
-    // the other bytes share the row set below.
-    for (unsigned lead = 0; lead < 256; ++lead) {
-      if (!IsSjisLeadByte(static_cast<Byte>(lead))) continue;
-      for (unsigned trail = 0; trail < 256; ++trail) {
-        const unsigned code = lead * 256 + trail;
-        Kind kind = Kind::kPlain;
-        if (IsBoxDrawing(code)) {
-          kind = Kind::kBoxDrawing;
-        } else if (IsSpecialCharacter(code)) {
-          kind = Kind::kSpecial;
-        } else if (code == space) {
-          kind = Kind::kIdeographicSpace;
-        } else if (code == full_stop) {
-          kind = Kind::kFullStop;
-        } else if (code == comma) {
-          kind = Kind::kComma;
-        } else if (convertible.Contains(code)) {
-          kind = Kind::kConvertible;
-        }
-        if (kind == Kind::kPlain) continue;
-        if (row_of_[lead] == 0) {
-          row_of_[lead] = static_cast<Byte>(rows_.size());
-          rows_.emplace_back();
-        }
-        rows_[row_of_[lead]][trail] = kind;
-      }
+    const std::string& convertible = Sjis(kConvertibleFullWidth);
+    for (std::size_t i = 0; i + 1 < convertible.size(); i += 2) {
+      Set(Code(convertible.substr(i, 2)), Kind::kConvertible);
     }
+    Set(Code(Sjis("、")), Kind::kComma);
+    Set(Code(Sjis("。")), Kind::kFullStop);
+    Set(Code(Sjis("　")), Kind::kIdeographicSpace);
+    for (const CodeRange& range : kSpecialCharacters) SetRange(range, Kind::kSpecial);
+    SetRange(kBoxDrawing, Kind::kBoxDrawing);
     // The bytes that are not lead bytes get a row of their own.
     rows_.emplace_back();
     rows_.back().fill(Kind::kNotALeadByte);
@@ -130,6 +112,19 @@ class CharacterKinds {
   Kind Of(Byte lead, Byte trail) const { return rows_[row_of_[lead]][trail]; }
 
  private:
+  void Set(unsigned code, Kind kind) {
+    const unsigned lead = code >> 8;
+    if (!IsSjisLeadByte(static_cast<Byte>(lead))) return;
+    if (row_of_[lead] == 0) {
+      row_of_[lead] = static_cast<Byte>(rows_.size());
+      rows_.emplace_back();
+    }
+    rows_[row_of_[lead]][code & 0xFF] = kind;
+  }
+  void SetRange(CodeRange range, Kind kind) {
+    for (unsigned code = range.low; code <= range.high; ++code) Set(code, kind);
+  }
+
   std::array<Byte, 256> row_of_{};
   std::vector<std::array<Kind, 256>> rows_;
 };
