@@ -1,7 +1,7 @@
 #include "mail/mail_pipeline.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 
 #include "settings/filter_settings.h"
 #include "text/sjis.h"
@@ -9,9 +9,24 @@
 
 namespace tovi {
 
+namespace {
+
+// A number as "%2d" prints it: right-aligned in two places, or as long as it is.
+void AppendTwoWide(std::string& out, int number) {
+  char digits[16];
+  const std::size_t length = std::to_chars(digits, digits + sizeof digits, number).ptr - digits;
+  if (length < 2) out += ' ';
+  out.append(digits, length);
+}
+
+}  // namespace
+
 std::string PieceNumberLine(int k, int n) {
-  char line[32];
-  std::snprintf(line, sizeof line, "%2d/%2d]", k, n);
+  std::string line;
+  AppendTwoWide(line, k);
+  line += '/';
+  AppendTwoWide(line, n);
+  line += ']';
   return line;
 }
 

@@ -63,13 +63,14 @@ std::string EnvelopeSender(const SettingsStore& settings) {
 }
 
 std::string WithoutControlCharacters(std::string_view address) {
-  std::string clean;
-  clean.reserve(address.size());
   // Shift_JIS trail bytes are never below 0x40, so these bytes are never part of a character.
-  for (char c : address) {
+  const auto is_control = [](char c) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7F) clean += c;
-  }
+    return byte < 0x20 || byte == 0x7F;
+  };
+  std::string clean(address);
+  // Most addresses hold none: they are copied as they are.
+  clean.erase(std::remove_if(clean.begin(), clean.end(), is_control), clean.end());
   return clean;
 }
 
