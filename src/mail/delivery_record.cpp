@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <set>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -276,9 +276,12 @@ bool DeliveryRecord::Forget(const std::string& key) {
 }
 
 bool DeliveryRecord::KeepOnly(const std::vector<std::string>& keys_on_server) {
-  const std::set<std::string_view> on_server(keys_on_server.begin(), keys_on_server.end());
+  std::vector<std::string_view> on_server(keys_on_server.begin(), keys_on_server.end());
+  std::sort(on_server.begin(), on_server.end());
   const std::size_t before = entries_.size();
-  std::erase_if(entries_, [&](const auto& entry) { return !on_server.contains(entry.first); });
+  std::erase_if(entries_, [&](const auto& entry) {
+    return !std::binary_search(on_server.begin(), on_server.end(), std::string_view(entry.first));
+  });
   return (entries_.size() == before && appended_ == 0) || Compact();
 }
 

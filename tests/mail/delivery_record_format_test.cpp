@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <map>
 #include <optional>
@@ -143,6 +144,15 @@ TEST_F(DeliveryRecordFormatTest, WrittenLinesAreTheFirstFormattersLines) {
     DeliveryRecord again(file);
     ASSERT_TRUE(again.Load());
     ExpectSameEntries(again.entries(), record.entries(), expected);
+    // The keys still on the server come in any order, repeated, with others never recorded.
+    std::vector<std::string> on_server = {"never-seen"};
+    for (int n = random_() % 8; n > 0; --n) on_server.push_back(Pick(keys));
+    std::map<std::string, DeliveryEntry, std::less<>> kept;
+    for (const auto& [key, entry] : record.entries()) {
+      if (std::find(on_server.begin(), on_server.end(), key) != on_server.end()) kept[key] = entry;
+    }
+    ASSERT_TRUE(record.KeepOnly(on_server));
+    ExpectSameEntries(record.entries(), kept, expected);
   }
 }
 
