@@ -182,8 +182,15 @@ TPoorPascal::TPoorPascal() {
   AddIntVar("True", true, -1);
   AddIntVar("False", true, 0);
   AddStrVar("Nil", "", true);
+}
+
+void TPoorPascal::EnterBuiltInRoutines() const {
+  built_in_routines_entered_ = true;
+  // Only the routine tables and their generation change, as construction would have changed
+  // them; no interpreter is ever made const.
+  auto& self = const_cast<TPoorPascal&>(*this);
   for (const BuiltInRoutine& routine : BuiltInRoutines()) {
-    EnterRoutine(routine.declaration, &routine);
+    self.EnterRoutine(routine.declaration, &routine);
   }
 }
 

@@ -175,6 +175,13 @@ class TPoorPascal {
   void AddVar(VarEntry entry);
   // Enters a prototype; `built_in` is the interpreter's entry for it, null for the host's.
   void EnterRoutine(const std::string& declaration, const BuiltInRoutine* built_in);
+  // Enters the built-in routines before the routine tables are first looked at or added to:
+  // reading their declarations costs 0.4M instructions, and most starts of the program run no
+  // script. They come first as if entered at construction.
+  void EnterBuiltInRoutinesOnce() const {
+    if (!built_in_routines_entered_) EnterBuiltInRoutines();
+  }
+  void EnterBuiltInRoutines() const;
   void ResetTables();
   void ReadVarSection(TPPAParser& p);
   void RunProgram();
@@ -345,8 +352,10 @@ class TPoorPascal {
   void CheckLength(std::size_t bytes) const;
 
   VarTable variables_;
-  RoutineTable procedures_;
-  RoutineTable functions_;
+  // Filled in by EnterBuiltInRoutinesOnce, also from a const look-up.
+  mutable RoutineTable procedures_;
+  mutable RoutineTable functions_;
+  mutable bool built_in_routines_entered_ = false;
 
   // Run-state flags.
   bool stop_ = false;

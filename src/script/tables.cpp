@@ -118,10 +118,12 @@ std::vector<std::string> TPoorPascal::HostNames() const {
 }
 
 const RoutineEntry* TPoorPascal::FindProcedure(std::string_view name) const {
+  EnterBuiltInRoutinesOnce();
   const auto it = procedures_.find(SjisToUpper(name));
   return it == procedures_.end() ? nullptr : &it->second;
 }
 const RoutineEntry* TPoorPascal::FindFunction(std::string_view name) const {
+  EnterBuiltInRoutinesOnce();
   const auto it = functions_.find(SjisToUpper(name));
   return it == functions_.end() ? nullptr : &it->second;
 }
@@ -129,6 +131,7 @@ const RoutineEntry* TPoorPascal::FindFunction(std::string_view name) const {
 TPoorPascal::Resolution TPoorPascal::Resolve(const TPPAParser& p) {
   const Token& name = p.CurrentToken();
   if (name.kind != tkIdent) return {};
+  EnterBuiltInRoutinesOnce();
   const bool cached = caches_enabled_ && p.list() == program_.get() && program_ != nullptr;
   if (cached && resolutions_[p.position()].first == generation_)
     return resolutions_[p.position()].second;
@@ -143,6 +146,7 @@ TPoorPascal::Resolution TPoorPascal::Resolve(const TPPAParser& p) {
 }
 
 void TPoorPascal::EnterRoutine(const std::string& declaration, const BuiltInRoutine* built_in) {
+  EnterBuiltInRoutinesOnce();
   std::string text = SjisToUpper(TrimBlanks(declaration));
   bool is_function = false;
   if (TakeKeyword(text, "FUNCTION ")) {
@@ -200,6 +204,7 @@ void TPoorPascal::EnterRoutine(const std::string& declaration, const BuiltInRout
 }
 
 void TPoorPascal::ResetTables() {
+  EnterBuiltInRoutinesOnce();
   std::erase_if(variables_, [](const auto& item) { return !item.second.host_declared; });
   std::erase_if(procedures_, [](const auto& item) { return !item.second.built_in; });
   std::erase_if(functions_, [](const auto& item) { return !item.second.built_in; });
