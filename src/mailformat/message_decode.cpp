@@ -1,5 +1,6 @@
 #include "mailformat/message_decode.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <utility>
@@ -84,12 +85,22 @@ void AppendBody(GMimeObject* object, const FormatOptions& format, std::string& o
   }
 }
 
+// The fields the relay reads of every mail, found in one walk over its header block.
+struct ReadFields {
+  enum { kSubject, kFrom, kContentType, kTransferEncoding, kCount };
+  std::array<WantedField, kCount> fields{
+      WantedField{.name = "Subject"}, WantedField{.name = "From"},
+      WantedField{.name = kContentTypeField}, WantedField{.name = kTransferEncodingField}};
+};
+
 // Subject, sender and header block, and in `body_offset` where the body starts.
-FetchedMail HeaderFields(std::string_view raw, std::size_t& body_offset) {
+FetchedMail HeaderFields(std::string_view raw, std::size_t& body_offset, ReadFields& read) {
   FetchedMail mail;
   mail.header = RawHeaderBlock(raw, body_offset);
-  mail.subject = SjisSafeCut(DecodeHeaderWords(HeaderField(mail.header, "Subject")), kFieldLimit);
-  mail.sender = SjisSafeCut(SenderText(HeaderField(mail.header, "From")), kFieldLimit);
+  CollectHeaderFields(mail.header, read.fields);
+  mail.subject =
+      SjisSafeCut(DecodeHeaderWords(read.fields[ReadFields::kSubject].value), kFieldLimit);
+  mail.sender = SjisSafeCut(SenderText(read.fields[ReadFields::kFrom].value), kFieldLimit);
   return mail;
 }
 
@@ -112,15 +123,19 @@ std::string GMimeBody(std::string_view raw, std::size_t body_offset) {
 // a small mail's relay; most mail is one text part, which is read without them.
 FetchedMail DecodeReceivedMail(std::string_view raw) {
   std::size_t body_offset = 0;
-  FetchedMail mail = HeaderFields(raw, body_offset);
-  std::optional<std::string> body = SimpleMessageBody(mail.header, raw.substr(body_offset));
+  ReadFields read;
+  FetchedMail mail = HeaderFields(raw, body_offset, read);
+  std::optional<std::string> body =
+      SimpleMessageBody(mail.header, raw.substr(body_offset), read.fields[ReadFields::kContentType],
+                        read.fields[ReadFields::kTransferEncoding]);
   mail.body = body ? std::move(*body) : GMimeBody(raw, body_offset);
   return mail;
 }
 
 FetchedMail DecodeReceivedMailWithGMime(std::string_view raw) {
   std::size_t body_offset = 0;
-  FetchedMail mail = HeaderFields(raw, body_offset);
+  ReadFields read;
+  FetchedMail mail = HeaderFields(raw, body_offset, read);
   mail.body = GMimeBody(raw, body_offset);
   return mail;
 }

@@ -1,5 +1,7 @@
 #include "mailformat/simple_message.h"
 
+#include <array>
+
 #include "mailformat/base64_form.h"
 #include "mailformat/header_block.h"
 #include "mailformat/line_breaks.h"
@@ -24,7 +26,8 @@ bool IsTokenChar(char c) {
 }
 
 // Every line a field whose name of printable ASCII stands right before its colon, or a
-// continuation of the field before it that holds more than blanks; no lone CR, no NUL byte.
+// continuation of the field before it that holds more than blanks; no lone CR or LF, no NUL
+// byte.
 // A header of any other shape may end, or be cut into fields, elsewhere in GMime's parser.
 bool IsPlainHeaderBlock(std::string_view header) {
   if (header.empty() || header.find('\0') != std::string_view::npos) return false;
@@ -34,7 +37,10 @@ bool IsPlainHeaderBlock(std::string_view header) {
     const std::string_view line = header.substr(pos, end - pos);
     const bool first = pos == 0;
     pos = end + 2;
-    if (line.empty() || line.find('\r') != std::string_view::npos) return false;
+    if (line.empty() || line.find('\r') != std::string_view::npos ||
+        line.find('\n') != std::string_view::npos) {
+      return false;
+    }
     if (IsBlank(line.front())) {
       if (first || TrimBlanks(line).empty()) return false;
       continue;
@@ -46,22 +52,6 @@ bool IsPlainHeaderBlock(std::string_view header) {
     }
   }
   return true;
-}
-
-// How many fields of the header block are named `name`, in any letter case.
-int FieldCount(std::string_view header, std::string_view name) {
-  int count = 0;
-  for (std::size_t pos = 0; pos < header.size();) {
-    const std::size_t end = header.find("\r\n", pos);
-    if (end == std::string_view::npos) break;
-    const std::string_view line = header.substr(pos, end - pos);
-    pos = end + 2;
-    if (line.size() > name.size() && line[name.size()] == ':' &&
-        SjisEqualsNoCase(line.substr(0, name.size()), name)) {
-      ++count;
-    }
-  }
-  return count;
 }
 
 // Reads a Content-Type value piece by piece; every read leaves `pos` after what it took.
@@ -157,17 +147,23 @@ bool ReadTransferEncoding(std::string_view value, TransferEncoding& encoding) {
 }  // namespace
 
 std::optional<std::string> SimpleMessageBody(std::string_view header, std::string_view body) {
+  std::array<WantedField, 2> fields{WantedField{.name = kContentTypeField},
+                                    WantedField{.name = kTransferEncodingField}};
+  CollectHeaderFields(header, fields);
+  return SimpleMessageBody(header, body, fields[0], fields[1]);
+}
+
+std::optional<std::string> SimpleMessageBody(std::string_view header, std::string_view body,
+                                             const WantedField& content_type,
+                                             const WantedField& transfer_encoding) {
   if (!IsPlainHeaderBlock(header)) return std::nullopt;
-  const int type_fields = FieldCount(header, "Content-Type");
-  const int encoding_fields = FieldCount(header, "Content-Transfer-Encoding");
-  if (type_fields > 1 || encoding_fields > 1) return std::nullopt;
+  if (content_type.count > 1 || transfer_encoding.count > 1) return std::nullopt;
   std::string charset;
-  if (type_fields == 1 && !ReadTextContentType(HeaderField(header, "Content-Type"), charset)) {
+  if (content_type.count == 1 && !ReadTextContentType(content_type.value, charset)) {
     return std::nullopt;
   }
   TransferEncoding encoding = TransferEncoding::kIdentity;
-  if (encoding_fields == 1 &&
-      !ReadTransferEncoding(HeaderField(header, "Content-Transfer-Encoding"), encoding)) {
+  if (transfer_encoding.count == 1 && !ReadTransferEncoding(transfer_encoding.value, encoding)) {
     return std::nullopt;
   }
   switch (encoding) {

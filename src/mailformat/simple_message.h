@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "mailformat/header_block.h"
+
 namespace tovi {
 
 // The body of a message whose header block (as RawHeaderBlock gives it) declares no
@@ -14,5 +16,14 @@ namespace tovi {
 // its charset into Shift_JIS, lines ended by CR LF, as GMime's parser gives it. Nothing for any
 // other message, and for any form whose reading by GMime is not certain to be this one.
 std::optional<std::string> SimpleMessageBody(std::string_view header, std::string_view body);
+
+inline constexpr std::string_view kContentTypeField = "Content-Type";
+inline constexpr std::string_view kTransferEncodingField = "Content-Transfer-Encoding";
+
+// The same, with those two fields of the header block already collected by
+// CollectHeaderFields, for a reader that walks the block once for all it needs.
+std::optional<std::string> SimpleMessageBody(std::string_view header, std::string_view body,
+                                             const WantedField& content_type,
+                                             const WantedField& transfer_encoding);
 
 }  // namespace tovi

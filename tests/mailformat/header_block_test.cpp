@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -85,6 +86,53 @@ TEST(HeaderFieldTest, ReadsAsTheLineByLineReadingOverRandomBlocks) {
     for (const char* name : {"a", "A", "ab", "\x82"}) {
       EXPECT_EQ(HeaderField(header, name), FieldByLines(header, name)) << "[" << header << "]";
     }
+  }
+}
+
+// How many lines, as SplitLines cuts them, start a field `name`.
+int FieldCountByLines(std::string_view header, std::string_view name) {
+  int count = 0;
+  for (const std::string& line : SplitLines(header)) {
+    if (line.size() > name.size() && line[name.size()] == ':' &&
+        SjisEqualsNoCase(std::string_view(line).substr(0, name.size()), name)) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+void ExpectCollectedAsReadOneByOne(std::string_view header,
+                                   std::initializer_list<std::string_view> names) {
+  std::vector<WantedField> fields;
+  for (std::string_view name : names) fields.push_back(WantedField{.name = name});
+  CollectHeaderFields(header, fields);
+  for (const WantedField& field : fields) {
+    EXPECT_EQ(field.value, HeaderField(header, field.name)) << field.name << " [" << header << "]";
+    EXPECT_EQ(field.count, FieldCountByLines(header, field.name))
+        << field.name << " [" << header << "]";
+  }
+}
+
+TEST(CollectHeaderFieldsTest, GivesEachFieldAsHeaderFieldAndCountsItsLines) {
+  for (const char* header :
+       {"", "Subject: first\r\n\tsecond\r\n third\r\nsubject: another\r\nFROM:  a  \r\n",
+        "From: a\r\n\tSubject: folded, not a field\r\nSubject:\r\n",
+        "Content-Type: text/plain\r\ncontent-type: text/html\r\nContent-Transfer-Encoding:\r\n",
+        "Subject: a\rFrom: lone CR\r\nSubject: b\nFrom: lone LF\r\n", ":\r\n: Subject\r\n\r\n",
+        "Subjects: not this\r\nSubject\r\nSubject :x\r\n From: blank first\r\n"}) {
+    ExpectCollectedAsReadOneByOne(
+        header, {"Subject", "From", "Content-Type", "Content-Transfer-Encoding", "To"});
+  }
+}
+
+TEST(CollectHeaderFieldsTest, ReadsAsHeaderFieldOverRandomBlocks) {
+  std::mt19937 random(2045);
+  const std::string alphabet = "aAbB:: \t\t\r\n\r\n\x82\xa0";
+  for (int i = 0; i < 20000 && !HasFailure(); ++i) {
+    std::string header;
+    for (std::size_t k = random() % 32; k > 0; --k) header += alphabet[random() % alphabet.size()];
+    ExpectCollectedAsReadOneByOne(header, {"a", "ab", "b", "\x82"});
+    ExpectCollectedAsReadOneByOne(header, {"B", "A"});
   }
 }
 
