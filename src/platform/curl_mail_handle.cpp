@@ -8,6 +8,7 @@
 
 #include "platform/curl_setup.h"
 #include "platform/plain_login.h"
+#include "platform/secret_wipe.h"
 #include "platform/token_command.h"
 #include "platform/transfer_limits.h"
 #include "text/sjis.h"
@@ -129,7 +130,7 @@ bool MailHandle::SignIn(const Credentials& login, std::string& error) {
   // The token goes with the AUTH command where the server allows: one round trip less.
   curl_easy_setopt(curl_, CURLOPT_SASL_IR, 1L);
   // libcurl keeps its own copy for the login; this one is not left lying in memory.
-  std::fill(token.token.begin(), token.token.end(), '\0');
+  WipeSecret(token.token);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/plain_connect.h"
+#include "platform/secret_wipe.h"
 #include "platform/socket_link.h"
 #include "platform/transfer_limits.h"
 #include "text/sjis.h"
@@ -80,7 +81,7 @@ SaslEnd RunSasl(LoginExchange& exchange, SaslMechanism mechanism, const Credenti
     std::optional<std::string> response = client.Respond(ChallengeText(line, challenge_prefix));
     if (!response) return SaslEnd::kLeftToLibrary;
     std::string sent = CommandLine({*response});
-    std::fill(response->begin(), response->end(), '\0');
+    WipeSecret(*response);
     if (!exchange.SendSecret(sent)) return SaslEnd::kConnectionFailed;
   }
 }
@@ -156,7 +157,7 @@ bool LoginExchange::Send(std::string_view line) {
 
 bool LoginExchange::SendSecret(std::string& line) {
   const bool sent = stream_->SendAll(line, deadline_);
-  std::fill(line.begin(), line.end(), '\0');
+  WipeSecret(line);
   if (!sent) NoteFailure(link_->failure());
   return sent;
 }

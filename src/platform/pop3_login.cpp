@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/sasl_client.h"
+#include "platform/secret_wipe.h"
 #include "text/sjis.h"
 
 namespace tovi {
@@ -149,7 +150,7 @@ PlainLoginEnd Pop3Login::Sasl(SaslMechanism mechanism) {
 PlainLoginEnd Pop3Login::Apop(std::string_view timestamp) {
   std::string digest = ApopDigest(timestamp, login_.password);
   std::string command = CommandLine({"APOP ", login_.user, " ", digest});
-  std::fill(digest.begin(), digest.end(), '\0');
+  WipeSecret(digest);
   if (!exchange_.SendSecret(command)) return ConnectionFailed();
   Answer answer = Answer::kOk;
   std::string line;

@@ -1,17 +1,14 @@
 #include "platform/sasl_client.h"
 
-#include <sodium.h>
-
 #include <algorithm>
 #include <array>
 
 #include "platform/md5.h"
+#include "platform/secret_wipe.h"
 #include "text/base64.h"
 
 namespace tovi {
 namespace {
-
-void Wipe(std::string& secret) { sodium_memzero(secret.data(), secret.size()); }
 
 struct Preference {
   std::string_view word;
@@ -69,7 +66,7 @@ std::string PlainAnswer(std::string_view user, std::string_view password) {
   message += '\0';
   message += password;
   std::string answer = Base64Encode(message);
-  Wipe(message);
+  WipeSecret(message);
   return answer;
 }
 
@@ -88,8 +85,8 @@ SaslClient::SaslClient(SaslMechanism mechanism, std::string_view user, std::stri
     : mechanism_(mechanism), user_(user), password_(password) {}
 
 SaslClient::~SaslClient() {
-  Wipe(user_);
-  Wipe(password_);
+  WipeSecret(user_);
+  WipeSecret(password_);
 }
 
 std::string_view SaslClient::name() const {
@@ -137,7 +134,7 @@ std::string SaslClient::CramMd5Answer(std::string_view challenge) const {
   message += ' ';
   message += LowerHex(HmacMd5(password_, challenge));
   std::string answer = Base64Encode(message);
-  Wipe(message);
+  WipeSecret(message);
   return answer;
 }
 
@@ -147,7 +144,7 @@ std::string ApopDigest(std::string_view timestamp, std::string_view password) {
   message += timestamp;
   message += password;
   std::string digest = LowerHex(Md5(message));
-  Wipe(message);
+  WipeSecret(message);
   return digest;
 }
 
